@@ -1,0 +1,155 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pg::files {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText(const char* what, const fs::path& path) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+Result<void> WriteFully(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error(ErrnoText("cannot write", path));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string TempSuffix() {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ".tmp%016llx", static_cast<unsigned long long>(rng()));
+    return buf;
+}
+
+} // namespace
+
+Result<Bytes> ReadAll(const fs::path& path, std::uint64_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error(ErrnoText("cannot open", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error("not a regular file: " + path.string());
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return Error("file too large: " + path.string());
+    }
+    Bytes data(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return Error(ErrnoText("cannot read", path));
+        }
+        if (n == 0) break; // shrank while reading
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+    ::close(fd);
+    return data;
+}
+
+Result<std::string> ReadText(const fs::path& path, std::uint64_t maxBytes) {
+    PG_TRY(bytes, ReadAll(path, maxBytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Result<void> MakeDirs(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return Error("cannot create folder " + path.string() + ": " + ec.message());
+    return {};
+}
+
+Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> data) {
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    PG_TRY_VOID(MakeDirs(folder));
+    fs::path temp = path;
+    temp += TempSuffix();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Error(ErrnoText("cannot create", temp));
+    auto written = WriteFully(fd, data.data(), data.size(), temp);
+    if (written.Ok() && ::fsync(fd) != 0) written = Error(ErrnoText("cannot flush", temp));
+    if (::close(fd) != 0 && written.Ok()) written = Error(ErrnoText("cannot close", temp));
+    if (!written.Ok()) {
+        ::unlink(temp.c_str());
+        return written;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        auto err = Error(ErrnoText("cannot replace", path));
+        ::unlink(temp.c_str());
+        return err;
+    }
+    int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd >= 0) {
+        ::fsync(dirfd);
+        ::close(dirfd);
+    }
+    return {};
+}
+
+Result<void> WriteAtomic(const fs::path& path, std::string_view text) {
+    return WriteAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Result<void> AppendLine(const fs::path& path, std::string_view line) {
+    if (!path.parent_path().empty()) PG_TRY_VOID(MakeDirs(path.parent_path()));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return Error(ErrnoText("cannot open", path));
+    std::string buffer(line);
+    buffer.push_back('\n');
+    auto written = WriteFully(fd, reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size(), path);
+    ::close(fd);
+    return written;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+Result<void> Remove(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) return Error("cannot remove " + path.string() + ": " + ec.message());
+    return {};
+}
+
+std::vector<std::string> ListFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    return true;
+}
+
+} // namespace pg::files

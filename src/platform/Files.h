@@ -1,0 +1,40 @@
+#pragma once
+// Plain file access for the private folder and the shipped assets. Every write goes to a temporary
+// file in the same folder, is flushed to disk and renamed over the target, so a crash or a full
+// disk never leaves a partial file where a good one was.
+#include "engine/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pg::files {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Reads a whole file. Files larger than maxBytes are refused rather than loaded.
+Result<Bytes> ReadAll(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
+Result<std::string> ReadText(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
+
+// Atomic replace: temp file + fsync + rename (+ fsync of the folder). Creates missing folders.
+Result<void> WriteAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+Result<void> WriteAtomic(const std::filesystem::path& path, std::string_view text);
+
+// Appends one line (a '\n' is added) and flushes; used for append-only logs such as event files.
+Result<void> AppendLine(const std::filesystem::path& path, std::string_view line);
+
+Result<void> MakeDirs(const std::filesystem::path& path);
+bool Exists(const std::filesystem::path& path);
+Result<void> Remove(const std::filesystem::path& path); // missing file is fine
+
+// Names (not paths) of the regular files directly inside a folder; a missing folder is empty.
+std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+
+// True when a name from outside (for example a picture key) can be used as one file name: not
+// empty, not "." or "..", no '/', '\\', NUL or control characters, at most 128 bytes.
+bool IsSafeFileName(std::string_view name);
+
+} // namespace pg::files
