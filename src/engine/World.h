@@ -3,6 +3,8 @@
 //   input events → Start of new components → Update → routines → tweens → LateUpdate →
 //   destruction of what was destroyed this frame → draw-list build.
 // Time is handed in from outside (the application's clock or a test), never read here.
+#include "engine/render/DrawList.h"
+#include "engine/scene/ComponentSet.h"
 #include "engine/scene/GameObject.h"
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace pg {
+
+class Camera;
 
 class World {
 public:
@@ -40,6 +44,24 @@ public:
     // The hidden object above every root object.
     GameObject& Root() { return *root_; }
 
+    // Live components by kind (cameras, renderers, colliders, canvases ...).
+    ComponentSets& Sets() { return sets_; }
+
+    // The screen in pixels; the backend sets it when the window changes.
+    Vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+
+    // The camera used for pointer rays: the one set here, else the first live camera drawing to
+    // the screen.
+    Camera* MainCamera() const;
+    void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
+
+    // The draw list built at the end of the last frame.
+    const DrawList& LastDrawList() const { return drawList_; }
+    void BuildDrawList(DrawList& out);
+    // Only what one camera sees, as a single pass into its target (or the screen).
+    void BuildCameraDrawList(const Camera& camera, DrawList& out);
+
 private:
     friend class Component;
     friend class GameObject;
@@ -54,8 +76,13 @@ private:
     void RunStarts();
     void FlushDestroyed();
     void Compact();
+    void DrawInterface(DrawWriter& writer);
 
     std::unique_ptr<GameObject> root_;
+    ComponentSets sets_;
+    Vec2 screenSize_{540, 960};
+    Camera* mainCamera_ = nullptr;
+    DrawList drawList_;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.
     std::vector<Component*> components_;

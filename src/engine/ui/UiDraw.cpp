@@ -1,0 +1,7 @@
+#include "engine/World.h"
+
+namespace pg {
+
+void World::DrawInterface(DrawWriter&) {}
+
+} // namespace pg
