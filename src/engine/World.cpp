@@ -9,6 +9,7 @@
 namespace pg {
 
 World::World() {
+    scheduler_.MakeCurrent();
     root_ = std::make_unique<GameObject>(*this, "", ObjectKind::Scene);
     root_->RefreshActive();
 }
@@ -71,7 +72,13 @@ void World::RunFrame(float dt) {
     deltaTime_ = dt;
     time_ += dt;
     ++frameCount_;
+    struct CurrentScope {
+        Scheduler* Previous;
+        ~CurrentScope() { if (Previous) Previous->MakeCurrent(); }
+    } scope{scheduler_.MakeCurrent()};
 
+    RefreshCanvases();
+    input_.Process(dt);
     RunStarts();
     // Components added during the pass are appended beyond `count` and wait for their Start.
     std::size_t count = components_.size();
@@ -79,6 +86,7 @@ void World::RunFrame(float dt) {
         Component* c = components_[i];
         if (c && c->started_ && c->live_) c->Update(dt);
     }
+    scheduler_.Tick(dt);
     count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];

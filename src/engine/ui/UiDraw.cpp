@@ -1,7 +1,0 @@
-#include "engine/World.h"
-
-namespace pg {
-
-void World::DrawInterface(DrawWriter&) {}
-
-} // namespace pg
