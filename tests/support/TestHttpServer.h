@@ -35,7 +35,9 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     TestHttpServer() {
-        server_.set_keep_alive_max_count(100);
+        // One request per connection: an idle kept-alive connection would hold the server's stop
+        // for its whole keep-alive time-out.
+        server_.set_keep_alive_max_count(1);
         server_.set_tcp_nodelay(true);
         auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
             Handler handler;
