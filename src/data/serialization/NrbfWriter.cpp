@@ -29,16 +29,18 @@ public:
             keptLibraries_.emplace(name, id);
         }
         next_ = static_cast<std::int32_t>(largest + 1);
+        preserve_ = !used_.empty();
+        nodes_.reserve(graph.Strings().size() + graph.Objects().size() + graph.Arrays().size());
     }
 
     Result<std::vector<std::uint8_t>> Run() {
         if (!graph_.Root) return Error("graph has no root");
+        Schedule(graph_.Root);
         U8(RecordType::SerializedStreamHeader);
         I32(IdOf(graph_.Root));
         I32(graph_.HeaderId);
         I32(1);
         I32(0);
-        Schedule(graph_.Root);
         while (!queue_.empty() && error_.empty()) {
             const Node* node = queue_.front();
             queue_.pop_front();
@@ -70,28 +72,40 @@ private:
         out_.insert(out_.end(), s.begin(), s.end());
     }
 
+    // Ids of a graph read from a stream are kept; the rest are numbered from past the largest.
     std::int32_t Fresh(bool negative) {
-        while (used_.count(next_)) ++next_;
+        if (preserve_) {
+            while (used_.count(next_)) ++next_;
+            used_.insert(next_);
+        }
         std::int32_t id = next_++;
-        used_.insert(id);
+        if (preserve_) claimed_.insert(id);
         return negative ? -id : id;
     }
 
-    std::int32_t IdOf(const Node* node) {
-        auto it = ids_.find(node);
-        if (it != ids_.end()) return it->second;
+    struct NodeState {
+        std::int32_t Id = 0;
+    };
+    // The node's state, and whether this is the first time it is met.
+    std::pair<NodeState*, bool> Meet(const Node* node) {
+        auto [it, first] = nodes_.try_emplace(node);
+        return {&it->second, first};
+    }
+
+    std::int32_t IdOf(const Node* node) { return IdOf(node, *Meet(node).first); }
+    std::int32_t IdOf(const Node* node, NodeState& state) {
+        if (state.Id != 0) return state.Id;
         std::int32_t id = node->Id;
-        if (id == 0 || !claimed_.insert(id).second) {
+        if (id == 0 || !preserve_ || !claimed_.insert(id).second) {
             bool inlineObject = node->Kind == NodeKind::Object && static_cast<const ObjectNode*>(node)->Inline;
             id = Fresh(inlineObject);
-            claimed_.insert(id);
         }
-        ids_.emplace(node, id);
+        state.Id = id;
         return id;
     }
 
     void Schedule(const Node* node) {
-        if (scheduled_.insert(node).second) queue_.push_back(node);
+        if (Meet(node).second) queue_.push_back(node);
     }
 
     std::int32_t Library(const std::string& name) {
@@ -99,7 +113,7 @@ private:
         if (it != libraries_.end()) return it->second;
         std::int32_t id;
         auto kept = keptLibraries_.find(name);
-        if (kept != keptLibraries_.end() && claimed_.insert(kept->second).second) id = kept->second;
+        if (kept != keptLibraries_.end() && preserve_ && claimed_.insert(kept->second).second) id = kept->second;
         else id = Fresh(false);
         libraries_.emplace(name, id);
         U8(RecordType::BinaryLibrary);
@@ -174,7 +188,7 @@ private:
             Fail("unresolved reference in graph");
             return;
         }
-        bool firstSight = scheduled_.insert(node).second;
+        auto [state, firstSight] = Meet(node);
         if (firstSight && node->Kind == NodeKind::String) {
             String(static_cast<const StringNode*>(node));
             return;
@@ -190,7 +204,7 @@ private:
             return;
         }
         U8(RecordType::MemberReference);
-        I32(IdOf(node));
+        I32(IdOf(node, *state));
         if (firstSight) queue_.push_back(node);
     }
 
@@ -312,10 +326,10 @@ private:
 
     const Graph& graph_;
     std::vector<std::uint8_t> out_;
-    std::unordered_map<const Node*, std::int32_t> ids_;
+    std::unordered_map<const Node*, NodeState> nodes_; // every node met so far
+    bool preserve_ = false;
     std::unordered_set<std::int32_t> used_;    // ids present in the graph or handed out
     std::unordered_set<std::int32_t> claimed_; // ids given to a written node or library
-    std::unordered_set<const Node*> scheduled_;
     std::deque<const Node*> queue_;
     std::unordered_map<const ClassInfo*, std::int32_t> metadata_;
     std::unordered_map<std::string, std::int32_t> libraries_;
