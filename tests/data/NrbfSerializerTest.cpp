@@ -3,6 +3,8 @@
 #include "data/serialization/NrbfReader.h"
 #include "data/serialization/NrbfWriter.h"
 #include "data/serialization/Serializer.h"
+#include "data/serialization/SerializerAsync.h"
+#include "engine/testing/RunUntilDone.h"
 #include "engine/Log.h"
 #include "platform/Files.h"
 
@@ -91,6 +93,34 @@ TEST(Serializer, FilesFallBackToTheDefault) {
     log.Clear();
     EXPECT_FALSE(Serializer::Serialize(dir / "blocker" / "note.bin", Note{"x", 1}));
     EXPECT_TRUE(log.Contains("[Serializer] write"));
+    fs::remove_all(dir);
+}
+
+TEST(SerializerAsync, WorksOffTheMainThreadAndGivesNoneOrTheDefaultOnFailure) {
+    Scheduler scheduler;
+    ManualClock clock;
+    fs::path dir = TempFolder("async");
+    auto written = SerializerAsync::Serialize(dir / "note.bin", Note{"async", 4});
+    ASSERT_TRUE(RunUntilDone(written, scheduler, clock));
+    EXPECT_TRUE(written.Result());
+    auto read = SerializerAsync::Deserialize(dir / "note.bin", Note{});
+    ASSERT_TRUE(RunUntilDone(read, scheduler, clock));
+    EXPECT_EQ(read.Result().Text, "async");
+    auto missing = SerializerAsync::Deserialize(dir / "none.bin", Note{"default", 0});
+    ASSERT_TRUE(RunUntilDone(missing, scheduler, clock));
+    EXPECT_EQ(missing.Result().Text, "default");
+
+    std::stringstream stream;
+    auto toStream = SerializerAsync::Serialize(stream, Note{"streamed", 2});
+    ASSERT_TRUE(RunUntilDone(toStream, scheduler, clock));
+    auto fromStream = SerializerAsync::Deserialize<Note>(stream);
+    ASSERT_TRUE(RunUntilDone(fromStream, scheduler, clock));
+    ASSERT_TRUE(fromStream.Result().has_value());
+    EXPECT_EQ(fromStream.Result()->Stars, 2);
+    std::stringstream garbage("not a graph");
+    auto bad = SerializerAsync::Deserialize<Note>(garbage);
+    ASSERT_TRUE(RunUntilDone(bad, scheduler, clock));
+    EXPECT_FALSE(bad.Result().has_value());
     fs::remove_all(dir);
 }
 
