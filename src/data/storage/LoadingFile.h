@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reads by full path. None for an empty path, a missing file or a read error.
+#include "platform/Files.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+class LoadingFile {
+public:
+    static std::optional<files::Bytes> LoadFileBytes(std::string_view path);
+    static std::optional<std::string> LoadFileString(std::string_view path);
+};
+
+} // namespace pg
