@@ -1,6 +1,8 @@
 #include "data/library/LibraryReorder.h"
 
+#include "data/library/LibraryInfo.h"
 #include "engine/Log.h"
+#include "engine/testing/RunUntilDone.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +94,31 @@ TEST(LibraryReorder, RemembersTheFirstPictureAfterTheBlockOnlyOnce) {
     stored.reset();
     RememberPreorderKey(Images({"7"}), 1, context);
     EXPECT_FALSE(stored.has_value()) << "nothing after the block";
+}
+
+TEST(LibraryReorder, ReorderRunsTheSortInTheBackgroundAndFinishesOnTheMainThread) {
+    Scheduler scheduler;
+    ManualClock clock;
+    std::optional<std::string> stored;
+    int listCalls = 0;
+    PreorderContext context{
+        .GetPreOrderList = [&] { ++listCalls; return std::vector<std::string>{"7", "5"}; },
+        .PackTimestampActive = [] { return true; },
+        .HasStoredPreorderKey = [&] { return stored.has_value(); },
+        .StorePreorderKey = [&](const std::string& key) { stored = key; },
+    };
+    LibraryInfo library;
+    library.Images = Images({"6", "8", "9", "7"});
+    Task<> task = library.Reorder(std::nullopt, context);
+    ASSERT_TRUE(RunUntilDone(task, scheduler, clock));
+    EXPECT_FALSE(task.Failed());
+    EXPECT_EQ(Keys(library.Images), (std::vector<std::string>{"7", "9", "8", "6"}));
+    EXPECT_EQ(stored, "9");
+    EXPECT_EQ(listCalls, 1);
+
+    // An empty library finishes at once and asks for nothing.
+    LibraryInfo empty;
+    Task<> quick = empty.Reorder("5", context);
+    EXPECT_TRUE(quick.Done());
+    EXPECT_EQ(listCalls, 1);
 }

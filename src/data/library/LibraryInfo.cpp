@@ -1,5 +1,9 @@
 #include "data/library/LibraryInfo.h"
 
+#include "engine/time/Background.h"
+
+#include <functional>
+
 namespace pg {
 
 bool LibraryInfo::Parse(std::string_view json) {
@@ -8,6 +12,14 @@ bool LibraryInfo::Parse(std::string_view json) {
 
 std::string LibraryInfo::ToJson() const {
     return json::Dump(json::Write(Images));
+}
+
+Task<> LibraryInfo::Reorder(std::optional<std::string> preorderKey, PreorderContext context) {
+    if (Images.empty()) co_return;
+    std::vector<std::string> preorder;
+    if (context.GetPreOrderList) preorder = context.GetPreOrderList();
+    int moved = co_await RunInBackground(SortAndPreorder, std::ref(Images), preorderKey, preorder);
+    RememberPreorderKey(Images, moved, context);
 }
 
 } // namespace pg
