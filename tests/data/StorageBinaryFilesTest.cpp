@@ -2,6 +2,7 @@
 #include "StorageFixture.h"
 
 #include "engine/Log.h"
+#include "engine/testing/RunUntilDone.h"
 
 #include <filesystem>
 
@@ -55,4 +56,30 @@ TEST_F(StorageBinaryFiles, HostileNamesNeverTouchTheDisk) {
     EXPECT_EQ(Get(Private() / "victim.bin"), "keep");
     EXPECT_FALSE(fs::exists("/tmp/pixelgem_absolute.bin"));
     EXPECT_TRUE(log.Contains("refused unsafe file name"));
+}
+
+TEST_F(StorageBinaryFiles, LocalReadsPreferTheDownloadFolderInTheBackground) {
+    Scheduler scheduler;
+    ManualClock clock;
+    StorageManager storage;
+    Put(Shipped() / "Images" / "7.png", "shipped");
+
+    auto local = storage.GetLocalBinaryFile("Images/7.png");
+    ASSERT_TRUE(RunUntilDone(local, scheduler, clock));
+    EXPECT_EQ(local.Result().Value(), BytesOf("shipped"));
+
+    auto save = storage.SaveBinaryFile("Images/7.png", BytesOf("downloaded"));
+    ASSERT_TRUE(RunUntilDone(save, scheduler, clock));
+    EXPECT_TRUE(save.Result());
+
+    auto again = storage.GetLocalBinaryFile("Images/7.png");
+    ASSERT_TRUE(RunUntilDone(again, scheduler, clock));
+    EXPECT_EQ(again.Result().Value(), BytesOf("downloaded"));
+
+    // Present nowhere: one failed shipped read, logged as an error.
+    LogCapture log;
+    auto nowhere = storage.GetLocalBinaryFile("Images/8.png");
+    ASSERT_TRUE(RunUntilDone(nowhere, scheduler, clock));
+    EXPECT_FALSE(nowhere.Result().Success());
+    EXPECT_EQ(log.Lines().size(), 1u);
 }

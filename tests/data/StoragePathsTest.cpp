@@ -5,6 +5,7 @@
 #include "StorageFixture.h"
 
 #include "engine/Log.h"
+#include "engine/testing/RunUntilDone.h"
 
 using namespace pg;
 using StoragePaths = pg::testing::StorageTest;
@@ -57,4 +58,20 @@ TEST_F(StoragePaths, LocalShippedAndPlainReads) {
     LogCapture log;
     EXPECT_FALSE(LoadingStreaming::LoadFileString("../private/outside.txt").has_value());
     EXPECT_TRUE(log.Contains("refused unsafe file name"));
+}
+
+TEST_F(StoragePaths, BackgroundReads) {
+    Scheduler scheduler;
+    ManualClock clock;
+    Put(Private() / "Libraries" / "lib.bin", "mine");
+    auto local = LoadingLocal::LoadFileStringAsync("Libraries/lib.bin");
+    auto plain = LoadingFile::LoadFileBytesAsync((Private() / "Libraries" / "lib.bin").string());
+    ASSERT_TRUE(RunUntilDone(local, scheduler, clock));
+    ASSERT_TRUE(RunUntilDone(plain, scheduler, clock));
+    EXPECT_EQ(local.Result(), "mine");
+    EXPECT_EQ(plain.Result(), BytesOf("mine"));
+
+    auto empty = LoadingFile::LoadFileStringAsync("");
+    EXPECT_TRUE(empty.Done()) << "an empty path gives none at once";
+    EXPECT_FALSE(empty.Result().has_value());
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads by full path. None for an empty path, a missing file or a read error.
+#include "engine/time/Task.h"
 #include "platform/Files.h"
 
 #include <optional>
@@ -12,6 +13,9 @@ class LoadingFile {
 public:
     static std::optional<files::Bytes> LoadFileBytes(std::string_view path);
     static std::optional<std::string> LoadFileString(std::string_view path);
+    // The same read on a worker; none at once for an empty path.
+    static Task<std::optional<files::Bytes>> LoadFileBytesAsync(std::string path);
+    static Task<std::optional<std::string>> LoadFileStringAsync(std::string path);
 };
 
 } // namespace pg

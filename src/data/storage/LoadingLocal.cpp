@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include "engine/time/Background.h"
+
 namespace pg {
 namespace {
 
@@ -46,6 +48,16 @@ std::optional<std::string> LoadingLocal::LoadFileString(std::string_view path) {
     auto full = storage::ResolveUnder(LocalPath(), path);
     if (!full.Ok()) return std::nullopt;
     return LoadingFile::LoadFileString(full->string());
+}
+
+Task<std::optional<files::Bytes>> LoadingLocal::LoadFileBytesAsync(std::string path) {
+    if (path.empty()) co_return std::nullopt;
+    co_return co_await RunInBackground(&LoadingLocal::LoadFileBytes, path);
+}
+
+Task<std::optional<std::string>> LoadingLocal::LoadFileStringAsync(std::string path) {
+    if (path.empty()) co_return std::nullopt;
+    co_return co_await RunInBackground(&LoadingLocal::LoadFileString, path);
 }
 
 } // namespace pg

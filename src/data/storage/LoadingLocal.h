@@ -2,6 +2,7 @@
 // Reads of files under the application's private folder. LocalPath is set once at start-up
 // (Setup) before any storage call; until then it is the platform's private folder. Paths are
 // relative to it and must stay inside it (see StoragePaths.h).
+#include "engine/time/Task.h"
 #include "platform/Files.h"
 
 #include <filesystem>
@@ -19,6 +20,9 @@ public:
 
     static std::optional<files::Bytes> LoadFileBytes(std::string_view path);
     static std::optional<std::string> LoadFileString(std::string_view path);
+    // The same read on a worker; none at once for an empty path.
+    static Task<std::optional<files::Bytes>> LoadFileBytesAsync(std::string path);
+    static Task<std::optional<std::string>> LoadFileStringAsync(std::string path);
 };
 
 } // namespace pg

@@ -4,6 +4,7 @@
 #include "data/storage/LoadingStreaming.h"
 #include "data/storage/StoragePaths.h"
 #include "engine/Log.h"
+#include "engine/time/Background.h"
 
 namespace pg {
 namespace {
@@ -53,6 +54,25 @@ bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std:
         return false;
     }
     return true;
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetDownloadedBinaryFile(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadDownloadedBinary, this, fileName);
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetEmbeddedBinaryFile(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadEmbeddedBinary, this, fileName);
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileName) const {
+    AsyncResult<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
+    if (downloaded.Success()) co_return downloaded;
+    co_return co_await GetEmbeddedBinaryFile(fileName);
+}
+
+Task<bool> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
+    auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteBinary(name, bytes); };
+    co_return co_await RunInBackground(write, fileName, std::move(data));
 }
 
 } // namespace pg

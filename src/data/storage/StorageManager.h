@@ -10,6 +10,7 @@
 // folder (StoragePaths.h). Every write replaces its file atomically.
 #include "data/library/AsyncResult.h"
 #include "engine/Result.h"
+#include "engine/time/Task.h"
 #include "platform/Files.h"
 
 #include <filesystem>
@@ -34,6 +35,14 @@ public:
     AsyncResult<files::Bytes> ReadEmbeddedBinary(std::string_view fileName) const;
     // Replaces the download-folder file; false (logged) when it could not be written.
     bool WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
+
+    // The same in the background. The storage manager must outlive the routines (it lives for
+    // the run).
+    Task<AsyncResult<files::Bytes>> GetDownloadedBinaryFile(std::string fileName) const;
+    Task<AsyncResult<files::Bytes>> GetEmbeddedBinaryFile(std::string fileName) const;
+    // The downloaded file, else the shipped one.
+    Task<AsyncResult<files::Bytes>> GetLocalBinaryFile(std::string fileName) const;
+    Task<bool> SaveBinaryFile(std::string fileName, files::Bytes data) const;
 
 private:
     std::filesystem::path downloadsPath_;
