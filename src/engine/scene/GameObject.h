@@ -1,0 +1,122 @@
+#pragma once
+// A node of the scene tree: a name, an active flag, a parent with ordered children, a Transform
+// (3D placement) or additionally a RectTransform (interface placement), and components. The
+// sibling index is the draw order of interface objects (later siblings draw on top).
+// Objects are owned by their parent (the world owns the roots); features live in components.
+#include "engine/scene/Component.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Transform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pg {
+
+class World;
+
+enum class ObjectKind { Scene, Interface };
+
+class GameObject {
+public:
+    GameObject(World& world, std::string name, ObjectKind kind);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& GetWorld() const { return *world_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    // The parent, or nothing for a root object of the world.
+    GameObject* Parent() const;
+    // Moves this object under `parent` (nothing = a root of the world) as its last child. With
+    // KeepWorld::Yes a 3D object keeps its world position and rotation.
+    enum class KeepWorld { No, Yes };
+    void SetParent(GameObject* parent, KeepWorld keep = KeepWorld::No);
+    std::size_t ChildCount() const { return children_.size(); }
+    GameObject* Child(std::size_t index) const { return children_[index].get(); }
+    GameObject* FindChild(std::string_view name) const;
+    // Path of child names separated by '/', relative to this object.
+    GameObject* FindPath(std::string_view path) const;
+    bool IsDescendantOf(const GameObject& ancestor) const;
+
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index); // clamped to the valid range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+    // The interface placement, or nothing for a 3D object.
+    RectTransform* Rect() const { return rect_.get(); }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->Parent())
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        for (auto& child : children_) child->GetComponentsInChildren(out);
+    }
+    std::size_t ComponentCount() const { return components_.size(); }
+    Component& ComponentAt(std::size_t index) const { return *components_[index]; }
+
+    // Destroys this object, its children and their components at the end of the frame.
+    void Destroy();
+    bool IsDestroying() const { return destroying_; }
+
+    // Called once when the object goes (after its components' OnDestroy). Tweens and routines
+    // owned by the object register here so that nothing outlives its owner.
+    using EndHook = std::function<void()>;
+    void OnEnd(EndHook hook) { endHooks_.push_back(std::move(hook)); }
+
+private:
+    friend class World;
+    friend class Component;
+
+    void Attach(std::unique_ptr<Component> component);
+    void RefreshActive();
+    void MarkDestroying();
+    void RunDisable();
+    void RunDestroy();
+    std::unique_ptr<GameObject> DetachFromParent();
+
+    World* world_;
+    std::string name_;
+    GameObject* parent_ = nullptr; // the world's hidden root for root objects
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_;
+    std::unique_ptr<RectTransform> rect_;
+    std::vector<EndHook> endHooks_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool ended_ = false;
+};
+
+} // namespace pg

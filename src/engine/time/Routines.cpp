@@ -1,0 +1,16 @@
+#include "engine/time/Routines.h"
+
+#include <string>
+
+#include "engine/Log.h"
+
+namespace pg::detail {
+
+Scheduler* SchedulerForWait(const char* what) {
+    Scheduler* scheduler = Scheduler::Current();
+    if (!scheduler)
+        Log::Error(std::string("[routine] ") + what + " without a current scheduler; not waiting");
+    return scheduler;
+}
+
+} // namespace pg::detail
