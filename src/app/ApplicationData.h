@@ -3,7 +3,7 @@
 // consent, tutorial and rating marks, player counters and the sound switches. Constructing it runs
 // the once-per-process first-launch and migration steps; NextSession counts a session.
 #include "app/SkinType.h"
-#include "platform/prefs/CallbackList.h"
+#include "engine/Event.h"
 #include "platform/prefs/DateTime.h"
 #include "platform/prefs/Prefs.h"
 
@@ -79,7 +79,7 @@ public:
     prefs::PrefsBool TutorialLevelComplited{store_, "tutor_level_completed"};
 
     // Raised whenever SessionIndex is written.
-    CallbackList<> OnSessionChanged;
+    Event<> OnSessionChanged;
 };
 
 } // namespace pg

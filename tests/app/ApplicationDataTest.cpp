@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
-#include <regex>
+#include <cctype>
+
 
 using namespace pg;
 using pgtest::AppFixture;
@@ -79,7 +80,17 @@ TEST_F(ApplicationDataTest, SessionIdCarriesTheSessionIndexInItsFirstBytes) {
     app_->NextSession(*analytics_);
     EXPECT_EQ(app_->SessionIndex.Value(), 300);
     std::string sid = app_->UniqueSessionId.Value();
-    EXPECT_TRUE(std::regex_match(sid, std::regex("012c[0-9a-f]{4}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << sid;
+    // The standard form: 8-4-4-4-12 lower-case hexadecimal digits, version 4, variant 10xx.
+    ASSERT_EQ(sid.size(), 36u);
+    for (std::size_t i = 0; i < sid.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        EXPECT_EQ(sid[i] == '-', dash) << sid;
+        auto c = static_cast<unsigned char>(sid[i]);
+        EXPECT_TRUE(dash || (std::isxdigit(c) && !std::isupper(c))) << sid;
+    }
+    EXPECT_EQ(sid.substr(0, 4), "012c");
+    EXPECT_EQ(sid[14], '4');
+    EXPECT_NE(std::string("89ab").find(sid[19]), std::string::npos) << sid;
     EXPECT_EQ(store_->GetText("sid"), sid);
 }
 

@@ -89,7 +89,7 @@ void AnalyticsManager::Tick() {
     }
 
     if (queue_.empty()) return;
-    Event event = std::move(queue_.front());
+    QueuedEvent event = std::move(queue_.front());
     queue_.pop_front();
     // A failing platform drops this event for the platforms after it; the next event goes on.
     try {

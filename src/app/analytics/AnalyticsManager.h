@@ -57,7 +57,7 @@ public:
     void SendAdImpression(AdImpression impression, std::string pictureId);
 
 private:
-    struct Event {
+    struct QueuedEvent {
         std::string Name;
         analytics::Params Parameters;
     };
@@ -68,7 +68,7 @@ private:
     RemoteConfigService& remoteConfig_;
     std::vector<analytics::AnalyticsPlatform*> platforms_;
     analytics::ProgressionAnalytics* progression_ = nullptr;
-    std::deque<Event> queue_;
+    std::deque<QueuedEvent> queue_;
     std::vector<analytics::Params> impressions_; // built, waiting for the next frame
     bool initStarted_ = false;
     bool inited_ = false;

@@ -2,7 +2,7 @@
 // One placement tool and its uses. A limited tool keeps its count in the preferences under
 // "<TypeName>_gameTool"; an unlimited one neither shows nor spends a count.
 #include "game/tools/GameToolType.h"
-#include "platform/prefs/CallbackList.h"
+#include "engine/Event.h"
 #include "platform/prefs/Prefs.h"
 
 #include <memory>
@@ -30,7 +30,7 @@ public:
     // (including 0) is kept.
     void UpdateIfNotSaved(std::int32_t count);
 
-    CallbackList<> Updated;
+    Event<> Updated;
 
 private:
     void EnsureCounter(std::int32_t defaultCount);

@@ -38,7 +38,7 @@ public:
     void ClickedGameTool(GameTool& tool, const ShowRewarded& showRewarded);
 
     // (previous, selected, chosen by the player)
-    CallbackList<GameTool&, GameTool&, bool> SelectionUpdate;
+    Event<GameTool&, GameTool&, bool> SelectionUpdate;
 
 private:
     void Updated(int index);
