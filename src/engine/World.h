@@ -5,6 +5,7 @@
 // Time is handed in from outside (the application's clock or a test), never read here.
 #include "engine/render/DrawList.h"
 #include "engine/scene/ComponentSet.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Scheduler.h"
@@ -58,6 +59,10 @@ public:
     const ui::FontMetrics& Fonts() const { return fonts_ ? *fonts_ : fixedFonts_; }
     void SetFonts(const ui::FontMetrics* fonts) { fonts_ = fonts; }
 
+    // Sound: the backend's device once set, silence until then.
+    AudioDevice& Audio() { return audio_ ? *audio_ : silentAudio_; }
+    void SetAudio(AudioDevice* device) { audio_ = device; }
+
     // Live components by kind (cameras, renderers, colliders, canvases ...).
     ComponentSets& Sets() { return sets_; }
 
@@ -102,6 +107,8 @@ private:
     Camera* mainCamera_ = nullptr;
     const ui::FontMetrics* fonts_ = nullptr;
     ui::FixedWidthFontMetrics fixedFonts_;
+    AudioDevice* audio_ = nullptr;
+    SilentAudioDevice silentAudio_;
     DrawList drawList_;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.

@@ -89,16 +89,4 @@ void SceneWriter::EmitClipped(const ClipVertex tri[3]) {
     }
 }
 
-void SceneWriter::AddBillboard(const TexturePtr& texture, const pg::Rect& uv, Vec3 center, Vec2 size, Color tint) {
-    Vec3 r = cameraRight_ * (size.x * 0.5f), u = cameraUp_ * (size.y * 0.5f);
-    const WorldVertex v[4] = {
-        {center - r - u, tint, {uv.Min.x, uv.Min.y}},
-        {center + r - u, tint, {uv.Max.x, uv.Min.y}},
-        {center + r + u, tint, {uv.Max.x, uv.Max.y}},
-        {center - r + u, tint, {uv.Min.x, uv.Max.y}},
-    };
-    static constexpr std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, v, 4, idx, 6);
-}
-
 } // namespace pg

@@ -18,11 +18,11 @@ public:
 
     const Camera& Cam() const { return camera_; }
     Vec3 CameraPosition() const { return cameraPosition_; }
+    Vec3 CameraRight() const { return cameraRight_; }
+    Vec3 CameraUp() const { return cameraUp_; }
     // Triangles with positions in world space.
     void AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
                       const std::uint32_t* indices, std::size_t indexCount);
-    // A camera-facing quad centred on a world point (particles).
-    void AddBillboard(const TexturePtr& texture, const pg::Rect& uv, Vec3 center, Vec2 size, Color tint);
 
 private:
     struct ClipVertex {
