@@ -1,6 +1,7 @@
 #pragma once
 // Projects renderers' world-space triangles through one camera into a draw pass: triangles
-// crossing the near plane are clipped, ones wholly outside the view are dropped.
+// crossing the near plane are clipped, ones wholly outside the view are dropped, and large ones
+// seen at an angle are split so affine texturing stays close to perspective-correct.
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 
@@ -14,6 +15,9 @@ struct WorldVertex {
 
 class SceneWriter {
 public:
+    static constexpr float MaxAffineErrorPixels = 0.5f;
+    static constexpr int MaxSplitDepth = 5;
+
     SceneWriter(DrawWriter& out, const Camera& camera);
 
     const Camera& Cam() const { return camera_; }
@@ -31,6 +35,8 @@ private:
         Vec2 Uv;
     };
     void EmitClipped(const ClipVertex tri[3]);
+    bool NeedsSplit(const ClipVertex tri[3]) const;
+    void EmitSplit(const ClipVertex tri[3], int depth);
     DrawVertex ToScreen(const ClipVertex& v) const;
 
     DrawWriter& out_;
