@@ -1,0 +1,155 @@
+#include "app/config/RemoteConfigService.h"
+
+#include "engine/Log.h"
+
+#include <charconv>
+#include <limits>
+
+namespace pg {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Decimal integer with optional sign and surrounding spaces; nothing else may follow.
+std::optional<std::int32_t> ParseInt(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int32_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    float v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+RemoteConfigService::RemoteConfigService(const GameConfig& config, remoteconfig::RemoteConfigPlatform& platform)
+    : config_(config), platform_(platform) {}
+
+const std::string* RemoteConfigService::Cached(RemoteConfigs key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : &it->second;
+}
+
+std::string RemoteConfigService::ServiceText(RemoteConfigs key) const { return platform_.GetValue(RemoteConfigName(key)); }
+
+std::string RemoteConfigService::GetValueString(RemoteConfigs key) const {
+    if (const std::string* cached = Cached(key)) return *cached;
+    return ServiceText(key);
+}
+
+std::int32_t RemoteConfigService::GetValueInt(RemoteConfigs key) const {
+    if (const std::string* cached = Cached(key))
+        if (auto v = ParseInt(*cached)) return *v;
+    return ParseInt(ServiceText(key)).value_or(0);
+}
+
+float RemoteConfigService::GetValueFloat(RemoteConfigs key) const {
+    if (const std::string* cached = Cached(key))
+        if (auto v = ParseFloat(*cached)) return *v;
+    return ParseFloat(ServiceText(key)).value_or(0.0f);
+}
+
+bool RemoteConfigService::GetValueBool(RemoteConfigs key) const {
+    if (const std::string* cached = Cached(key)) return *cached != "0";
+    auto v = ParseInt(ServiceText(key));
+    return v && *v != 0;
+}
+
+std::string RemoteConfigService::FirstImageAfterGdpr() const {
+    return GameConfig::FirstImageAfterGdpr(GetValueInt(RemoteConfigs::tutorial_picture));
+}
+
+bool RemoteConfigService::FetchedAnyTime() const {
+    return platform_.LastFetchStatus() == remoteconfig::FetchStatus::Success;
+}
+
+void RemoteConfigService::CallAfterFetching(Action action) {
+    if (fetchedAndActivated_) action();
+    else RemoteConfigUpdated.Add(std::move(action));
+}
+
+void RemoteConfigService::CallAfterDefaultSetted(Action action) {
+    if (defaultSetted_) action();
+    else RemoteConfigSetDefault.Add(std::move(action));
+}
+
+void RemoteConfigService::CallAfterFetchingAndNow(Action action) {
+    action();
+    if (!fetchedAndActivated_) RemoteConfigUpdated.Add(std::move(action));
+}
+
+void RemoteConfigService::CallAfterUpdateAndNow(Action action) {
+    action();
+    if (fetchedAndActivated_) return;
+    if (!activatedPrevious_) RemoteConfigActivatedPrevious.Add(action);
+    RemoteConfigUpdated.Add(std::move(action));
+}
+
+bool RemoteConfigService::WaitInitializingOver(double elapsedSeconds, double maxTime) const {
+    return initialized_ || (maxTime > 0 && elapsedSeconds > maxTime);
+}
+
+remoteconfig::Values RemoteConfigService::DefaultValues() const {
+    remoteconfig::Values values;
+    for (const auto& info : kRemoteConfigKeys)
+        if (auto text = config_.GetRemoteConfigValue(info.Key)) values[std::string(info.Name)] = *text;
+    return values;
+}
+
+void RemoteConfigService::HandDefaults() {
+    platform_.SetDefaults(DefaultValues());
+    RemoteConfigSetDefault.Raise();
+    defaultSetted_ = true;
+}
+
+void RemoteConfigService::ActivatePrevious() {
+    if (platform_.LastFetchStatus() != remoteconfig::FetchStatus::Success) return;
+    platform_.Activate();
+    activatedPrevious_ = true;
+    RemoteConfigActivatedPrevious.Raise();
+}
+
+void RemoteConfigService::FetchAndActivate(Action done) {
+    platform_.Fetch([this, done = std::move(done)](remoteconfig::FetchStatus status) {
+        if (status == remoteconfig::FetchStatus::Success) {
+            platform_.Activate();
+            fetchedAndActivated_ = true;
+            activatedPrevious_ = true;
+            RemoteConfigUpdated.Raise();
+        }
+        if (done) done();
+    });
+}
+
+void RemoteConfigService::Complete() {
+    initialized_ = true;
+    std::string diagnostic = "[initialization] remote config values: ";
+    for (const auto& info : kRemoteConfigKeys) {
+        std::string text = ServiceText(info.Key);
+        diagnostic += std::string(info.Name) + ": " + text + "; ";
+        cache_[info.Key] = std::move(text);
+    }
+    Log::Debug(diagnostic);
+}
+
+void RemoteConfigService::InitializeNow() {
+    HandDefaults();
+    ActivatePrevious();
+    FetchAndActivate([this] { Complete(); });
+}
+
+} // namespace pg

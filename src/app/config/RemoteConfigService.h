@@ -1,0 +1,73 @@
+#pragma once
+// The one access point to the tunable values. Readers never wait: before start-up has finished
+// they read through to the platform service (its defaults, or values activated earlier), and
+// afterwards from a cache filled once at the end of start-up.
+#include "app/config/GameConfig.h"
+#include "app/config/RemoteConfigs.h"
+#include "platform/prefs/CallbackList.h"
+#include "platform/remoteconfig/RemoteConfigPlatform.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace pg {
+
+class RemoteConfigService {
+public:
+    using Action = std::function<void()>;
+
+    RemoteConfigService(const GameConfig& config, remoteconfig::RemoteConfigPlatform& platform);
+
+    const GameConfig& Config() const { return config_; }
+
+    std::string GetValueString(RemoteConfigs key) const;
+    std::int32_t GetValueInt(RemoteConfigs key) const;   // 0 when the text is not a decimal integer
+    float GetValueFloat(RemoteConfigs key) const;        // 0 when the text is not a number
+    bool GetValueBool(RemoteConfigs key) const;
+
+    // The first picture after consent, as `tutorial_picture` selects it.
+    std::string FirstImageAfterGdpr() const;
+
+    bool Initialized() const { return initialized_; }
+    bool DefaultSetted() const { return defaultSetted_; }
+    bool ActivatedPrevious() const { return activatedPrevious_; }
+    bool FetchedAndActivated() const { return fetchedAndActivated_; }
+    bool FetchedAnyTime() const;
+
+    CallbackList<> RemoteConfigSetDefault;
+    CallbackList<> RemoteConfigActivatedPrevious;
+    CallbackList<> RemoteConfigUpdated;
+
+    void CallAfterFetching(Action action);
+    void CallAfterDefaultSetted(Action action);
+    void CallAfterFetchingAndNow(Action action);
+    // Runs now, and again after earlier values and after fresh values are activated (up to three times).
+    void CallAfterUpdateAndNow(Action action);
+
+    // Whether a wait for initialisation that began `elapsedSeconds` ago is over (maxTime <= 0: no limit).
+    bool WaitInitializingOver(double elapsedSeconds, double maxTime) const;
+
+    // Start-up steps, in this order; the start-up routine runs them over several frames.
+    remoteconfig::Values DefaultValues() const; // key text -> the asset's default, every known key
+    void HandDefaults();
+    void ActivatePrevious();  // only when an earlier fetch succeeded
+    void FetchAndActivate(Action done);
+    void Complete();          // Initialized, then the cache is filled
+    // All steps at once; `Complete` runs when the fetch has answered.
+    void InitializeNow();
+
+private:
+    const std::string* Cached(RemoteConfigs key) const;
+    std::string ServiceText(RemoteConfigs key) const;
+
+    const GameConfig& config_;
+    remoteconfig::RemoteConfigPlatform& platform_;
+    std::map<RemoteConfigs, std::string> cache_;
+    bool initialized_ = false;
+    bool defaultSetted_ = false;
+    bool activatedPrevious_ = false;
+    bool fetchedAndActivated_ = false;
+};
+
+} // namespace pg

@@ -1,0 +1,19 @@
+#include "platform/image/Image.h"
+
+namespace pg {
+
+Image::Image(int width, int height, Rgba8 fill) {
+    if (!SizeAllowed(width, height) || width == 0 || height == 0) return;
+    width_ = width;
+    height_ = height;
+    pixels_.resize(std::size_t(width) * std::size_t(height) * 4);
+    if (fill.Packed() == 0) return;
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+        pixels_[i] = fill.R;
+        pixels_[i + 1] = fill.G;
+        pixels_[i + 2] = fill.B;
+        pixels_[i + 3] = fill.A;
+    }
+}
+
+} // namespace pg

@@ -1,0 +1,89 @@
+// JPEG through libjpeg-turbo. Its fatal errors longjmp back to DecodeInto, which keeps only
+// trivially destructible locals; the image it fills lives in the caller's frame.
+#include "platform/image/ImageCodec.h"
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <string>
+
+namespace pg::image {
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnFatal(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+// Warnings are ignored except the ones that mean the data ran out: libjpeg would otherwise pad a
+// truncated file with grey and call it a picture.
+void OnMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) OnFatal(info);
+}
+
+bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const std::uint8_t> bytes, Image& image) {
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = OnFatal;
+    error.Manager.emit_message = OnMessage;
+    error.Message[0] = '\0';
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    // Working memory beyond this fails instead of growing (libjpeg has no backing store here).
+    info.mem->max_memory_to_use = 400l << 20;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!Image::SizeAllowed(info.image_width, info.image_height)) {
+        std::snprintf(error.Message, sizeof error.Message, "image is too large");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4 || info.output_width == 0 || info.output_height == 0) {
+        std::snprintf(error.Message, sizeof error.Message, "unsupported pixel layout");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const int height = int(info.output_height);
+    image = Image(int(info.output_width), height);
+    while (info.output_scanline < info.output_height) {
+        // JPEG scanlines run from the top; our row 0 is the bottom one.
+        JSAMPROW row = image.Row(height - 1 - int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+}
+
+Result<Image> DecodeJpeg(std::span<const std::uint8_t> bytes) {
+    if (!LooksLikeJpeg(bytes)) return Error("not a JPEG image");
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    Image image;
+    if (!DecodeInto(info, error, bytes, image)) return Error(std::string("bad JPEG image: ") + error.Message);
+    return image;
+}
+
+} // namespace pg::image

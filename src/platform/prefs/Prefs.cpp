@@ -1,0 +1,66 @@
+#include "platform/prefs/Prefs.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace pg::prefs {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+void PrefsInt::Save() { (void)store_.SetInt(key_, value_); }
+std::int32_t PrefsInt::Load(const std::int32_t& defaultValue) { return store_.GetInt(key_).value_or(defaultValue); }
+
+std::string PrefsFloat::Encode(float v) {
+    // The exact binary value to 20 places. The program keeps the C number format (decimal point
+    // "."), so snprintf writes the invariant form.
+    // Any float fits: at most 39 integer digits, the point, 20 decimals and a sign.
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, "%.20f", static_cast<double>(v));
+    if (n < 0) return "0";
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::optional<float> PrefsFloat::Decode(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    float v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+void PrefsFloat::Save() { (void)store_.SetText(key_, Encode(value_)); }
+float PrefsFloat::Load(const float& defaultValue) {
+    auto text = store_.GetText(key_);
+    if (!text) return defaultValue;
+    return Decode(*text).value_or(defaultValue);
+}
+
+void PrefsBool::Save() { (void)store_.SetInt(key_, value_ ? 1 : 0); }
+bool PrefsBool::Load(const bool& defaultValue) {
+    auto stored = store_.GetInt(key_);
+    return stored ? *stored == 1 : defaultValue;
+}
+
+void PrefsString::Save() { (void)store_.SetText(key_, value_); }
+std::string PrefsString::Load(const std::string& defaultValue) { return store_.GetText(key_).value_or(defaultValue); }
+
+void PrefsDateTime::Save() { (void)store_.SetText(key_, std::to_string(value_.ToBinary())); }
+DateTime PrefsDateTime::Load(const DateTime& defaultValue) {
+    auto text = store_.GetText(key_);
+    if (!text) return defaultValue;
+    std::string_view digits = Trim(*text);
+    std::int64_t binary = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), binary);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return defaultValue;
+    return DateTime::FromBinary(binary).value_or(defaultValue);
+}
+
+} // namespace pg::prefs

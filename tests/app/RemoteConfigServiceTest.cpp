@@ -1,0 +1,153 @@
+#include "app/config/RemoteConfigService.h"
+#include "platform/remoteconfig/LocalRemoteConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pg;
+using namespace pg::remoteconfig;
+
+namespace {
+
+class FixedFetcher : public RemoteConfigFetcher {
+public:
+    std::optional<Values> Next;
+    void Fetch(std::function<void(Result<Values>)> done) override {
+        if (Next) done(*Next);
+        else done(Error("offline"));
+    }
+};
+
+class RemoteConfigServiceTest : public ::testing::Test {
+protected:
+    RemoteConfigServiceTest() {
+        state_ = fs::temp_directory_path() / ("pixelgem_rcs_" + std::to_string(::getpid()) + ".json");
+        fs::remove(state_);
+        config_.RemoteConfigDefaultValues = {{RemoteConfigs::inter_time_delay, "60"},
+                                             {RemoteConfigs::tutorial_picture, "0"},
+                                             {RemoteConfigs::unlim_tools, "0"}};
+    }
+    ~RemoteConfigServiceTest() override { fs::remove(state_); }
+
+    fs::path state_;
+    GameConfig config_;
+    FixedFetcher fetcher_;
+};
+
+} // namespace
+
+TEST_F(RemoteConfigServiceTest, TypedGettersOnServiceText) {
+    struct Case {
+        const char* Text;
+        std::int32_t Int;
+        float Float;
+        bool Bool;
+    } cases[] = {
+        {"12", 12, 12.0f, true}, {"0", 0, 0.0f, false},  {"-3", -3, -3.0f, true}, {" 7 ", 7, 7.0f, true},
+        {"5abc", 0, 0.0f, false}, {"2.5", 0, 2.5f, false}, {"", 0, 0.0f, false},  {"yes", 0, 0.0f, false},
+        {"99999999999", 0, 99999999999.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        config_.RemoteConfigDefaultValues[RemoteConfigs::ab_test_name] = c.Text;
+        LocalRemoteConfig platform(state_);
+        RemoteConfigService service(config_, platform);
+        service.HandDefaults();
+        EXPECT_EQ(service.GetValueString(RemoteConfigs::ab_test_name), c.Text);
+        EXPECT_EQ(service.GetValueInt(RemoteConfigs::ab_test_name), c.Int);
+        EXPECT_EQ(service.GetValueFloat(RemoteConfigs::ab_test_name), c.Float);
+        EXPECT_EQ(service.GetValueBool(RemoteConfigs::ab_test_name), c.Bool);
+    }
+}
+
+TEST_F(RemoteConfigServiceTest, CachedTextRulesAndFallThrough) {
+    // The cache is filled at completion; a cached text that does not parse falls through to the
+    // service's text, and a cached bool is true unless exactly "0".
+    struct Case {
+        const char* Text;
+        bool Bool;
+    } cases[] = {{"1", true}, {"word", true}, {"", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        config_.RemoteConfigDefaultValues[RemoteConfigs::ab_test_name] = c.Text;
+        LocalRemoteConfig platform(state_);
+        RemoteConfigService service(config_, platform);
+        service.InitializeNow();
+        ASSERT_TRUE(service.Initialized());
+        EXPECT_EQ(service.GetValueBool(RemoteConfigs::ab_test_name), c.Bool);
+    }
+}
+
+TEST_F(RemoteConfigServiceTest, StartUpFlagsAndCallbacksOverTwoRuns) {
+    struct Counts {
+        int Fetching = 0, Defaults = 0, FetchingAndNow = 0, UpdateAndNow = 0;
+    };
+    auto run = [&](Counts& counts, RemoteConfigService& service) {
+        service.CallAfterFetching([&] { ++counts.Fetching; });
+        service.CallAfterDefaultSetted([&] { ++counts.Defaults; });
+        service.CallAfterFetchingAndNow([&] { ++counts.FetchingAndNow; });
+        service.CallAfterUpdateAndNow([&] { ++counts.UpdateAndNow; });
+        service.InitializeNow();
+    };
+
+    // First run, no network: defaults only.
+    {
+        LocalRemoteConfig platform(state_, &fetcher_);
+        RemoteConfigService service(config_, platform);
+        Counts counts;
+        run(counts, service);
+        EXPECT_TRUE(service.DefaultSetted() && service.Initialized());
+        EXPECT_FALSE(service.ActivatedPrevious() || service.FetchedAndActivated() || service.FetchedAnyTime());
+        EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 60);
+        EXPECT_EQ((std::array{counts.Fetching, counts.Defaults, counts.FetchingAndNow, counts.UpdateAndNow}),
+                  (std::array{0, 1, 1, 1}));
+    }
+    // Second run with network.
+    fetcher_.Next = Values{{"inter_time_delay", "90"}, {"tutorial_picture", "1"}};
+    {
+        LocalRemoteConfig platform(state_, &fetcher_);
+        RemoteConfigService service(config_, platform);
+        Counts counts;
+        run(counts, service);
+        EXPECT_TRUE(service.FetchedAndActivated() && service.ActivatedPrevious() && service.FetchedAnyTime());
+        EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 90);
+        EXPECT_EQ(service.FirstImageAfterGdpr(), "1643264137996");
+        EXPECT_EQ((std::array{counts.Fetching, counts.Defaults, counts.FetchingAndNow, counts.UpdateAndNow}),
+                  (std::array{1, 1, 2, 2}));
+        // Registered after the fetch: runs once, at once.
+        int late = 0;
+        service.CallAfterUpdateAndNow([&] { ++late; });
+        service.CallAfterFetching([&] { ++late; });
+        EXPECT_EQ(late, 2);
+    }
+    // Third run: the earlier fetch is activated first, then the fresh one.
+    fetcher_.Next = Values{{"inter_time_delay", "120"}};
+    {
+        LocalRemoteConfig platform(state_, &fetcher_);
+        RemoteConfigService service(config_, platform);
+        std::vector<std::string> order;
+        service.RemoteConfigActivatedPrevious.Add([&] {
+            order.push_back("previous " + service.GetValueString(RemoteConfigs::inter_time_delay));
+        });
+        service.RemoteConfigUpdated.Add([&] {
+            order.push_back("updated " + service.GetValueString(RemoteConfigs::inter_time_delay));
+        });
+        Counts counts;
+        run(counts, service);
+        EXPECT_EQ(order, (std::vector<std::string>{"previous 90", "updated 120"}));
+        EXPECT_EQ(counts.UpdateAndNow, 3);
+    }
+}
+
+TEST_F(RemoteConfigServiceTest, WaitingForInitialisation) {
+    LocalRemoteConfig platform(state_);
+    RemoteConfigService service(config_, platform);
+    EXPECT_FALSE(service.WaitInitializingOver(0.5, 1.0));
+    EXPECT_TRUE(service.WaitInitializingOver(1.01, 1.0));
+    EXPECT_FALSE(service.WaitInitializingOver(100.0, 0.0));
+    service.InitializeNow();
+    EXPECT_TRUE(service.WaitInitializingOver(0.0, 0.0));
+}

@@ -1,0 +1,125 @@
+#include "engine/Log.h"
+#include "platform/Files.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pg;
+using namespace pg::prefs;
+
+namespace {
+
+fs::path FreshFolder(const char* name) {
+    fs::path dir = fs::temp_directory_path() / ("pixelgem_prefs_" + std::string(name) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(PrefsStore, EachKeyReadsOnlyAsTheKindItWasStoredAs) {
+    auto store = SqlitePreferenceStore::OpenInMemory();
+    ASSERT_TRUE(store->SetInt("i", 7).Ok());
+    ASSERT_TRUE(store->SetFloat("f", 2.5f).Ok());
+    ASSERT_TRUE(store->SetText("t", "7").Ok());
+    struct Case {
+        const char* Key;
+        bool AsInt, AsFloat, AsText;
+    } cases[] = {{"i", true, false, false}, {"f", false, true, false}, {"t", false, false, true}, {"none", false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        EXPECT_EQ(store->GetInt(c.Key).has_value(), c.AsInt);
+        EXPECT_EQ(store->GetFloat(c.Key).has_value(), c.AsFloat);
+        EXPECT_EQ(store->GetText(c.Key).has_value(), c.AsText);
+        EXPECT_EQ(store->HasKey(c.Key), std::string(c.Key) != "none");
+    }
+    EXPECT_EQ(*store->GetInt("i"), 7);
+    EXPECT_EQ(*store->GetFloat("f"), 2.5f);
+    // Writing another kind replaces the value and its kind.
+    ASSERT_TRUE(store->SetText("i", "now text").Ok());
+    EXPECT_FALSE(store->GetInt("i"));
+    EXPECT_EQ(*store->GetText("i"), "now text");
+}
+
+TEST(PrefsStore, KeysAndTextsAreDataNeverSql) {
+    auto store = SqlitePreferenceStore::OpenInMemory();
+    const std::string hostile = "x'); DELETE FROM prefs; --";
+    ASSERT_TRUE(store->SetText("keep", "safe").Ok());
+    ASSERT_TRUE(store->SetText(hostile, hostile).Ok());
+    ASSERT_TRUE(store->SetText("", "").Ok());
+    EXPECT_EQ(*store->GetText(hostile), hostile);
+    EXPECT_EQ(*store->GetText("keep"), "safe");
+    EXPECT_EQ(*store->GetText(""), "");
+    ASSERT_TRUE(store->DeleteKey(hostile).Ok());
+    EXPECT_FALSE(store->HasKey(hostile));
+    EXPECT_TRUE(store->HasKey("keep"));
+    ASSERT_TRUE(store->DeleteAll().Ok());
+    EXPECT_FALSE(store->HasKey("keep"));
+}
+
+TEST(PrefsStore, ValuesSurviveReopenAndAProcessThatDiesRightAfterSet) {
+    fs::path file = FreshFolder("durable") / "preferences.sqlite";
+    {
+        auto store = SqlitePreferenceStore::Open(file);
+        ASSERT_TRUE(store->Persistent());
+        ASSERT_TRUE(store->SetInt("session", 3).Ok());
+        ASSERT_TRUE(store->SetText("sid", "abc").Ok());
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies without closing anything: whatever Set returned must already be stored.
+        auto store = SqlitePreferenceStore::Open(file);
+        bool ok = store->SetInt("session", 4).Ok() && store->SetFloat("volume", 0.25f).Ok();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto store = SqlitePreferenceStore::Open(file);
+    EXPECT_EQ(store->GetInt("session"), 4);
+    EXPECT_EQ(store->GetFloat("volume"), 0.25f);
+    EXPECT_EQ(store->GetText("sid"), "abc");
+    fs::remove_all(file.parent_path());
+}
+
+TEST(PrefsStore, CorruptFileIsReportedOnceMovedAsideAndReplaced) {
+    fs::path dir = FreshFolder("corrupt");
+    fs::path file = dir / "preferences.sqlite";
+    const std::string garbage(4096, 'Z');
+    ASSERT_TRUE(files::WriteAtomic(file, std::string_view(garbage)).Ok());
+
+    LogCapture log;
+    auto store = SqlitePreferenceStore::Open(file);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Persistent());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("preferences.sqlite.broken-1"));
+    EXPECT_EQ(*files::ReadText(dir / "preferences.sqlite.broken-1"), garbage);
+
+    ASSERT_TRUE(store->SetInt("after", 1).Ok());
+    store.reset();
+    EXPECT_EQ(SqlitePreferenceStore::Open(file)->GetInt("after"), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    fs::remove_all(dir);
+}
+
+TEST(PrefsStore, UnusableFolderFallsBackToMemory) {
+    fs::path dir = FreshFolder("blocked");
+    ASSERT_TRUE(files::WriteAtomic(dir / "file", std::string_view("x")).Ok());
+    LogCapture log;
+    auto store = SqlitePreferenceStore::Open(dir / "file" / "preferences.sqlite");
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->Persistent());
+    EXPECT_TRUE(store->SetInt("k", 2).Ok());
+    EXPECT_EQ(store->GetInt("k"), 2);
+    EXPECT_FALSE(log.Lines().empty());
+    fs::remove_all(dir);
+}
