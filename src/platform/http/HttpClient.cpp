@@ -1,5 +1,7 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/Reachability.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -172,14 +174,13 @@ void HttpRequest::Release() {
     transfer_.reset();
 }
 
-#define PG_TRANSFER (transfer_ ? *transfer_ : NoRequest())
-bool HttpRequest::Done() const { return PG_TRANSFER.done; }
-RequestResult HttpRequest::Result() const { return PG_TRANSFER.result; }
-long HttpRequest::StatusCode() const { return PG_TRANSFER.status; }
-const std::string& HttpRequest::Error() const { return PG_TRANSFER.error; }
-std::span<const std::uint8_t> HttpRequest::Body() const { return PG_TRANSFER.body; }
-const http::Headers& HttpRequest::Headers() const { return PG_TRANSFER.headers; }
-#undef PG_TRANSFER
+const HttpRequest::Transfer& HttpRequest::State() const { return transfer_ ? *transfer_ : NoRequest(); }
+bool HttpRequest::Done() const { return State().done; }
+RequestResult HttpRequest::Result() const { return State().result; }
+long HttpRequest::StatusCode() const { return State().status; }
+const std::string& HttpRequest::Error() const { return State().error; }
+std::span<const std::uint8_t> HttpRequest::Body() const { return State().body; }
+const http::Headers& HttpRequest::Headers() const { return State().headers; }
 
 std::vector<std::uint8_t> HttpRequest::TakeBody() {
     if (!transfer_) return {};
@@ -208,6 +209,10 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     HttpRequest::Transfer& t = *transfer;
     t.multi = multi_;
     t.maxBody = options.MaxBodyBytes;
+    if (ForcedOffline()) {
+        t.Fail(RequestResult::ConnectionError, "Offline: the network is switched off");
+        return HttpRequest(std::move(transfer));
+    }
     t.easy = multi_->handle ? curl_easy_init() : nullptr;
     if (!t.easy) {
         t.Fail(RequestResult::ConnectionError, "Could not create the request");
@@ -216,8 +221,13 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, options.Url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Fail closed: a libcurl that cannot restrict the schemes does not get to fetch anything.
+    if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        t.Detach();
+        t.Fail(RequestResult::ConnectionError, "Could not restrict the request to http and https");
+        return HttpRequest(std::move(transfer));
+    }
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -13,7 +13,8 @@
 // Only http and https are allowed, redirects included. Bodies larger than MaxBodyBytes are
 // refused (a data-processing error) so that a hostile server cannot exhaust memory. A transfer
 // that fails (connection or data-processing error) carries no body: a partial download is never
-// mistaken for a whole one.
+// mistaken for a whole one. While the network is forced off (SetForcedOffline, the --offline
+// flag) every request fails at once as a connection error.
 #include "platform/http/HttpHeaders.h"
 
 #include <cstddef>
@@ -70,6 +71,7 @@ private:
     friend class HttpClient;
     explicit HttpRequest(std::unique_ptr<Transfer> transfer);
     void Release();
+    const Transfer& State() const; // a finished "No request" for an empty handle
     std::unique_ptr<Transfer> transfer_;
 };
 
@@ -80,7 +82,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The client of the main thread, used by the game's requests.
+    // The client of the main thread, used by the game's requests; use it from that thread only.
     static HttpClient& Main();
 
     // Starts a GET at once; it advances on later Poll() calls.
