@@ -68,17 +68,16 @@ void World::RunStarts() {
     startQueue_.clear();
 }
 
-void World::RunFrame(float dt) {
-    deltaTime_ = dt;
-    time_ += dt;
-    ++frameCount_;
+void World::RunFrame(double rawSeconds) {
+    clock_.Advance(rawSeconds);
+    const float dt = float(clock_.Delta());
     struct CurrentScope {
         Scheduler* Previous;
         ~CurrentScope() { if (Previous) Previous->MakeCurrent(); }
     } scope{scheduler_.MakeCurrent()};
 
     RefreshCanvases();
-    input_.Process(dt);
+    input_.Process(clock_.UnscaledDelta());
     RunStarts();
     // Components added during the pass are appended beyond `count` and wait for their Start.
     std::size_t count = components_.size();
