@@ -1,5 +1,6 @@
 // The libcurl request facility against a real local server.
 #include "platform/http/HttpClient.h"
+#include "platform/http/Reachability.h"
 
 #include "support/TestHttpServer.h"
 
@@ -183,4 +184,15 @@ TEST_F(HttpClientTest, DroppingARequestCancelsItsTransfer) {
     http::HttpRequest empty;
     EXPECT_TRUE(empty.Done());
     EXPECT_EQ(empty.Result(), RequestResult::ConnectionError);
+}
+
+TEST_F(HttpClientTest, ForcedOfflineFailsEveryRequestWithoutTouchingTheNetwork) {
+    server.Serve("/doc", 200, "here");
+    http::SetForcedOffline(true);
+    http::HttpRequest r = client.Get({.Url = server.Url("/doc")});
+    http::SetForcedOffline(false);
+    EXPECT_TRUE(r.Done());
+    EXPECT_EQ(r.Result(), RequestResult::ConnectionError);
+    EXPECT_EQ(server.Hits("/doc"), 0);
+    EXPECT_EQ(FetchPath("/doc").Result(), RequestResult::Success);
 }

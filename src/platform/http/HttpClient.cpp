@@ -1,5 +1,7 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/Reachability.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -208,6 +210,10 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     HttpRequest::Transfer& t = *transfer;
     t.multi = multi_;
     t.maxBody = options.MaxBodyBytes;
+    if (ForcedOffline()) {
+        t.Fail(RequestResult::ConnectionError, "Offline: the network is switched off");
+        return HttpRequest(std::move(transfer));
+    }
     t.easy = multi_->handle ? curl_easy_init() : nullptr;
     if (!t.easy) {
         t.Fail(RequestResult::ConnectionError, "Could not create the request");
@@ -216,8 +222,13 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, options.Url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Fail closed: a libcurl that cannot restrict the schemes does not get to fetch anything.
+    if (curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        t.Detach();
+        t.Fail(RequestResult::ConnectionError, "Could not restrict the request to http and https");
+        return HttpRequest(std::move(transfer));
+    }
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -13,7 +13,8 @@
 // Only http and https are allowed, redirects included. Bodies larger than MaxBodyBytes are
 // refused (a data-processing error) so that a hostile server cannot exhaust memory. A transfer
 // that fails (connection or data-processing error) carries no body: a partial download is never
-// mistaken for a whole one.
+// mistaken for a whole one. While the network is forced off (SetForcedOffline, the --offline
+// flag) every request fails at once as a connection error.
 #include "platform/http/HttpHeaders.h"
 
 #include <cstddef>

@@ -1,0 +1,19 @@
+#pragma once
+// One page of the library as the server publishes it: a JSON array of picture entries.
+#include "data/library/IVersionedData.h"
+#include "data/library/ImageInfo.h"
+
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+class LibraryPageImageList : public IVersionedData {
+public:
+    ImageList Items;
+
+    bool Parse(std::string_view json) override;
+    std::string ToJson() const;
+};
+
+} // namespace pg

@@ -1,0 +1,22 @@
+#include "data/library/ServersInfo.h"
+
+#include "platform/json/JsonCodec.h"
+
+namespace pg {
+
+bool ServersInfo::Parse(std::string_view json) {
+    auto parsed = json::Parse(json);
+    if (!parsed.Ok() || !parsed->is_object()) return false;
+    std::vector<std::string> servers;
+    json::ReadMember(*parsed, "servers", servers);
+    Servers = std::move(servers);
+    return true;
+}
+
+std::string ServersInfo::ToJson() const {
+    json::Value object = json::Value::object();
+    object["servers"] = json::Write(Servers);
+    return json::Dump(object);
+}
+
+} // namespace pg

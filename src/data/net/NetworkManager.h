@@ -1,0 +1,84 @@
+#pragma once
+// The one place the game makes requests to the content server: three GETs, each a routine that
+// resumes on the main thread.
+//
+//   auto raw = co_await NetworkManager::GetRequestTask(url, 10, false);        // everything
+//   std::optional<PageList> page = co_await NetworkManager::GetRequestTask<PageList>(url, 0);
+//   std::optional<Bytes> png = co_await NetworkManager::GetFileRequestTask(url, 10);
+//
+// Requests advance while their routine waits (the wait polls the main thread's HTTP client once
+// per frame), so any number can be in flight without holding up the frame. A document is parsed
+// on a background worker. Error responses are parsed like any other body (a server that answers
+// 500 with a valid document still delivers it); a transfer that did not complete never yields a
+// document or file, because a failed transfer carries no body.
+#include "data/library/IVersionedData.h"
+#include "engine/Log.h"
+#include "engine/time/Routines.h"
+#include "engine/time/Task.h"
+#include "platform/http/HttpClient.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pg {
+
+class NetworkManager {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // The outcome of one request.
+    struct DownloadResult {
+        bool Success = false;             // a whole response with a success (2xx) status
+        std::optional<std::string> Error; // the request's error text, none when there was none
+        std::string Text;                 // the body as text
+        Bytes Data;                       // the body
+        http::Headers Headers;            // names as received, looked up without regard to case
+    };
+
+    // GET `url`; a time-out of 0 or less sets none. With waitFrameBeforeDispose the request is
+    // kept 20 ms longer before it is released.
+    static Task<DownloadResult> GetRequestTask(std::string url, int timeout, bool waitFrameBeforeDispose);
+
+    // GET `url` and parse the body as a T; none when the body is empty or does not parse.
+    template <VersionedDocument T>
+    static Task<std::optional<T>> GetRequestTask(std::string url, int timeout);
+
+    // GET `url` for a binary file; none when the request failed or the answer is text (its
+    // Content-Type names a charset, as a page served in place of a missing file does).
+    static Task<std::optional<Bytes>> GetFileRequestTask(std::string url, int timeout);
+
+    // The steps around the transfer, shared by the routines above.
+    static DownloadResult ToDownloadResult(http::HttpRequest& request);
+    static bool IsTextResponse(const DownloadResult& result);
+    // Runs on a worker: the parsed document, or none when Parse refuses the text or fails.
+    template <VersionedDocument T>
+    static std::optional<T> ParseDocument(T& document, const std::string& text);
+};
+
+template <VersionedDocument T>
+std::optional<T> NetworkManager::ParseDocument(T& document, const std::string& text) {
+    try {
+        if (document.Parse(text)) return std::move(document);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("[NetworkManager] parse failed: ") + e.what());
+    } catch (...) {
+        Log::Warning("[NetworkManager] parse failed");
+    }
+    return std::nullopt;
+}
+
+template <VersionedDocument T>
+Task<std::optional<T>> NetworkManager::GetRequestTask(std::string url, int timeout) {
+    T document;
+    DownloadResult response = co_await GetRequestTask(std::move(url), timeout, false);
+    if (response.Text.empty()) co_return std::nullopt;
+    std::optional<T> parsed =
+        co_await RunInBackground(&NetworkManager::ParseDocument<T>, std::move(document), std::move(response.Text));
+    co_return parsed;
+}
+
+} // namespace pg

@@ -1,0 +1,78 @@
+#include "data/storage/StorageManager.h"
+
+#include "data/storage/LoadingLocal.h"
+#include "data/storage/LoadingStreaming.h"
+#include "data/storage/StoragePaths.h"
+#include "engine/Log.h"
+#include "engine/time/Background.h"
+
+namespace pg {
+namespace {
+
+void LogFailure(const std::string& message) {
+    Log::Warning("[StorageManager] " + message);
+}
+
+} // namespace
+
+StorageManager::StorageManager()
+    : downloadsPath_(LoadingLocal::LocalPath() / "Downloads"),
+      pagesPath_(downloadsPath_ / "Pages"),
+      imagesPath_(downloadsPath_ / "Images") {
+    for (const auto* folder : {&downloadsPath_, &pagesPath_, &imagesPath_}) {
+        auto made = files::MakeDirs(*folder);
+        if (!made.Ok()) LogFailure(made.Message());
+    }
+}
+
+AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view fileName) const {
+    auto path = storage::ResolveUnder(downloadsPath_, fileName);
+    if (!path.Ok() || !files::Exists(*path)) return {};
+    auto bytes = files::ReadAll(*path);
+    if (!bytes.Ok()) {
+        LogFailure(bytes.Message());
+        return {};
+    }
+    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+}
+
+AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileName) const {
+    auto bytes = LoadingStreaming::Read(fileName);
+    if (!bytes.Ok()) {
+        Log::Error(bytes.Message());
+        return {};
+    }
+    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+}
+
+bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+    auto path = storage::ResolveUnder(downloadsPath_, fileName);
+    if (!path.Ok()) return false;
+    auto written = files::WriteAtomic(*path, data);
+    if (!written.Ok()) {
+        LogFailure(written.Message());
+        return false;
+    }
+    return true;
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetDownloadedBinaryFile(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadDownloadedBinary, this, fileName);
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetEmbeddedBinaryFile(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadEmbeddedBinary, this, fileName);
+}
+
+Task<AsyncResult<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileName) const {
+    AsyncResult<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
+    if (downloaded.Success()) co_return downloaded;
+    co_return co_await GetEmbeddedBinaryFile(fileName);
+}
+
+Task<bool> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
+    auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteBinary(name, bytes); };
+    co_return co_await RunInBackground(write, fileName, std::move(data));
+}
+
+} // namespace pg

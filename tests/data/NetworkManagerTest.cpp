@@ -1,0 +1,155 @@
+// The three requests of NetworkManager against a real local server.
+#include "data/net/NetworkManager.h"
+
+#include "support/RealTimePump.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+using namespace pg;
+
+namespace {
+
+// A small document: a JSON object with a "servers" array of texts. Records the thread it was
+// parsed on; the text "boom" makes Parse throw.
+struct ServerListDoc : IVersionedData {
+    std::vector<std::string> Servers;
+    std::thread::id ParsedOn;
+
+    static inline std::atomic<int> ParseCalls{0};
+
+    bool Parse(std::string_view json) override {
+        ++ParseCalls;
+        ParsedOn = std::this_thread::get_id();
+        if (json == "boom") throw std::runtime_error("parser exploded");
+        auto doc = nlohmann::json::parse(json, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("servers") || !doc["servers"].is_array())
+            return false;
+        for (const auto& s : doc["servers"]) if (s.is_string()) Servers.push_back(s.get<std::string>());
+        return true;
+    }
+};
+
+const std::string kDocument = R"({"servers": ["http://a/", "http://b/"]})";
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\rIHDR", 8);
+
+struct NetworkManagerTest : ::testing::Test {
+    test::TestHttpServer server;
+    Scheduler scheduler;
+    ManualClock clock;
+
+    template <class T>
+    T Run(Task<T> task) {
+        EXPECT_TRUE(test::PumpUntilDone(task, scheduler, clock));
+        return std::move(task).Result();
+    }
+};
+
+} // namespace
+
+TEST_F(NetworkManagerTest, RawRequestReportsWhatTheResponseCarried) {
+    server.Serve("/ok", 200, "hello", "text/plain", {{"X-Version", "7"}});
+    server.Serve("/missing", 404, "<html>gone</html>", "text/html; charset=utf-8");
+    server.ServeDelayed("/slow", 2.5, "late");
+
+    auto ok = Run(NetworkManager::GetRequestTask(server.Url("/ok"), 5, false));
+    EXPECT_TRUE(ok.Success);
+    EXPECT_EQ(ok.Error, std::nullopt);
+    EXPECT_EQ(ok.Text, "hello");
+    EXPECT_EQ(ok.Data, NetworkManager::Bytes({'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(http::FindHeader(ok.Headers, "x-version"), "7");
+
+    auto missing = Run(NetworkManager::GetRequestTask(server.Url("/missing"), 5, true));
+    EXPECT_FALSE(missing.Success);
+    ASSERT_TRUE(missing.Error.has_value());
+    EXPECT_NE(missing.Error->find("404"), std::string::npos);
+    EXPECT_EQ(missing.Text, "<html>gone</html>");
+
+    auto timedOut = Run(NetworkManager::GetRequestTask(server.Url("/slow"), 1, false));
+    EXPECT_FALSE(timedOut.Success);
+    EXPECT_TRUE(timedOut.Error.has_value());
+    EXPECT_TRUE(timedOut.Text.empty());
+    EXPECT_TRUE(timedOut.Data.empty());
+}
+
+TEST_F(NetworkManagerTest, DocumentRequestParsesAnyWholeBodyAndNothingElse) {
+    test::DroppingServer dropping;
+    server.Serve("/ok", 200, kDocument, "application/json");
+    server.Serve("/error-json", 500, kDocument, "application/json");
+    server.Serve("/error-html", 404, "<html><body>Not Found</body></html>", "text/html; charset=utf-8");
+    server.Serve("/not-json", 200, "servers: a, b", "text/plain");
+    server.Serve("/empty", 200, "", "application/json");
+    server.Serve("/throws", 200, "boom", "application/json");
+    // A whole document followed by a cut: the part received would parse, but the transfer failed.
+    server.ServeTruncated("/cut", kDocument.size() + 100, kDocument, "application/json");
+    server.ServeDelayed("/slow", 2.5, kDocument, "application/json");
+
+    struct Case { std::string url; int timeout; bool parsed; const char* what; };
+    const Case cases[] = {
+        {server.Url("/ok"), 0, true, "200 with a document"},
+        {server.Url("/error-json"), 0, true, "500 whose body is a valid document"},
+        {server.Url("/error-html"), 0, false, "404 with an HTML page"},
+        {server.Url("/not-json"), 0, false, "a body that is not a document"},
+        {server.Url("/throws"), 0, false, "a parser that fails"},
+        {server.Url("/cut"), 0, false, "a body shorter than its Content-Length"},
+        {server.Url("/slow"), 1, false, "an answer later than the time-out"},
+        {dropping.Url("/x"), 0, false, "a connection closed without an answer"},
+        {"http://127.0.0.1:1/refused", 0, false, "a refused connection"},
+    };
+    for (const Case& c : cases) {
+        std::optional<ServerListDoc> doc = Run(NetworkManager::GetRequestTask<ServerListDoc>(c.url, c.timeout));
+        EXPECT_EQ(doc.has_value(), c.parsed) << c.what;
+        if (doc) {
+            EXPECT_EQ(doc->Servers, (std::vector<std::string>{"http://a/", "http://b/"})) << c.what;
+            EXPECT_NE(doc->ParsedOn, std::this_thread::get_id()) << "parsing belongs on a worker";
+            EXPECT_EQ(doc->Version, 0) << "the version is the loader's to set";
+        }
+    }
+
+    int before = ServerListDoc::ParseCalls;
+    EXPECT_FALSE(Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/empty"), 0)).has_value());
+    EXPECT_EQ(ServerListDoc::ParseCalls, before) << "an empty body is not handed to the parser";
+}
+
+TEST_F(NetworkManagerTest, FileRequestTakesOnlySuccessfulNonTextAnswers) {
+    server.Serve("/a.png", 200, kPng, "image/png");
+    server.Serve("/page.png", 200, "<html>index</html>", "text/html; charset=UTF-8");
+    server.Serve("/odd.png", 200, kPng, "image/png; CHARSET=binary");
+    server.Serve("/missing.png", 404, kPng, "image/png");
+    server.ServeTruncated("/cut.png", kPng.size() + 50, kPng, "image/png");
+    server.ServeDelayed("/slow.png", 2.5, kPng, "image/png");
+
+    struct Case { const char* path; int timeout; bool bytes; const char* what; };
+    const Case cases[] = {
+        {"/a.png", 10, true, "an image type without charset"},
+        {"/page.png", 10, false, "a page with a charset, even with status 200"},
+        {"/odd.png", 10, false, "a charset parameter in upper case"},
+        {"/missing.png", 10, false, "an error status"},
+        {"/cut.png", 10, false, "a body shorter than its Content-Length"},
+        {"/slow.png", 1, false, "an answer later than the time-out"},
+    };
+    for (const Case& c : cases) {
+        std::optional<NetworkManager::Bytes> file = Run(NetworkManager::GetFileRequestTask(server.Url(c.path), c.timeout));
+        EXPECT_EQ(file.has_value(), c.bytes) << c.what;
+        if (file) {
+            EXPECT_EQ(std::string(file->begin(), file->end()), kPng) << c.what;
+        }
+    }
+}
+
+TEST_F(NetworkManagerTest, RequestsInFlightTogetherDoNotWaitForEachOther) {
+    server.ServeDelayed("/slow", 0.6, kDocument, "application/json");
+    server.Serve("/fast.png", 200, kPng, "image/png");
+    auto slow = NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/slow"), 0);
+    auto fast = NetworkManager::GetFileRequestTask(server.Url("/fast.png"), 10);
+    ASSERT_TRUE(test::PumpUntilDone(fast, scheduler, clock));
+    EXPECT_FALSE(slow.Done()) << "the fast file arrived while the slow document was still coming";
+    ASSERT_TRUE(test::PumpUntilDone(slow, scheduler, clock));
+    EXPECT_TRUE(slow.Result().has_value());
+    EXPECT_TRUE(fast.Result().has_value());
+}

@@ -1,0 +1,85 @@
+#include "data/storage/StorageManager.h"
+#include "StorageFixture.h"
+
+#include "engine/Log.h"
+#include "engine/testing/RunUntilDone.h"
+
+#include <filesystem>
+
+using namespace pg;
+using StorageBinaryFiles = pg::testing::StorageTest;
+namespace fs = std::filesystem;
+
+TEST_F(StorageBinaryFiles, ConstructionCreatesTheDownloadFolders) {
+    StorageManager storage;
+    EXPECT_EQ(storage.DownloadsPath(), Private() / "Downloads");
+    EXPECT_TRUE(fs::is_directory(storage.PagesPath()));
+    EXPECT_TRUE(fs::is_directory(storage.ImagesPath()));
+    EXPECT_EQ(storage.PagesPath(), Private() / "Downloads" / "Pages");
+}
+
+TEST_F(StorageBinaryFiles, DownloadedAndShippedReadsAreSeparateTiers) {
+    StorageManager storage;
+    Put(Shipped() / "Images" / "7.png", "shipped");
+    LogCapture log;
+    EXPECT_FALSE(storage.ReadDownloadedBinary("Images/7.png").Success());
+    EXPECT_TRUE(log.Lines().empty()) << "a missing download is no failure worth a line";
+
+    ASSERT_TRUE(storage.WriteBinary("Images/7.png", BytesOf("downloaded")));
+    EXPECT_EQ(storage.ReadDownloadedBinary("Images/7.png").Value(), BytesOf("downloaded"));
+    EXPECT_EQ(storage.ReadEmbeddedBinary("Images/7.png").Value(), BytesOf("shipped"));
+
+    EXPECT_FALSE(storage.ReadEmbeddedBinary("Images/8.png").Success());
+    EXPECT_EQ(log.Lines().size(), 1u) << "a missing shipped file is logged";
+}
+
+TEST_F(StorageBinaryFiles, AFailedWriteKeepsThePreviousFile) {
+    StorageManager storage;
+    ASSERT_TRUE(storage.WriteBinary("Images/7.png", BytesOf("good picture")));
+    LogCapture log;
+    {
+        pg::testing::DiskFullAfter full(4);
+        EXPECT_FALSE(storage.WriteBinary("Images/7.png", BytesOf("a newer, longer picture")));
+    }
+    EXPECT_TRUE(log.Contains("[StorageManager] "));
+    EXPECT_EQ(Get(storage.ImagesPath() / "7.png"), "good picture");
+    EXPECT_EQ(files::ListFiles(storage.ImagesPath()), std::vector<std::string>{"7.png"});
+}
+
+TEST_F(StorageBinaryFiles, HostileNamesNeverTouchTheDisk) {
+    StorageManager storage;
+    Put(Private() / "victim.bin", "keep");
+    LogCapture log;
+    EXPECT_FALSE(storage.WriteBinary("../victim.bin", BytesOf("overwritten")));
+    EXPECT_FALSE(storage.WriteBinary("/tmp/pixelgem_absolute.bin", BytesOf("x")));
+    EXPECT_FALSE(storage.ReadDownloadedBinary("../victim.bin").Success());
+    EXPECT_EQ(Get(Private() / "victim.bin"), "keep");
+    EXPECT_FALSE(fs::exists("/tmp/pixelgem_absolute.bin"));
+    EXPECT_TRUE(log.Contains("refused unsafe file name"));
+}
+
+TEST_F(StorageBinaryFiles, LocalReadsPreferTheDownloadFolderInTheBackground) {
+    Scheduler scheduler;
+    ManualClock clock;
+    StorageManager storage;
+    Put(Shipped() / "Images" / "7.png", "shipped");
+
+    auto local = storage.GetLocalBinaryFile("Images/7.png");
+    ASSERT_TRUE(RunUntilDone(local, scheduler, clock));
+    EXPECT_EQ(local.Result().Value(), BytesOf("shipped"));
+
+    auto save = storage.SaveBinaryFile("Images/7.png", BytesOf("downloaded"));
+    ASSERT_TRUE(RunUntilDone(save, scheduler, clock));
+    EXPECT_TRUE(save.Result());
+
+    auto again = storage.GetLocalBinaryFile("Images/7.png");
+    ASSERT_TRUE(RunUntilDone(again, scheduler, clock));
+    EXPECT_EQ(again.Result().Value(), BytesOf("downloaded"));
+
+    // Present nowhere: one failed shipped read, logged as an error.
+    LogCapture log;
+    auto nowhere = storage.GetLocalBinaryFile("Images/8.png");
+    ASSERT_TRUE(RunUntilDone(nowhere, scheduler, clock));
+    EXPECT_FALSE(nowhere.Result().Success());
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
