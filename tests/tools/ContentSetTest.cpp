@@ -1,0 +1,164 @@
+// The batch over a source folder, the picture set's manifest, its day range and the subcommand.
+#include "content/Batch.h"
+#include "content/PictureManifest.h"
+#include "content/PictureSet.h"
+#include "content/PngFile.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pg;
+using namespace pg::content;
+
+namespace {
+
+#ifndef PIXELGEM_HAVE_RSVG
+#define REQUIRE_RSVG() GTEST_SKIP() << "built without librsvg"
+#else
+#define REQUIRE_RSVG() (void)0
+#endif
+
+fs::path TempFolder(const char* name) {
+    fs::path dir = fs::temp_directory_path() / ("pixelgem_content_" + std::string(name) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A face: yellow disc, dark eyes, red mouth; clean at any size.
+const char* kFace = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">
+  <circle cx="16" cy="16" r="14" fill="#ffc83d"/><circle cx="11" cy="13" r="2.5" fill="#402a32"/>
+  <circle cx="21" cy="13" r="2.5" fill="#402a32"/><rect x="10" y="20" width="12" height="3" fill="#d0312d"/></svg>)";
+
+} // namespace
+
+TEST(ContentSet, BatchKeepsAcceptedPicturesInOrderAndSaysWhyOthersFailed) {
+    REQUIRE_RSVG();
+    fs::path dir = TempFolder("batch");
+    ASSERT_TRUE(files::WriteAtomic(dir / "faces" / "face.svg", std::string_view(kFace)).Ok());
+    ASSERT_TRUE(files::WriteAtomic(dir / "faces" / "blank.svg",
+                                   std::string_view(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 9 9"/>)")).Ok());
+    ASSERT_TRUE(files::WriteAtomic(dir / "faces" / "notes.txt", std::string_view("not art")).Ok());
+    ASSERT_TRUE(files::WriteAtomic(dir / "catalog.json",
+                                   std::string_view(R"({"faces": {"face": {"title": "smiling face", "category": "Smileys"}}})")).Ok());
+
+    auto sources = ListSources(dir, "faces");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].Icon, "blank");
+    EXPECT_EQ(sources[1].Icon, "face");
+    EXPECT_EQ(sources[1].Title, "smiling face");
+    EXPECT_EQ(sources[1].Category, "Smileys");
+
+    std::vector<PictureJob> jobs;
+    for (int size : {24, 40})
+        for (const auto& s : sources) jobs.push_back(PlanJob(s.Icon + std::to_string(size), s));
+    jobs[0].Options.Size = jobs[1].Options.Size = 24;
+    jobs[2].Options.Size = jobs[3].Options.Size = 40;
+    BatchResult made = MakePictures(jobs, 2);
+    ASSERT_EQ(made.Accepted.size(), 2u);
+    EXPECT_EQ(made.Accepted[0].Job.Name, "face24");
+    EXPECT_EQ(made.Accepted[1].Job.Name, "face40");
+    EXPECT_EQ(std::max(made.Accepted[1].Result.Image.Width, made.Accepted[1].Result.Image.Height), 40);
+    ASSERT_EQ(made.Rejected.size(), 2u);
+    EXPECT_NE(made.Rejected[0].Reason.find("no visible part"), std::string::npos) << made.Rejected[0].Reason;
+    fs::remove_all(dir);
+}
+
+TEST(ContentSet, PlannedJobsSpanTheSizeClassesWithinTheLimits) {
+    std::set<std::string> classes;
+    for (int i = 0; i < 400; ++i) {
+        SourceArt art{"set", "icon" + std::to_string(i), {}, {}, {}};
+        PictureJob job = PlanJob(art.Icon, art);
+        EXPECT_GE(job.Options.Size, 20);
+        EXPECT_LE(job.Options.Size, 64);
+        EXPECT_GE(job.Options.Colors, 5);
+        EXPECT_LE(job.Options.Colors, 24);
+        for (int s : job.FallbackSizes) EXPECT_LE(s, 64);
+        classes.insert(DifficultyName(job.Options.Size * job.Options.Size));
+        EXPECT_EQ(PlanJob(art.Icon, art).Options.Size, job.Options.Size) << "plans depend on the name only";
+    }
+    // Square grids reach every class but the smallest, which comes from art wider than high.
+    EXPECT_EQ(classes, (std::set<std::string>{"easy", "midi", "hard"}));
+    EXPECT_STREQ(DifficultyName(399), "supereasy");
+    EXPECT_STREQ(DifficultyName(1224), "easy");
+    EXPECT_STREQ(DifficultyName(2499), "midi");
+    EXPECT_STREQ(DifficultyName(2500), "hard");
+}
+
+TEST(ContentSet, ToneVariantsAreRecognisedInBothSets) {
+    struct Case {
+        SourceArt art;
+        bool variant;
+    };
+    Case cases[] = {
+        {{kDailySet, "1f44d-1f3fb", {}, {}, {}}, true},
+        {{kDailySet, "1f469-1f3fd-200d-1f373", {}, {}, {}}, true},
+        {{kDailySet, "1f44d", {}, {}, {}}, false},
+        {{kDailySet, "1f1e9-1f1ea", {}, {}, {}}, false},
+        {{kLibrarySet, "thumbs-up-medium-dark", {}, "People & Body", {}}, true},
+        {{kLibrarySet, "artist-light", {}, "People & Body", {}}, true},
+        {{kLibrarySet, "thumbs-up", {}, "People & Body", {}}, false},
+        {{kLibrarySet, "new-moon-dark", {}, "Travel & Places", {}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsToneVariant(c.art), c.variant) << c.art.Icon;
+}
+
+TEST(ContentSet, DaysCoverTheRangeInclusiveWithLeapDays) {
+    auto days = DaysBetween("2021-12-01", "2027-12-31");
+    ASSERT_EQ(days.size(), 2222u);
+    EXPECT_EQ(days.front(), "2021-12-01");
+    EXPECT_EQ(days.back(), "2027-12-31");
+    EXPECT_NE(std::find(days.begin(), days.end(), "2024-02-29"), days.end());
+    EXPECT_EQ(std::find(days.begin(), days.end(), "2023-02-29"), days.end());
+    EXPECT_TRUE(DaysBetween("2021-13-01", "2022-01-01").empty());
+    EXPECT_TRUE(DaysBetween("soon", "2022-01-01").empty());
+    EXPECT_TRUE(DaysBetween("2022-01-02", "2022-01-01").empty());
+}
+
+TEST(ContentSet, ManifestRoundTripsAndRefusesFilesOutsideItsFolders) {
+    Manifest m;
+    m.Tutorial = {"tutorial", "tutorial.png", kLibrarySet, "red-heart", "red-heart", "Smileys", 20, 18, 4, "MIT", ""};
+    m.Library.push_back({"cat", "library/cat.png", kLibrarySet, "cat", "cat", "Animals", 32, 30, 9, "MIT", ""});
+    m.Daily.push_back({"2022-03-05", "daily/2022-03-05.png", kDailySet, "1f431", "cat", "Animals", 48, 48, 12, "CC-BY-4.0", "2022-03-05"});
+    std::string json = ManifestJson(m);
+    EXPECT_NE(json.find("\"difficulty\":\"easy\""), std::string::npos);
+    EXPECT_NE(json.find("Copyright (c) Microsoft Corporation"), std::string::npos);
+    auto back = ParseManifest(json);
+    ASSERT_TRUE(back.Ok()) << back.Message();
+    EXPECT_EQ(back->Tutorial, m.Tutorial);
+    EXPECT_EQ(back->Library, m.Library);
+    EXPECT_EQ(back->Daily, m.Daily);
+
+    for (const char* file : {"../secret.png", "/etc/passwd", "library/../../x.png", "a/b/c.png", ""}) {
+        std::string hostile = R"({"library": [{"name": "x", "file": ")" + std::string(file) + R"(", "width": 4, "height": 4}]})";
+        EXPECT_FALSE(ParseManifest(hostile).Ok()) << file;
+    }
+    EXPECT_FALSE(ParseManifest("<html>").Ok());
+}
+
+TEST(ContentSet, PictureFromSvgCommandWritesAcceptedPicturesOnly) {
+    REQUIRE_RSVG();
+    fs::path dir = TempFolder("command");
+    ASSERT_TRUE(files::WriteAtomic(dir / "face.svg", std::string_view(kFace)).Ok());
+    ASSERT_TRUE(files::WriteAtomic(dir / "dot.svg", std::string_view(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#00f"/></svg>)")).Ok());
+    auto run = [&](const std::string& args) {
+        std::string command = std::string(PIXELGEM_TOOL_PATH) + " picture-from-svg " + args + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run((dir / "face.svg").string() + " " + (dir / "face.png").string() + " --size 24 --colors 6"), 0);
+    auto face = ReadPng(dir / "face.png");
+    ASSERT_TRUE(face.Ok()) << face.Message();
+    EXPECT_EQ(face->Width, 24);
+    EXPECT_EQ(face->Height, 24);
+    // A one-colour dot is rejected and leaves no file.
+    EXPECT_NE(run((dir / "dot.svg").string() + " " + (dir / "dot.png").string() + " --size 24"), 0);
+    EXPECT_FALSE(fs::exists(dir / "dot.png"));
+    EXPECT_NE(run((dir / "face.svg").string() + " " + (dir / "x.png").string() + " --size big"), 0);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,52 @@
+// pixelgem-tool contact-sheet OUT.png PICTURE.png... [--tile PX] [--columns N]
+#include "Command.h"
+#include "content/ContactSheet.h"
+#include "content/PngFile.h"
+
+#include <cstdio>
+#include <string>
+
+namespace pg::tool {
+namespace {
+
+int Run(const Args& args) {
+    content::SheetOptions options;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--tile" || args[i] == "--columns") && i + 1 < args.size()) {
+            int v = std::atoi(args[i + 1].c_str());
+            if (v <= 0 || v > 1024) {
+                std::fprintf(stderr, "error: %s wants a number from 1 to 1024\n", args[i].c_str());
+                return 2;
+            }
+            (args[i] == "--tile" ? options.Tile : options.Columns) = v;
+            ++i;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() < 2) {
+        std::fprintf(stderr, "usage: pixelgem-tool contact-sheet OUT.png PICTURE.png... [--tile PX] [--columns N]\n");
+        return 2;
+    }
+    std::vector<content::Raster> pictures;
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        auto p = content::ReadPng(paths[i]);
+        if (!p) {
+            std::fprintf(stderr, "warning: %s: %s\n", paths[i].c_str(), p.Message().c_str());
+            pictures.emplace_back();
+            continue;
+        }
+        pictures.push_back(std::move(*p));
+    }
+    if (auto written = content::WritePng(paths[0], content::ContactSheet(pictures, options)); !written) {
+        std::fprintf(stderr, "error: %s\n", written.Message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+Registration reg{"contact-sheet", "OUT.png PICTURE.png... [--tile PX] [--columns N]  lay pictures out in one image", &Run};
+
+} // namespace
+} // namespace pg::tool

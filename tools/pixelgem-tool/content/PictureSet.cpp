@@ -1,0 +1,247 @@
+#include "content/PictureSet.h"
+
+#include "content/PngFile.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace pg::content {
+namespace {
+
+std::uint32_t Hash(const std::string& text) {
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    h ^= h >> 15; // FNV's low bits mix poorly for short names
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return h;
+}
+
+void ShuffleByName(std::vector<SourceArt>& arts, const std::string& seed) {
+    std::stable_sort(arts.begin(), arts.end(), [&](const SourceArt& a, const SourceArt& b) {
+        return Hash(seed + a.Icon) < Hash(seed + b.Icon);
+    });
+}
+
+const char* kTones[] = {"-light", "-medium-light", "-medium", "-medium-dark", "-dark"};
+
+std::string StripTones(std::string name) {
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* tone : kTones)
+            if (name.ends_with(tone)) {
+                name.resize(name.size() - std::char_traits<char>::length(tone));
+                stripped = true;
+                break;
+            }
+    }
+    return name;
+}
+
+// The graphic a tone variant belongs to.
+std::string BaseOf(const SourceArt& art) {
+    if (art.Set == kDailySet) {
+        std::string out, part;
+        for (std::size_t i = 0; i <= art.Icon.size(); ++i) {
+            if (i == art.Icon.size() || art.Icon[i] == '-') {
+                if (!(part.size() == 5 && part.starts_with("1f3f") && part[4] >= 'b' && part[4] <= 'f'))
+                    out += (out.empty() ? "" : "-") + part;
+                part.clear();
+            } else {
+                part += art.Icon[i];
+            }
+        }
+        return out;
+    }
+    return art.Category == "People & Body" ? StripTones(art.Icon) : art.Icon;
+}
+
+ManifestEntry EntryFor(const MadePicture& made, const std::string& file, const std::string& licence) {
+    ManifestEntry e;
+    e.Name = made.Job.Name;
+    e.File = file;
+    e.Set = made.Job.Source.Set;
+    e.Icon = made.Job.Source.Icon;
+    e.Title = made.Job.Source.Title;
+    e.Category = made.Job.Source.Category;
+    e.Width = made.Result.Image.Width;
+    e.Height = made.Result.Image.Height;
+    e.Colors = made.Result.Quality.Colors;
+    e.Licence = licence;
+    return e;
+}
+
+std::string LicenceOf(const std::string& set) {
+    for (const auto& l : SetLicences())
+        if (set == l.Set) return l.Licence;
+    return "";
+}
+
+Result<void> Save(const std::filesystem::path& outDir, const ManifestEntry& entry, const Raster& image) {
+    return WritePng(outDir / entry.File, image);
+}
+
+void Say(const std::function<void(const std::string&)>& report, const std::string& line) {
+    if (report) report(line);
+}
+
+void ListRejected(const std::function<void(const std::string&)>& report, const BatchResult& made) {
+    for (const auto& r : made.Rejected)
+        Say(report, "rejected " + r.Job.Source.Set + "/" + r.Job.Source.Icon + " at " + std::to_string(r.Job.Options.Size) +
+                        ": " + r.Reason);
+}
+
+std::string Summary(const char* what, const BatchResult& made) {
+    std::map<std::string, int> reasons;
+    for (const auto& r : made.Rejected) reasons[r.Reason.substr(0, r.Reason.find(" ("))]++;
+    std::string line = std::string(what) + ": " + std::to_string(made.Accepted.size()) + " accepted, " +
+                       std::to_string(made.Rejected.size()) + " rejected";
+    for (const auto& [reason, count] : reasons) line += "; " + reason + " " + std::to_string(count);
+    return line;
+}
+
+} // namespace
+
+bool IsToneVariant(const SourceArt& art) { return BaseOf(art) != art.Icon; }
+
+PictureJob PlanJob(const std::string& name, const SourceArt& source, const std::string& seed) {
+    std::uint32_t h = Hash(seed + source.Icon);
+    int bucket = int(h % 100), r = int((h / 100) % 997);
+    PictureJob job{name, source, {}, {}};
+    PictureOptions& o = job.Options;
+    if (bucket < 24) {
+        o.Size = 20;
+        o.Colors = 5 + r % 4;
+    } else if (bucket < 54) {
+        o.Size = 24 + (r % 6) * 2;
+        o.Colors = 7 + r % 5;
+    } else if (bucket < 80) {
+        o.Size = 36 + (r % 7) * 2;
+        o.Colors = 10 + r % 6;
+    } else {
+        o.Size = 50 + (r % 8) * 2;
+        o.Colors = 14 + r % 11;
+    }
+    for (int s = o.Size + 6; s <= 64; s += 6) job.FallbackSizes.push_back(s);
+    if (job.FallbackSizes.size() > 3) job.FallbackSizes.resize(3);
+    return job;
+}
+
+std::vector<std::string> DaysBetween(const std::string& first, const std::string& last) {
+    using namespace std::chrono;
+    auto parse = [](const std::string& text, sys_days& out) {
+        int y = 0;
+        unsigned m = 0, d = 0;
+        if (std::sscanf(text.c_str(), "%4d-%2u-%2u", &y, &m, &d) != 3) return false;
+        year_month_day ymd{year{y}, month{m}, day{d}};
+        if (!ymd.ok()) return false;
+        out = sys_days{ymd};
+        return true;
+    };
+    sys_days a, b;
+    std::vector<std::string> out;
+    if (!parse(first, a) || !parse(last, b)) return out;
+    for (sys_days d = a; d <= b; d += days{1}) {
+        year_month_day ymd{d};
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+        out.push_back(text);
+    }
+    return out;
+}
+
+Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
+                                 const PictureSetOptions& options,
+                                 const std::function<void(const std::string&)>& report) {
+    std::vector<SourceArt> library = ListSources(sourceDir, kLibrarySet);
+    std::vector<SourceArt> daily = ListSources(sourceDir, kDailySet);
+    if (library.empty() || daily.empty())
+        return Error("no art in " + sourceDir.string() + " (run tools/content/fetch-sources.sh first)");
+    std::vector<std::string> days = DaysBetween(options.FirstDay, options.LastDay);
+    if (days.empty()) return Error("bad day range " + options.FirstDay + " to " + options.LastDay);
+    Manifest manifest;
+
+    // The tutorial: a simple shape in few colours on a small grid.
+    auto tutorialArt = std::find_if(library.begin(), library.end(), [&](const SourceArt& a) { return a.Icon == options.TutorialIcon; });
+    if (tutorialArt == library.end()) return Error("tutorial art '" + options.TutorialIcon + "' not found");
+    PictureJob tutorialJob{"tutorial", *tutorialArt, {}, {}};
+    tutorialJob.Options.Size = 20;
+    tutorialJob.Options.Colors = 4;
+    BatchResult tutorial = MakePictures({tutorialJob}, 1);
+    if (tutorial.Accepted.empty()) return Error("the tutorial picture was rejected: " + tutorial.Rejected[0].Reason);
+    manifest.Tutorial = EntryFor(tutorial.Accepted[0], "tutorial.png", LicenceOf(kLibrarySet));
+    PG_TRY_VOID(Save(outDir, manifest.Tutorial, tutorial.Accepted[0].Result.Image));
+
+    // Library: whole objects, animals, food, places and faces; no flags, signs or skin-tone repeats.
+    std::vector<SourceArt> pool;
+    for (const auto& a : library)
+        if (a.Icon != options.TutorialIcon && a.Category != "Flags" && a.Category != "Symbols" && !a.Category.empty() &&
+            !IsToneVariant(a))
+            pool.push_back(a);
+    ShuffleByName(pool, "library");
+    std::vector<PictureJob> jobs;
+    for (const auto& a : pool) jobs.push_back(PlanJob(a.Icon, a));
+    auto progress = [&](std::size_t done, std::size_t total) {
+        if (report && (done % 200 == 0 || done == total)) report("  " + std::to_string(done) + " / " + std::to_string(total));
+    };
+    BatchResult made = MakePictures(jobs, options.Threads, progress);
+    Say(report, Summary("library", made));
+    if (options.ListRejected) ListRejected(report, made);
+    for (const auto& m : made.Accepted) {
+        if (int(manifest.Library.size()) >= options.LibraryCount) break;
+        manifest.Library.push_back(EntryFor(m, "library/" + m.Job.Name + ".png", LicenceOf(kLibrarySet)));
+        PG_TRY_VOID(Save(outDir, manifest.Library.back(), m.Result.Image));
+    }
+
+    // Daily: every distinct graphic once, then one skin-tone variant of each person, then the
+    // other variants; when days remain, graphics come round again at other sizes.
+    std::map<std::string, int> variantsSeen;
+    std::vector<SourceArt> bases, tones;
+    for (const auto& a : daily)
+        if (a.Category != "Symbols") (IsToneVariant(a) ? tones : bases).push_back(a);
+    ShuffleByName(bases, "daily");
+    ShuffleByName(tones, "daily");
+    std::vector<std::pair<int, SourceArt>> ranked;
+    for (const auto& a : tones) ranked.push_back({variantsSeen[BaseOf(a)]++, a});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<SourceArt> order = bases;
+    for (const auto& [rank, a] : ranked) order.push_back(a);
+
+    std::vector<MadePicture> dailyMade;
+    for (int round = 0; dailyMade.size() < days.size() && round < 4; ++round) {
+        std::vector<PictureJob> dailyJobs;
+        std::string seed = round == 0 ? "" : "round" + std::to_string(round);
+        std::size_t wanted = days.size() - dailyMade.size();
+        for (const auto& a : order) {
+            if (round > 0 && dailyJobs.size() >= wanted + wanted / 4 + 20) break;
+            dailyJobs.push_back(PlanJob(a.Icon, a, seed));
+        }
+        BatchResult r = MakePictures(dailyJobs, options.Threads, progress);
+        Say(report, Summary(("daily round " + std::to_string(round + 1)).c_str(), r));
+        if (options.ListRejected) ListRejected(report, r);
+        for (auto& m : r.Accepted) {
+            if (dailyMade.size() >= days.size()) break;
+            dailyMade.push_back(std::move(m));
+        }
+    }
+    if (dailyMade.size() < days.size())
+        return Error("only " + std::to_string(dailyMade.size()) + " daily pictures for " + std::to_string(days.size()) + " days");
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        dailyMade[i].Job.Name = days[i];
+        ManifestEntry e = EntryFor(dailyMade[i], "daily/" + days[i] + ".png", LicenceOf(kDailySet));
+        e.Date = days[i];
+        manifest.Daily.push_back(e);
+        PG_TRY_VOID(Save(outDir, e, dailyMade[i].Result.Image));
+    }
+    PG_TRY_VOID(files::WriteAtomic(outDir / "manifest.json", ManifestJson(manifest)));
+    return manifest;
+}
+
+} // namespace pg::content

@@ -1,0 +1,43 @@
+#pragma once
+// Plans and makes the game's picture set from a source folder: the library pictures (flat emoji),
+// one daily picture for every day of a date range (Twemoji), and the tutorial picture, with
+// manifest.json beside them (see PictureManifest.h).
+//
+// Every choice is a function of the art's name, so the same sources always give the same set.
+#include "content/Batch.h"
+#include "content/PictureManifest.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace pg::content {
+
+struct PictureSetOptions {
+    int LibraryCount = 640;
+    std::string FirstDay = "2021-12-01";
+    std::string LastDay = "2027-12-31";
+    std::string TutorialIcon = "red-heart"; // from the library set
+    int Threads = 0;
+    bool ListRejected = false; // report every rejected picture with its reason
+};
+
+inline constexpr const char* kLibrarySet = "fluent-emoji-flat";
+inline constexpr const char* kDailySet = "twemoji";
+
+// The sizes and colours a picture of this name gets, spread over the four size classes.
+PictureJob PlanJob(const std::string& name, const SourceArt& source, const std::string& seed = {});
+
+// Skin-tone variants repeat another graphic's shape; they come last, or not at all.
+bool IsToneVariant(const SourceArt& art);
+
+// Makes the set under outDir (library/, daily/, tutorial.png, manifest.json). Log lines go to
+// `report` when given.
+Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
+                                 const PictureSetOptions& options,
+                                 const std::function<void(const std::string&)>& report = {});
+
+// Days from first to last inclusive as "YYYY-MM-DD"; empty when either does not parse.
+std::vector<std::string> DaysBetween(const std::string& first, const std::string& last);
+
+} // namespace pg::content

@@ -1,0 +1,53 @@
+// pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON]
+#include "Command.h"
+#include "content/PictureSet.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace pg::tool {
+namespace {
+
+int Run(const Args& args) {
+    content::PictureSetOptions options;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--library" && i + 1 < args.size()) {
+            options.LibraryCount = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--tutorial" && i + 1 < args.size()) {
+            options.TutorialIcon = args[++i];
+        } else if (args[i] == "--verbose") {
+            options.ListRejected = true;
+        } else if (args[i] == "--first-day" && i + 1 < args.size()) {
+            options.FirstDay = args[++i];
+        } else if (args[i] == "--last-day" && i + 1 < args.size()) {
+            options.LastDay = args[++i];
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2 || options.LibraryCount <= 0) {
+        std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON] "
+                             "[--first-day YYYY-MM-DD] [--last-day YYYY-MM-DD] [--verbose]\n");
+        return 2;
+    }
+    auto manifest = content::BuildPictureSet(paths[0], paths[1], options,
+                                             [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (!manifest) {
+        std::fprintf(stderr, "error: %s\n", manifest.Message().c_str());
+        return 1;
+    }
+    std::map<std::string, int> classes;
+    for (const auto& e : manifest->Library) classes[content::DifficultyName(e.Width * e.Height)]++;
+    std::printf("library %zu (", manifest->Library.size());
+    for (const auto& [name, count] : classes) std::printf(" %s %d", name.c_str(), count);
+    std::printf(" ), daily %zu, tutorial %dx%d in %d colours\n", manifest->Daily.size(), manifest->Tutorial.Width,
+                manifest->Tutorial.Height, manifest->Tutorial.Colors);
+    return 0;
+}
+
+Registration reg{"content-pictures", "SOURCE_DIR OUT_DIR [--library N]  make the library, daily and tutorial pictures", &Run};
+
+} // namespace
+} // namespace pg::tool
