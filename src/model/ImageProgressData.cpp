@@ -35,7 +35,7 @@ Result<std::vector<std::uint8_t>> EncodeProgressPreview(const ProgressGrid& grid
 
 void ImageProgressData::UpdateProgress() {
     static const SystemWallClock system;
-    DateChange = (RecordClock() ? RecordClock() : &system)->Now();
+    DateChange = (RecordClock() ? RecordClock() : &system)->Now().Ticks;
     if (Progress) {
         if (Progress->AnyFilled()) Started = true;
         Finished = Progress->AllFilled();
@@ -137,7 +137,7 @@ std::string ImageProgressData::ToString() const {
     std::string size = Progress ? std::to_string(Progress->Width()) + "x" + std::to_string(Progress->Height()) : "null";
     char time[32];
     auto end = std::to_chars(time, time + sizeof time, LevelTime).ptr;
-    return "KEY: " + Key + ", DATE: " + DateChange.ToInvariantText() + ", PROGRESS: " + size +
+    return "KEY: " + Key + ", DATE: " + DateTime{DateChange, DateTimeKind::Local}.ToInvariantText() + ", PROGRESS: " + size +
            ", STARTED: " + flag(Started) + ", FINISHED: " + flag(Finished) + ", TIME: " + std::string(time, end);
 }
 

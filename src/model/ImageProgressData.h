@@ -34,8 +34,8 @@ public:
     bool Started = false;
     bool Finished = false;
     float LevelTime = 0;
-    // Local date and time of the last change (only the ticks are stored).
-    DateTime DateChange;
+    // Ticks (see DateTime) of the local date and time of the last change; the kind is not kept.
+    std::int64_t DateChange = 0;
     float PartTime = 0;
     // Play time per palette number, indexed by number (entry 0 unused).
     std::optional<std::vector<float>> NumberTime;

@@ -27,7 +27,7 @@ void ImageProgressData::Write(binary::Writer& writer) const {
     writer.Bool(Started);
     writer.Bool(Finished);
     writer.F32(LevelTime);
-    writer.I64(DateChange.Ticks); // the kind is not stored
+    writer.I64(DateChange);
     writer.F32(PartTime);
     writer.Bool(NumberTime.has_value());
     if (NumberTime) {
@@ -73,7 +73,7 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
     data.Finished = reader.Bool();
     data.LevelTime = reader.F32();
     std::int64_t date = reader.I64();
-    data.DateChange.Ticks = date <= 0 ? 1 : date >= DateTime::MaxTicks ? DateTime::MaxTicks - 1 : date;
+    data.DateChange = date <= 0 ? 1 : date >= DateTime::MaxTicks ? DateTime::MaxTicks - 1 : date;
     data.PartTime = reader.F32();
     if (reader.Bool() && reader.Ok()) {
         std::int32_t count = reader.ReadCount(4, "number time");

@@ -1,5 +1,6 @@
 #include "data/serialization/LegacyProgress.h"
 #include "data/serialization/NrbfBuilder.h"
+#include "data/serialization/NrbfLookup.h"
 #include "data/serialization/NrbfReader.h"
 #include "data/serialization/NrbfWriter.h"
 #include "data/serialization/Serializer.h"
@@ -126,23 +127,26 @@ TEST(SerializerAsync, WorksOffTheMainThreadAndGivesNoneOrTheDefaultOnFailure) {
 
 TEST(LegacyProgress, OldStoreReadsBackEveryRecordField) {
     legacy::ProgressStore store;
-    legacy::ProgressRecord full;
-    full.Key = "cat_01";
-    full.Progress = BoolGrid{3, 2, {1, 0, 0, 1, 1, 0}};
+    ImageProgressData full("cat_01");
+    full.Progress = ProgressGrid(3, 2);
+    full.Progress->Set(0, 0, true);
+    full.Progress->Set(1, 1, true);
+    full.Progress->Set(2, 0, true);
     full.Preview = std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 255};
     full.Started = true;
     full.LevelTime = 12.5f;
-    full.DateChangeTicks = 638400000000000000;
+    full.DateChange = 638400000000000000;
     full.PartTime = 3.25f;
     full.NumberTime = std::vector<float>{0, 1.5f, 2.5f};
     full.Opened = true;
-    full.Stamps = legacy::StampCounts{4, 5, 6};
-    legacy::ZoneStampCounts zone{{1, 2, 3}, legacy::NumberStamps{{1, {1, 0, 0}}, {2, {0, 2, 0}}}, std::nullopt};
-    full.ZoneStamps = std::vector<std::pair<std::int32_t, legacy::ZoneStampCounts>>{{0, zone}, {3, legacy::ZoneStampCounts{}}};
+    full.Stamps = StampsAmount{4, 5, 6};
+    full.GetZoneStamps(0).stamps = StampsAmount{1, 2, 3};
+    full.GetZoneStamps(0).GetNumberStamps(1) = StampsAmount{1, 0, 0};
+    full.GetZoneStamps(0).GetNumberStamps(2) = StampsAmount{0, 2, 0};
+    full.GetZoneStamps(3);
     full.WasFinished = true;
     store.Records.push_back(full);
-    legacy::ProgressRecord bare;
-    bare.Key = "dog_02";
+    ImageProgressData bare("dog_02");
     bare.Finished = true;
     store.Records.push_back(bare);
 
@@ -155,24 +159,24 @@ TEST(LegacyProgress, OldStoreReadsBackEveryRecordField) {
     const auto& r = read->Records[0];
     EXPECT_EQ(r.Key, "cat_01");
     ASSERT_TRUE(r.Progress.has_value());
-    EXPECT_EQ(r.Progress->Width, 3);
-    EXPECT_EQ(r.Progress->Height, 2);
-    EXPECT_EQ(r.Progress->Cells, full.Progress->Cells);
+    EXPECT_EQ(*r.Progress, *full.Progress);
+    EXPECT_EQ(r.Progress->FilledCount(), 3);
     EXPECT_EQ(r.Preview, full.Preview);
     EXPECT_TRUE(r.Started);
     EXPECT_FALSE(r.Finished);
     EXPECT_EQ(r.LevelTime, 12.5f);
-    EXPECT_EQ(r.DateChangeTicks, 638400000000000000);
+    EXPECT_EQ(r.DateChange, 638400000000000000);
     EXPECT_EQ(r.PartTime, 3.25f);
     EXPECT_EQ(r.NumberTime, full.NumberTime);
     EXPECT_TRUE(r.Opened);
     EXPECT_EQ(r.Stamps, full.Stamps);
-    EXPECT_EQ(r.ZoneStamps, full.ZoneStamps);
+    EXPECT_EQ(r.AllZoneStamps, full.AllZoneStamps);
+    EXPECT_FALSE(r.AllZoneStamps->Find(3)->numberStamps.has_value());
     EXPECT_TRUE(r.WasFinished);
     const auto& b = read->Records[1];
     EXPECT_EQ(b.Key, "dog_02");
     EXPECT_TRUE(b.Finished);
-    EXPECT_FALSE(b.Progress || b.Preview || b.NumberTime || b.Stamps || b.ZoneStamps);
+    EXPECT_FALSE(b.Progress || b.Preview || b.NumberTime || b.Stamps || b.AllZoneStamps);
     fs::remove_all(dir);
 }
 

@@ -57,10 +57,10 @@ TEST(ProgressRecord, SetPixelReportsEarlierCellsAndFinishesOnTheLast) {
     EXPECT_TRUE(data.Finished);
     EXPECT_TRUE(data.WasFinished);
     EXPECT_EQ(listened, 1);
-    EXPECT_EQ(data.DateChange, clock.Now()) << "the local time of the installed clock";
+    EXPECT_EQ(data.DateChange, clock.Now().Ticks) << "the local time of the installed clock";
     clock.AdvanceSeconds(60);
     data.UpdateProgress();
-    EXPECT_EQ(data.DateChange, clock.Now());
+    EXPECT_EQ(data.DateChange, clock.Now().Ticks);
     ImageProgressData::SetClock(previous);
     ASSERT_TRUE(data.Preview.has_value());
     auto preview = image::DecodePng(*data.Preview);
@@ -191,7 +191,7 @@ TEST(ProgressRecord, StampCountersByShape) {
 TEST(ProgressRecord, DescribesItself) {
     ImageProgressData data("pic_7");
     EXPECT_EQ(data.GetStatus(), "not started");
-    data.DateChange = DateTime::FromParts(2023, 11, 2, 9, 5, 0);
+    data.DateChange = DateTime::FromParts(2023, 11, 2, 9, 5, 0).Ticks;
     data.LevelTime = 12.5f;
     EXPECT_EQ(data.ToString(), "KEY: pic_7, DATE: 11/02/2023 09:05:00, PROGRESS: null, STARTED: False, FINISHED: False, TIME: 12.5");
     data.Progress.emplace(30, 40);

@@ -17,7 +17,7 @@ ImageProgressData FullRecord() {
     data.Preview = Bytes{0x89, 'P', 'N', 'G', 1, 2, 3};
     data.Started = true;
     data.LevelTime = 61.25f;
-    data.DateChange = DateTime::FromParts(2024, 1, 31, 23, 59, 58);
+    data.DateChange = DateTime::FromParts(2024, 1, 31, 23, 59, 58).Ticks;
     data.PartTime = 4.5f;
     data.NumberTime = std::vector<float>{0, 1.5f, 2.25f};
     data.GetStampsAmount() = {5, 6, 7};
@@ -73,7 +73,7 @@ TEST(ProgressRecordIo, WritesTheDocumentedLayout) {
     data.Progress->Set(1, 0, true);
     data.Started = true;
     data.LevelTime = 1.0f;
-    data.DateChange.Ticks = 0x0102030405060708;
+    data.DateChange = 0x0102030405060708;
     data.PartTime = -2.0f;
     data.NumberTime = std::vector<float>{0.5f};
     data.GetStampsAmount() = {1, 2, 3};
@@ -116,8 +116,8 @@ TEST(ProgressRecordIo, TickCountsAreClampedOnReading) {
                    Case{DateTime::MaxTicks - 1, DateTime::MaxTicks - 1}, Case{DateTime::MaxTicks, DateTime::MaxTicks - 1},
                    Case{INT64_MAX, DateTime::MaxTicks - 1}}) {
         ImageProgressData data("t");
-        data.DateChange.Ticks = c.stored;
-        EXPECT_EQ(ImageProgressData::FromBytes(data.ToBytes())->DateChange.Ticks, c.read) << c.stored;
+        data.DateChange = c.stored;
+        EXPECT_EQ(ImageProgressData::FromBytes(data.ToBytes())->DateChange, c.read) << c.stored;
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(Tool, DecodePrintsAProgressRecord) {
     EXPECT_EQ(doc["zones"][0]["numbers"][0]["1x1"], 1);
     EXPECT_EQ(doc["preview"]["width"], 30);
     EXPECT_EQ(doc["preview"]["height"], 30);
-    EXPECT_EQ(doc["date_change"]["ticks"], data.DateChange.Ticks);
+    EXPECT_EQ(doc["date_change"]["ticks"], data.DateChange);
 
     auto bytes = data.ToBytes();
     bytes.resize(bytes.size() / 2);

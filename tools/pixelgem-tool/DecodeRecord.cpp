@@ -49,7 +49,8 @@ json::Value RecordJson(const ImageProgressData& data) {
     out["was_finished"] = data.WasFinished;
     out["level_time"] = data.LevelTime;
     out["part_time"] = data.PartTime;
-    out["date_change"] = {{"ticks", data.DateChange.Ticks}, {"text", data.DateChange.ToInvariantText()}};
+    out["date_change"] = {{"ticks", data.DateChange},
+                          {"text", DateTime{data.DateChange, DateTimeKind::Local}.ToInvariantText()}};
     out["number_time"] = data.NumberTime ? json::Value(*data.NumberTime) : json::Value(nullptr);
     out["stamps"] = data.Stamps ? StampsJson(*data.Stamps) : json::Value(nullptr);
     if (data.AllZoneStamps) {

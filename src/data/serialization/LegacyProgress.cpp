@@ -1,6 +1,7 @@
 #include "data/serialization/LegacyProgress.h"
 
 #include "data/serialization/NrbfBuilder.h"
+#include "data/serialization/NrbfLookup.h"
 #include "data/serialization/Serializer.h"
 
 namespace pg::legacy {
@@ -63,14 +64,14 @@ private:
     const ObjectNode& object_;
 };
 
-Result<StampCounts> ReadStamps(const Value& v) {
+Result<StampsAmount> ReadStamps(const Value& v) {
     const ObjectNode* object = v.AsObject();
     if (!object) return Error("stamp counts are not an object");
     Fields f(*object);
-    StampCounts s;
-    PG_TRY_VOID(f.Int("amount1x1", s.Amount1x1));
-    PG_TRY_VOID(f.Int("amount1x3", s.Amount1x3));
-    PG_TRY_VOID(f.Int("amount3x1", s.Amount3x1));
+    StampsAmount s;
+    PG_TRY_VOID(f.Int("amount1x1", s.amount1x1));
+    PG_TRY_VOID(f.Int("amount1x3", s.amount1x3));
+    PG_TRY_VOID(f.Int("amount3x1", s.amount3x1));
     return s;
 }
 
@@ -80,7 +81,7 @@ Result<std::int32_t> IntKey(const Value& key) {
     return static_cast<std::int32_t>(*i);
 }
 
-Result<void> ReadNumberStamps(const Fields& f, std::string_view field, std::optional<NumberStamps>& out) {
+Result<void> ReadNumberStamps(const Fields& f, std::string_view field, std::optional<OrderedIntMap<StampsAmount>>& out) {
     const Value* v = f.Find(field);
     if (!v) return {};
     PG_TRY(entries, nrbf::DictionaryEntries(*v));
@@ -88,28 +89,28 @@ Result<void> ReadNumberStamps(const Fields& f, std::string_view field, std::opti
     for (const auto& [key, value] : entries) {
         PG_TRY(number, IntKey(key));
         PG_TRY(stamps, ReadStamps(value));
-        out->emplace_back(number, stamps);
+        if (!out->Add(number, stamps)) return Error("map key " + std::to_string(number) + " twice");
     }
     return {};
 }
 
-Result<ZoneStampCounts> ReadZone(const Value& v) {
+Result<ZoneStamps> ReadZone(const Value& v) {
     const ObjectNode* object = v.AsObject();
     if (!object) return Error("zone counts are not an object");
     Fields f(*object);
-    ZoneStampCounts zone;
+    ZoneStamps zone;
     if (const Value* stamps = f.Find("stamps")) {
         PG_TRY(s, ReadStamps(*stamps));
-        zone.Stamps = s;
+        zone.stamps = s;
     }
-    PG_TRY_VOID(ReadNumberStamps(f, "numberStamps", zone.Numbers));
-    PG_TRY_VOID(ReadNumberStamps(f, "numberTempStamps", zone.TempNumbers));
+    PG_TRY_VOID(ReadNumberStamps(f, "numberStamps", zone.numberStamps));
+    PG_TRY_VOID(ReadNumberStamps(f, "numberTempStamps", zone.numberTempStamps));
     return zone;
 }
 
-Result<ProgressRecord> ReadRecord(const Value& mapKey, const ObjectNode& object) {
+Result<ImageProgressData> ReadRecord(const Value& mapKey, const ObjectNode& object) {
     Fields f(object);
-    ProgressRecord r;
+    ImageProgressData r;
     if (const Value* key = f.Find("Key")) {
         if (!key->AsString() || key->IsPrimitive()) return f.Wrong("Key");
         r.Key = *key->AsString();
@@ -121,7 +122,10 @@ Result<ProgressRecord> ReadRecord(const Value& mapKey, const ObjectNode& object)
     PG_TRY(grid, f.Array("Progress"));
     if (grid) {
         PG_TRY(cells, nrbf::ReadBoolGrid(*grid));
-        r.Progress = std::move(cells);
+        if (std::int64_t{cells.Width} * cells.Height > ProgressGrid::MaxCells) return Error("grid too large");
+        ProgressGrid progress(cells.Width, cells.Height);
+        if (!progress.AssignCells(cells.Cells.data(), cells.Cells.size())) return Error("grid of the wrong size");
+        r.Progress = std::move(progress);
     }
     PG_TRY(preview, f.Array("Preview"));
     if (preview) {
@@ -131,7 +135,7 @@ Result<ProgressRecord> ReadRecord(const Value& mapKey, const ObjectNode& object)
     PG_TRY_VOID(f.Bool("Started", r.Started));
     PG_TRY_VOID(f.Bool("Finished", r.Finished));
     PG_TRY_VOID(f.Float("LevelTime", r.LevelTime));
-    PG_TRY_VOID(f.Ticks("DateChange", r.DateChangeTicks));
+    PG_TRY_VOID(f.Ticks("DateChange", r.DateChange));
     PG_TRY_VOID(f.Float("PartTime", r.PartTime));
     PG_TRY(times, f.Array("NumberTime"));
     if (times) {
@@ -145,13 +149,13 @@ Result<ProgressRecord> ReadRecord(const Value& mapKey, const ObjectNode& object)
     }
     if (const Value* zones = f.Find("allZoneStamps")) {
         PG_TRY(entries, nrbf::DictionaryEntries(*zones));
-        std::vector<std::pair<std::int32_t, ZoneStampCounts>> out;
+        OrderedIntMap<ZoneStamps> out;
         for (const auto& [key, value] : entries) {
             PG_TRY(index, IntKey(key));
             PG_TRY(zone, ReadZone(value));
-            out.emplace_back(index, std::move(zone));
+            if (!out.Add(index, std::move(zone))) return Error("zone " + std::to_string(index) + " twice");
         }
-        r.ZoneStamps = std::move(out);
+        r.AllZoneStamps = std::move(out);
     }
     PG_TRY_VOID(f.Bool("WasFinished", r.WasFinished));
     return r;
@@ -215,10 +219,10 @@ Result<nrbf::Graph> ProgressStore::ToGraph() const {
                                 {"_stampsAmount", stampsRef.Member},
                                 {"_allZoneStamps", b.DictionaryType(intType, zoneRef)},
                                 {"WasFinished", flag}});
-    auto stamps = [&](const StampCounts& s) {
-        return Value::Of(b.Object(stampsClass, {Value::Int32(s.Amount1x1), Value::Int32(s.Amount1x3), Value::Int32(s.Amount3x1)}));
+    auto stamps = [&](const StampsAmount& s) {
+        return Value::Of(b.Object(stampsClass, {Value::Int32(s.amount1x1), Value::Int32(s.amount1x3), Value::Int32(s.amount3x1)}));
     };
-    auto numberStamps = [&](const std::optional<NumberStamps>& numbers) {
+    auto numberStamps = [&](const std::optional<OrderedIntMap<StampsAmount>>& numbers) {
         if (!numbers) return Value::Null();
         std::vector<std::pair<Value, Value>> entries;
         for (const auto& [number, s] : *numbers) entries.emplace_back(Value::Int32(number), stamps(s));
@@ -229,10 +233,8 @@ Result<nrbf::Graph> ProgressStore::ToGraph() const {
     for (const auto& r : Records) {
         Value grid;
         if (r.Progress)
-            grid = b.BoolGrid(r.Progress->Width, r.Progress->Height, [&](std::int32_t x, std::int32_t y) {
-                return r.Progress->Cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(r.Progress->Height) +
-                                         static_cast<std::size_t>(y)] != 0;
-            });
+            grid = b.BoolGrid(r.Progress->Width(), r.Progress->Height(),
+                              [&](std::int32_t x, std::int32_t y) { return r.Progress->Get(x, y); });
         Value numberTime;
         if (r.NumberTime) {
             std::vector<Value> items;
@@ -240,10 +242,10 @@ Result<nrbf::Graph> ProgressStore::ToGraph() const {
             numberTime = b.PrimitiveArray(PrimitiveType::Single, std::move(items));
         }
         Value zones;
-        if (r.ZoneStamps) {
+        if (r.AllZoneStamps) {
             std::vector<std::pair<Value, Value>> entries;
-            for (const auto& [index, zone] : *r.ZoneStamps) {
-                ObjectNode* z = b.Object(zoneClass, {stamps(zone.Stamps), numberStamps(zone.Numbers), numberStamps(zone.TempNumbers)});
+            for (const auto& [index, zone] : *r.AllZoneStamps) {
+                ObjectNode* z = b.Object(zoneClass, {stamps(zone.stamps), numberStamps(zone.numberStamps), numberStamps(zone.numberTempStamps)});
                 entries.emplace_back(Value::Int32(index), Value::Of(z));
             }
             zones = b.Dictionary(intType, zoneRef, entries);
@@ -251,7 +253,7 @@ Result<nrbf::Graph> ProgressStore::ToGraph() const {
         ObjectNode* record = b.Object(
             recordClass,
             {b.String(r.Key), grid, r.Preview ? b.Bytes(*r.Preview) : Value(), Value::Bool(r.Started), Value::Bool(r.Finished),
-             Value::Single(r.LevelTime), Value::DateTime(r.DateChangeTicks), Value::Single(r.PartTime), numberTime,
+             Value::Single(r.LevelTime), Value::DateTime(r.DateChange), Value::Single(r.PartTime), numberTime,
              Value::Bool(r.Opened), r.Stamps ? stamps(*r.Stamps) : Value(), zones, Value::Bool(r.WasFinished)});
         records.emplace_back(b.String(r.Key), Value::Of(record));
     }

@@ -174,14 +174,13 @@ void HttpRequest::Release() {
     transfer_.reset();
 }
 
-#define PG_TRANSFER (transfer_ ? *transfer_ : NoRequest())
-bool HttpRequest::Done() const { return PG_TRANSFER.done; }
-RequestResult HttpRequest::Result() const { return PG_TRANSFER.result; }
-long HttpRequest::StatusCode() const { return PG_TRANSFER.status; }
-const std::string& HttpRequest::Error() const { return PG_TRANSFER.error; }
-std::span<const std::uint8_t> HttpRequest::Body() const { return PG_TRANSFER.body; }
-const http::Headers& HttpRequest::Headers() const { return PG_TRANSFER.headers; }
-#undef PG_TRANSFER
+const HttpRequest::Transfer& HttpRequest::State() const { return transfer_ ? *transfer_ : NoRequest(); }
+bool HttpRequest::Done() const { return State().done; }
+RequestResult HttpRequest::Result() const { return State().result; }
+long HttpRequest::StatusCode() const { return State().status; }
+const std::string& HttpRequest::Error() const { return State().error; }
+std::span<const std::uint8_t> HttpRequest::Body() const { return State().body; }
+const http::Headers& HttpRequest::Headers() const { return State().headers; }
 
 std::vector<std::uint8_t> HttpRequest::TakeBody() {
     if (!transfer_) return {};

@@ -71,6 +71,7 @@ private:
     friend class HttpClient;
     explicit HttpRequest(std::unique_ptr<Transfer> transfer);
     void Release();
+    const Transfer& State() const; // a finished "No request" for an empty handle
     std::unique_ptr<Transfer> transfer_;
 };
 
@@ -81,7 +82,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The client of the main thread, used by the game's requests.
+    // The client of the main thread, used by the game's requests; use it from that thread only.
     static HttpClient& Main();
 
     // Starts a GET at once; it advances on later Poll() calls.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace pg::content {
@@ -107,6 +108,24 @@ std::string Summary(const char* what, const BatchResult& made) {
     return line;
 }
 
+struct Season {
+    const char* Day; // MM-DD
+    std::vector<const char*> Icons;
+};
+
+// Twemoji code points for the days that have their own pictures.
+const std::vector<Season>& Seasons() {
+    static const std::vector<Season> seasons = {
+        {"01-01", {"1f386", "1f387", "1f389", "1f38a", "1f37e", "1f942", "1f973"}},             // fireworks, party
+        {"02-14", {"2764", "1f496", "1f498", "1f49d", "1f48c", "1f339", "1f49e", "1f491"}},     // hearts, rose
+        {"10-31", {"1f383", "1f47b", "1f987", "1f577", "1f9db", "1f480", "1f36c", "1f9d9"}},    // pumpkin, ghost
+        {"12-24", {"1f381", "1f514", "1f56f", "1f36a", "1f95b", "2b50", "1f31f", "1f9e6", "1f9c1"}}, // gifts, bells
+        {"12-25", {"1f384", "1f385", "26c4", "1f936", "1f98c", "2603", "1f9e3"}},               // tree, Santa
+        {"12-31", {"23f0", "1f570", "231b", "23f3", "1f303", "1f30c", "1f319"}},                // clocks, night
+    };
+    return seasons;
+}
+
 } // namespace
 
 bool IsToneVariant(const SourceArt& art) { return BaseOf(art) != art.Icon; }
@@ -200,12 +219,38 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
         PG_TRY_VOID(Save(outDir, manifest.Library.back(), m.Result.Image));
     }
 
-    // Daily: every distinct graphic once, then one skin-tone variant of each person, then the
-    // other variants; when days remain, graphics come round again at other sizes.
+    // Daily: a few days of the year get a fitting graphic each year (taken in turn).
+    std::map<std::string, std::size_t> dayIndex;
+    for (std::size_t i = 0; i < days.size(); ++i) dayIndex[days[i]] = i;
+    std::vector<std::optional<MadePicture>> byDay(days.size());
+    std::set<std::string> seasonal;
+    std::vector<PictureJob> seasonJobs;
+    for (const auto& season : Seasons())
+        for (const char* icon : season.Icons) {
+            auto art = std::find_if(daily.begin(), daily.end(), [&](const SourceArt& a) { return a.Icon == icon; });
+            if (art != daily.end() && seasonal.insert(icon).second) seasonJobs.push_back(PlanJob(icon, *art, "season"));
+        }
+    BatchResult seasonMade = MakePictures(seasonJobs, options.Threads);
+    Say(report, Summary("daily seasonal", seasonMade));
+    for (const auto& season : Seasons()) {
+        std::vector<const MadePicture*> fitting;
+        for (const char* icon : season.Icons)
+            for (const auto& m : seasonMade.Accepted)
+                if (m.Job.Source.Icon == icon) fitting.push_back(&m);
+        if (fitting.empty()) continue;
+        std::size_t turn = 0;
+        for (const auto& day : days)
+            if (day.substr(5) == season.Day) byDay[dayIndex[day]] = *fitting[turn++ % fitting.size()];
+    }
+    std::size_t open = std::count_if(byDay.begin(), byDay.end(), [](const auto& d) { return !d.has_value(); });
+
+    // Every other day: each distinct graphic once, then one skin-tone variant of each person, then
+    // the other variants; when days remain, graphics come round again at other sizes. The chosen
+    // pictures are then spread over the days in a shuffled order.
     std::map<std::string, int> variantsSeen;
     std::vector<SourceArt> bases, tones;
     for (const auto& a : daily)
-        if (a.Category != "Symbols") (IsToneVariant(a) ? tones : bases).push_back(a);
+        if (a.Category != "Symbols" && !seasonal.count(a.Icon)) (IsToneVariant(a) ? tones : bases).push_back(a);
     ShuffleByName(bases, "daily");
     ShuffleByName(tones, "daily");
     std::vector<std::pair<int, SourceArt>> ranked;
@@ -215,30 +260,37 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
     for (const auto& [rank, a] : ranked) order.push_back(a);
 
     std::vector<MadePicture> dailyMade;
-    for (int round = 0; dailyMade.size() < days.size() && round < 4; ++round) {
+    for (int round = 0; dailyMade.size() < open && round < 4; ++round) {
         std::vector<PictureJob> dailyJobs;
         std::string seed = round == 0 ? "" : "round" + std::to_string(round);
-        std::size_t wanted = days.size() - dailyMade.size();
+        std::size_t wanted = open - dailyMade.size();
         for (const auto& a : order) {
-            if (round > 0 && dailyJobs.size() >= wanted + wanted / 4 + 20) break;
+            if (dailyJobs.size() >= wanted + wanted / 4 + 20) break;
             dailyJobs.push_back(PlanJob(a.Icon, a, seed));
         }
         BatchResult r = MakePictures(dailyJobs, options.Threads, progress);
         Say(report, Summary(("daily round " + std::to_string(round + 1)).c_str(), r));
         if (options.ListRejected) ListRejected(report, r);
         for (auto& m : r.Accepted) {
-            if (dailyMade.size() >= days.size()) break;
+            if (dailyMade.size() >= open) break;
             dailyMade.push_back(std::move(m));
         }
     }
-    if (dailyMade.size() < days.size())
-        return Error("only " + std::to_string(dailyMade.size()) + " daily pictures for " + std::to_string(days.size()) + " days");
+    if (dailyMade.size() < open)
+        return Error("only " + std::to_string(dailyMade.size()) + " daily pictures for " + std::to_string(open) + " days");
+    std::stable_sort(dailyMade.begin(), dailyMade.end(), [](const MadePicture& a, const MadePicture& b) {
+        return Hash("days" + a.Job.Name + a.Job.Source.Icon) < Hash("days" + b.Job.Name + b.Job.Source.Icon);
+    });
+    std::size_t next = 0;
+    for (auto& d : byDay)
+        if (!d) d = std::move(dailyMade[next++]);
     for (std::size_t i = 0; i < days.size(); ++i) {
-        dailyMade[i].Job.Name = days[i];
-        ManifestEntry e = EntryFor(dailyMade[i], "daily/" + days[i] + ".png", LicenceOf(kDailySet));
+        MadePicture& made = *byDay[i];
+        made.Job.Name = days[i];
+        ManifestEntry e = EntryFor(made, "daily/" + days[i] + ".png", LicenceOf(kDailySet));
         e.Date = days[i];
         manifest.Daily.push_back(e);
-        PG_TRY_VOID(Save(outDir, e, dailyMade[i].Result.Image));
+        PG_TRY_VOID(Save(outDir, e, made.Result.Image));
     }
     PG_TRY_VOID(files::WriteAtomic(outDir / "manifest.json", ManifestJson(manifest)));
     return manifest;
