@@ -3,7 +3,12 @@
 //   input events → Start of new components → Update → routines → tweens → LateUpdate →
 //   destruction of what was destroyed this frame → draw-list build.
 // Time is handed in from outside (the application's clock or a test), never read here.
+#include "engine/render/DrawList.h"
+#include "engine/scene/ComponentSet.h"
+#include "engine/input/InputSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Scheduler.h"
+#include "engine/ui/FontMetrics.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +16,8 @@
 #include <vector>
 
 namespace pg {
+
+class Camera;
 
 class World {
 public:
@@ -40,6 +47,35 @@ public:
     // The hidden object above every root object.
     GameObject& Root() { return *root_; }
 
+    // Routines started during a frame (and between frames) run on this scheduler; it is made
+    // current on this thread when the world is built and during each frame.
+    Scheduler& Routines() { return scheduler_; }
+    InputSystem& Input() { return input_; }
+    void LockUI() { input_.LockUI(); }
+    void UnlockUI() { input_.UnlockUI(); }
+
+    // Text measuring: the backend's real fonts once set, fixed-width glyphs until then.
+    const ui::FontMetrics& Fonts() const { return fonts_ ? *fonts_ : fixedFonts_; }
+    void SetFonts(const ui::FontMetrics* fonts) { fonts_ = fonts; }
+
+    // Live components by kind (cameras, renderers, colliders, canvases ...).
+    ComponentSets& Sets() { return sets_; }
+
+    // The screen in pixels; the backend sets it when the window changes.
+    Vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+
+    // The camera used for pointer rays: the one set here, else the first live camera drawing to
+    // the screen.
+    Camera* MainCamera() const;
+    void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
+
+    // The draw list built at the end of the last frame.
+    const DrawList& LastDrawList() const { return drawList_; }
+    void BuildDrawList(DrawList& out);
+    // Only what one camera sees, as a single pass into its target (or the screen).
+    void BuildCameraDrawList(const Camera& camera, DrawList& out);
+
 private:
     friend class Component;
     friend class GameObject;
@@ -54,8 +90,19 @@ private:
     void RunStarts();
     void FlushDestroyed();
     void Compact();
+    void DrawInterface(DrawWriter& writer);
+    void RefreshCanvases();
 
+    // Declared first so it goes last: objects end their routines while it still exists.
+    Scheduler scheduler_;
+    InputSystem input_{*this};
     std::unique_ptr<GameObject> root_;
+    ComponentSets sets_;
+    Vec2 screenSize_{540, 960};
+    Camera* mainCamera_ = nullptr;
+    const ui::FontMetrics* fonts_ = nullptr;
+    ui::FixedWidthFontMetrics fixedFonts_;
+    DrawList drawList_;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.
     std::vector<Component*> components_;

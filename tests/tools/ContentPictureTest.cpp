@@ -110,6 +110,19 @@ TEST(ContentPicture, ManyColoursReduceToAtMostTheAskedCountOfExactSourceColours)
     EXPECT_EQ(first->Image.Pixels, second->Image.Pixels);
 }
 
+TEST(ContentPicture, ColoursTooCloseToTellApartBecomeOne) {
+    REQUIRE_RSVG();
+    // Left half #ff0000, right half a red one step off, a black bar across: two colours and white.
+    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20">
+      <rect width="10" height="20" fill="#ff0000"/><rect x="10" width="10" height="20" fill="#fc0303"/>
+      <rect y="8" width="20" height="4" fill="#000000"/></svg>)";
+    auto picture = MakePicture(svg, Options(20, 8, 0));
+    ASSERT_TRUE(picture.Ok()) << picture.Message();
+    auto colors = ColorsOf(picture->Image);
+    EXPECT_EQ(colors.size(), 2u) << "no background cells, so black and one red";
+    EXPECT_EQ(picture->Image.At(2, 2), picture->Image.At(17, 2));
+}
+
 TEST(ContentPicture, WhiteOutlineGetsABackgroundThatSetsItOffAndIsNoSubjectColour) {
     REQUIRE_RSVG();
     // A white disc with a red and a black spot: white cannot be the background.

@@ -163,6 +163,10 @@ TEST(ContentSet, ToneVariantsAreRecognisedInBothSets) {
         {{kLibrarySet, "new-moon-dark", {}, "Travel & Places", {}}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsToneVariant(c.art), c.variant) << c.art.Icon;
+    EXPECT_TRUE(IsCountryFlag({kDailySet, "1f1e9-1f1ea", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f3f3-fe0f-200d-1f308", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f1e9", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f44d-1f3fb", {}, {}, {}}));
 }
 
 TEST(ContentSet, DaysCoverTheRangeInclusiveWithLeapDays) {
