@@ -4,7 +4,7 @@
 // afterwards from a cache filled once at the end of start-up.
 #include "app/config/GameConfig.h"
 #include "app/config/RemoteConfigs.h"
-#include "platform/prefs/CallbackList.h"
+#include "engine/Event.h"
 #include "platform/remoteconfig/RemoteConfigPlatform.h"
 
 #include <functional>
@@ -35,9 +35,9 @@ public:
     bool FetchedAndActivated() const { return fetchedAndActivated_; }
     bool FetchedAnyTime() const;
 
-    CallbackList<> RemoteConfigSetDefault;
-    CallbackList<> RemoteConfigActivatedPrevious;
-    CallbackList<> RemoteConfigUpdated;
+    Event<> RemoteConfigSetDefault;
+    Event<> RemoteConfigActivatedPrevious;
+    Event<> RemoteConfigUpdated;
 
     void CallAfterFetching(Action action);
     void CallAfterDefaultSetted(Action action);

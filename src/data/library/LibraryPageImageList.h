@@ -1,6 +1,8 @@
 #pragma once
 // One page of the library as the server publishes it: a JSON array of picture entries.
 #include "data/library/IVersionedData.h"
+#include "data/serialization/NrbfGraph.h"
+#include "engine/Result.h"
 #include "data/library/ImageInfo.h"
 
 #include <string>
@@ -14,6 +16,10 @@ public:
 
     bool Parse(std::string_view json) override;
     std::string ToJson() const;
+
+    // The object-graph form kept in the download folder and the shipped copies (LibraryGraphs.h).
+    Result<nrbf::Graph> ToGraph() const;
+    static Result<LibraryPageImageList> FromGraph(const nrbf::Graph& graph);
 };
 
 } // namespace pg

@@ -3,6 +3,8 @@
 // pictures it holds. The JSON form is an object whose member names are the page identifiers (the
 // page number in decimal); pages keep the order the document lists them in.
 #include "data/library/IVersionedData.h"
+#include "data/serialization/NrbfGraph.h"
+#include "engine/Result.h"
 #include "platform/json/JsonCodec.h"
 
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
 
     bool Parse(std::string_view json) override;
     std::string ToJson() const;
+
+    // The object-graph form kept in the download folder and the shipped copies (LibraryGraphs.h).
+    Result<nrbf::Graph> ToGraph() const;
+    static Result<LibraryPagesInfo> FromGraph(const nrbf::Graph& graph);
 
     // The page with that identifier, or null.
     const LibraryPageInfo* Find(std::string_view id) const;

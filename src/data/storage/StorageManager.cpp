@@ -7,13 +7,10 @@
 #include "engine/time/Background.h"
 
 namespace pg {
-namespace {
 
-void LogFailure(const std::string& message) {
+void StorageManager::LogFailure(const std::string& message) {
     Log::Warning("[StorageManager] " + message);
 }
-
-} // namespace
 
 StorageManager::StorageManager()
     : downloadsPath_(LoadingLocal::LocalPath() / "Downloads"),

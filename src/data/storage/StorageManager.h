@@ -9,6 +9,12 @@
 // on the main thread. File names are relative ("Pages/page_3.bin") and must stay inside their
 // folder (StoragePaths.h). Every write replaces its file atomically.
 #include "data/library/AsyncResult.h"
+#include "data/library/IVersionedData.h"
+#include "data/storage/DocumentBytes.h"
+#include "data/storage/LoadingStreaming.h"
+#include "data/storage/StoragePaths.h"
+#include "engine/Log.h"
+#include "engine/time/Background.h"
 #include "engine/Result.h"
 #include "engine/time/Task.h"
 #include "platform/Files.h"
@@ -44,10 +50,111 @@ public:
     Task<AsyncResult<files::Bytes>> GetLocalBinaryFile(std::string fileName) const;
     Task<bool> SaveBinaryFile(std::string fileName, files::Bytes data) const;
 
+    // Documents. The download-folder copy: failure when missing (quietly), unreadable or not a T
+    // (logged as "[StorageManager] reason").
+    template <VersionedDocument T>
+    AsyncResult<T> ReadDownloadedVersion(std::string_view fileName) const;
+    // The shipped copy: failure when missing (quietly) or not a T (logged).
+    template <VersionedDocument T>
+    AsyncResult<T> ReadEmbeddedVersion(std::string_view fileName) const;
+    // Replaces the download-folder copy. A document that cannot be encoded is logged and nothing
+    // is written (the result is still success); a file that cannot be written is an error.
+    template <VersionedDocument T>
+    Result<void> WriteVersion(std::string_view fileName, const T& data) const;
+
+    template <VersionedDocument T>
+    Task<AsyncResult<T>> GetDownloadedVersion(std::string fileName) const;
+    template <VersionedDocument T>
+    Task<AsyncResult<T>> GetEmbeddedVersion(std::string fileName) const;
+    // The download-folder copy when it exists and reads as a T, else the shipped copy when it
+    // reads as a T, else failure. Versions are not compared; decode failures here are quiet.
+    template <VersionedDocument T>
+    Task<AsyncResult<T>> GetLocalVersion(std::string fileName) const;
+    template <VersionedDocument T>
+    Task<Result<void>> SaveVersion(std::string fileName, T data) const;
+
 private:
+    template <VersionedDocument T>
+    static AsyncResult<T> Decode(const files::Bytes& bytes, bool logFailure);
+    static void LogFailure(const std::string& message);
+
     std::filesystem::path downloadsPath_;
     std::filesystem::path pagesPath_;
     std::filesystem::path imagesPath_;
 };
+
+template <VersionedDocument T>
+AsyncResult<T> StorageManager::Decode(const files::Bytes& bytes, bool logFailure) {
+    Result<T> decoded = storage::DecodeDocument<T>(bytes);
+    if (!decoded.Ok()) {
+        if (logFailure) LogFailure(decoded.Message());
+        return {};
+    }
+    return AsyncResult<T>::Succeeded(std::move(decoded).Value());
+}
+
+template <VersionedDocument T>
+AsyncResult<T> StorageManager::ReadDownloadedVersion(std::string_view fileName) const {
+    auto path = storage::ResolveUnder(downloadsPath_, fileName);
+    if (!path.Ok() || !files::Exists(*path)) return {};
+    auto bytes = files::ReadAll(*path);
+    if (!bytes.Ok()) {
+        LogFailure(bytes.Message());
+        return {};
+    }
+    return Decode<T>(*bytes, true);
+}
+
+template <VersionedDocument T>
+AsyncResult<T> StorageManager::ReadEmbeddedVersion(std::string_view fileName) const {
+    std::optional<files::Bytes> bytes = LoadingStreaming::LoadFileBytes(fileName);
+    if (!bytes) return {};
+    return Decode<T>(*bytes, true);
+}
+
+template <VersionedDocument T>
+Result<void> StorageManager::WriteVersion(std::string_view fileName, const T& data) const {
+    PG_TRY(path, storage::ResolveUnder(downloadsPath_, fileName));
+    auto bytes = storage::EncodeDocument(data);
+    if (!bytes.Ok()) {
+        Log::Error("[StorageManager] cannot encode " + std::string(fileName) + ": " + bytes.Message());
+        return {};
+    }
+    auto written = files::WriteAtomic(path, *bytes);
+    if (!written.Ok()) LogFailure(written.Message());
+    return written;
+}
+
+template <VersionedDocument T>
+Task<AsyncResult<T>> StorageManager::GetDownloadedVersion(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadDownloadedVersion<T>, this, fileName);
+}
+
+template <VersionedDocument T>
+Task<AsyncResult<T>> StorageManager::GetEmbeddedVersion(std::string fileName) const {
+    co_return co_await RunInBackground(&StorageManager::ReadEmbeddedVersion<T>, this, fileName);
+}
+
+template <VersionedDocument T>
+Task<AsyncResult<T>> StorageManager::GetLocalVersion(std::string fileName) const {
+    AsyncResult<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
+    if (downloaded.Success()) {
+        files::Bytes bytes = std::move(downloaded).Value();
+        AsyncResult<T> decoded = co_await RunInBackground(&StorageManager::Decode<T>, std::move(bytes), false);
+        if (decoded.Success()) co_return decoded;
+    }
+    AsyncResult<files::Bytes> shipped = co_await GetEmbeddedBinaryFile(fileName);
+    if (shipped.Success()) {
+        files::Bytes bytes = std::move(shipped).Value();
+        AsyncResult<T> decoded = co_await RunInBackground(&StorageManager::Decode<T>, std::move(bytes), false);
+        if (decoded.Success()) co_return decoded;
+    }
+    co_return AsyncResult<T>();
+}
+
+template <VersionedDocument T>
+Task<Result<void>> StorageManager::SaveVersion(std::string fileName, T data) const {
+    co_return co_await RunInBackground(&StorageManager::WriteVersion<T>, this, fileName, std::move(data));
+}
 
 } // namespace pg

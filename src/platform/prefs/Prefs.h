@@ -6,7 +6,7 @@
 //   PrefsFloat  text, fixed point, 20 decimals  PrefsString   text
 //   PrefsDateTime text, the 64-bit binary date in decimal
 //   PrefsEnum   integer, the enumerator's number
-#include "platform/prefs/CallbackList.h"
+#include "engine/Event.h"
 #include "platform/prefs/DateTime.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -53,7 +53,7 @@ public:
 
     bool Exists() const { return store_.HasKey(key_); }
 
-    CallbackList<> OnChange;
+    Event<> OnChange;
 
 protected:
     virtual void Save() = 0;

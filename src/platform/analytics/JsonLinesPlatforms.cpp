@@ -1,0 +1,115 @@
+#include "platform/analytics/JsonLinesPlatforms.h"
+
+#include "engine/Log.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pg::analytics {
+namespace {
+
+using Json = nlohmann::json;
+
+// Invalid UTF-8 in a text is replaced rather than failing the whole line.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void Append(const std::filesystem::path& file, const std::string& line) {
+    if (auto written = files::AppendLine(file, line); !written)
+        pg::Log::Warning("analytics: " + written.Message());
+}
+
+// JSON of a value as the game-analytics service keeps fields: numbers stay numbers.
+Json NativeJson(const Value& value) {
+    struct Visitor {
+        Json operator()(const std::string& s) const { return s; }
+        Json operator()(bool b) const { return b; }
+        Json operator()(std::int32_t i) const { return i; }
+        Json operator()(std::int64_t i) const { return i; }
+        Json operator()(float f) const { return static_cast<double>(f); }
+        Json operator()(double d) const { return d; }
+        Json operator()(const EnumValue& e) const { return e.Name; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Json MainParameter(const Value& value) {
+    struct Visitor {
+        Json operator()(const std::string& s) const { return CutToChars(s, MainAnalyticsPlatform::kMaxTextChars); }
+        Json operator()(bool b) const { return b ? 1 : 0; }
+        Json operator()(std::int32_t i) const { return static_cast<std::int64_t>(i); }
+        Json operator()(std::int64_t i) const { return i; }
+        Json operator()(float f) const { return static_cast<double>(f); }
+        Json operator()(double d) const { return d; }
+        Json operator()(const EnumValue& e) const { return e.Name; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Json Fields(const Params& params) {
+    Json fields = Json::object();
+    for (const auto& [name, value] : params) fields[name] = NativeJson(value);
+    return fields;
+}
+
+} // namespace
+
+std::filesystem::path DefaultAnalyticsFile(std::string_view name) {
+    return paths::PrivateFolder() / "analytics" / std::string(name);
+}
+
+MainAnalyticsPlatform::MainAnalyticsPlatform(std::filesystem::path file) : file_(std::move(file)) {}
+
+void MainAnalyticsPlatform::SendEvent(std::string_view name) { SendEvent(name, Params{}); }
+
+void MainAnalyticsPlatform::SendEvent(std::string_view name, const Params& params) {
+    Json event = {{"event", name}};
+    if (!params.empty()) {
+        Json converted = Json::object();
+        for (const auto& [key, value] : params) converted[key] = MainParameter(value);
+        event["params"] = std::move(converted);
+    }
+    Log(Dump(event));
+}
+
+void MainAnalyticsPlatform::Log(const std::string& line) {
+    if (!initialized_) {
+        waiting_.push_back(line);
+        return;
+    }
+    // Held events go first so the file keeps the order in which events were sent.
+    for (const auto& held : waiting_) Append(file_, held);
+    waiting_.clear();
+    Append(file_, line);
+}
+
+void SecondaryAnalyticsPlatform::SendEvent(std::string_view name) { Append(file_, Dump({{"event", name}})); }
+
+void SecondaryAnalyticsPlatform::SendEvent(std::string_view name, const Params& params) {
+    if (params.empty()) return SendEvent(name);
+    Json texts = Json::object();
+    for (const auto& [key, value] : params) texts[key] = ToText(value);
+    Append(file_, Dump({{"event", name}, {"params", texts}}));
+}
+
+void DesignAnalyticsPlatform::SendEvent(std::string_view name) {
+    Append(file_, Dump({{"type", "design"}, {"event_id", name}}));
+}
+
+void DesignAnalyticsPlatform::SendEvent(std::string_view name, const Params& params) {
+    if (params.empty()) return SendEvent(name);
+    Append(file_, Dump({{"type", "design"}, {"event_id", name}, {"fields", Fields(params)}}));
+}
+
+void DesignAnalyticsPlatform::ProgressionStart(std::string_view progression, const Params& fields) {
+    Append(file_, Dump({{"type", "progression"}, {"status", "start"}, {"progression", progression},
+                        {"fields", Fields(fields)}}));
+}
+
+void DesignAnalyticsPlatform::ProgressionComplete(std::string_view progression, std::int32_t score,
+                                                  const Params& fields) {
+    Append(file_, Dump({{"type", "progression"}, {"status", "complete"}, {"progression", progression},
+                        {"score", score}, {"fields", Fields(fields)}}));
+}
+
+} // namespace pg::analytics

@@ -1,0 +1,120 @@
+#include "data/library/LibraryInfo.h"
+#include "data/library/ServersInfo.h"
+#include "data/storage/StorageManager.h"
+#include "StorageFixture.h"
+
+#include "engine/Log.h"
+#include "engine/testing/RunUntilDone.h"
+
+using namespace pg;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StorageDocuments : public pg::testing::StorageTest {
+protected:
+    template <class T>
+    T Run(Task<T>& task) {
+        EXPECT_TRUE(RunUntilDone(task, scheduler_, clock_));
+        return std::move(task).Result();
+    }
+
+    static ServersInfo Servers(std::int64_t version, std::string address) {
+        ServersInfo info;
+        info.Version = version;
+        info.Servers = {std::move(address)};
+        return info;
+    }
+    static void PutDocument(const fs::path& path, const ServersInfo& info) {
+        auto bytes = storage::EncodeDocument(info);
+        ASSERT_TRUE(bytes.Ok());
+        ASSERT_TRUE(files::WriteAtomic(path, *bytes).Ok());
+    }
+
+    Scheduler scheduler_;
+    ManualClock clock_;
+};
+
+} // namespace
+
+TEST_F(StorageDocuments, TheDownloadedCopyWinsWhateverItsVersion) {
+    StorageManager storage;
+    PutDocument(storage.DownloadsPath() / "servers.bin", Servers(5, "https://downloaded/"));
+    PutDocument(Shipped() / "servers.bin", Servers(9, "https://shipped/"));
+
+    auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
+    AsyncResult<ServersInfo> result = Run(local);
+    ASSERT_TRUE(result.Success());
+    EXPECT_EQ(result.Value().Version, 5);
+    EXPECT_EQ(result.Value().Servers[0], "https://downloaded/");
+
+    auto shipped = storage.GetEmbeddedVersion<ServersInfo>("servers.bin");
+    EXPECT_EQ(Run(shipped).Value().Version, 9);
+}
+
+TEST_F(StorageDocuments, ACorruptDownloadFallsBackQuietlyButIsLoggedWhenReadAlone) {
+    StorageManager storage;
+    Put(storage.DownloadsPath() / "servers.bin", "<html>not a graph</html>");
+    PutDocument(Shipped() / "servers.bin", Servers(9, "https://shipped/"));
+
+    LogCapture log;
+    auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
+    EXPECT_EQ(Run(local).Value().Version, 9);
+    EXPECT_TRUE(log.Lines().empty());
+
+    auto downloaded = storage.GetDownloadedVersion<ServersInfo>("servers.bin");
+    EXPECT_FALSE(Run(downloaded).Success());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("[StorageManager] "));
+}
+
+TEST_F(StorageDocuments, ADocumentOfAnotherClassIsADecodeFailure) {
+    StorageManager storage;
+    LibraryInfo library;
+    library.Images.push_back(std::make_shared<ImageInfo>());
+    auto bytes = storage::EncodeDocument(library);
+    ASSERT_TRUE(bytes.Ok());
+    ASSERT_TRUE(files::WriteAtomic(storage.DownloadsPath() / "servers.bin", *bytes).Ok());
+
+    LogCapture log;
+    auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
+    EXPECT_FALSE(Run(local).Success()) << "neither tier holds a server list";
+    EXPECT_EQ(log.Lines().size(), 1u) << "only the missing shipped copy is logged";
+
+    auto missing = storage.GetDownloadedVersion<ServersInfo>("nothing.bin");
+    log.Clear();
+    EXPECT_FALSE(Run(missing).Success());
+    EXPECT_TRUE(log.Lines().empty()) << "a missing download is not logged";
+}
+
+TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
+    StorageManager storage;
+    LibraryInfo library;
+    library.Version = 3;
+    for (int i = 0; i < 50; ++i) {
+        auto e = std::make_shared<ImageInfo>();
+        e->Key = std::to_string(1000 + i);
+        library.Images.push_back(e);
+    }
+    auto save = storage.SaveVersion("library.bin", library);
+    ASSERT_TRUE(Run(save).Ok());
+    const std::string good = Get(storage.DownloadsPath() / "library.bin");
+
+    auto read = storage.GetDownloadedVersion<LibraryInfo>("library.bin");
+    AsyncResult<LibraryInfo> back = Run(read);
+    ASSERT_TRUE(back.Success());
+    EXPECT_EQ(back.Value().Version, 3);
+    EXPECT_EQ(back.Value().Images.size(), 50u);
+
+    library.Images.resize(10);
+    LogCapture log;
+    {
+        pg::testing::DiskFullAfter full(64);
+        EXPECT_FALSE(storage.WriteVersion("library.bin", library).Ok());
+    }
+    EXPECT_EQ(Get(storage.DownloadsPath() / "library.bin"), good);
+    EXPECT_EQ(files::ListFiles(storage.DownloadsPath()), std::vector<std::string>{"library.bin"});
+
+    EXPECT_FALSE(storage.WriteVersion("../library.bin", library).Ok());
+    EXPECT_FALSE(fs::exists(Private() / "library.bin"));
+}
