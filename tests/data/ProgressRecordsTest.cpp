@@ -273,3 +273,60 @@ TEST_F(ProgressRecords, DailyDatesAndNewPicturesAndRemovingOwnPictures) {
     EXPECT_TRUE(manager.GetUserCreatedImageInfosList().Empty());
     EXPECT_FALSE(manager.GetInProgressImages().Contains(mine));
 }
+
+TEST_F(ProgressRecords, EveryLibraryTheLibraryManagerIsGivenRebuildsTheLists) {
+    Touch("b.sfs");
+    ProgressManager& manager = Create();
+    LibraryManager library(&manager, nullptr);
+    ImageList own{Entry("mine")};
+    auto ownLibrary = std::make_shared<LibraryInfo>();
+    ownLibrary->Images = own;
+    library.SetUserLibrarySource([ownLibrary] { return ownLibrary; });
+
+    auto first = std::make_shared<LibraryInfo>();
+    first->Images = Entries({"a", "b"});
+    library.SetLibrary(first);
+    EXPECT_TRUE(library.Ready());
+    EXPECT_EQ(KeysOf(manager.GetInProgressImages().ToList()), (std::vector<std::string>{"b", "mine"}));
+    auto second = std::make_shared<LibraryInfo>();
+    second->Images = Entries({"c"});
+    library.SetLibrary(second);
+    EXPECT_EQ(manager.GetImageInfo("a"), nullptr);
+    EXPECT_EQ(KeysOf(manager.GetAllImages().ToList()), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(KeysOf(manager.GetInProgressImages().ToList()), (std::vector<std::string>{"mine"}));
+}
+
+TEST_F(ProgressRecords, DailyReorderingCountsDaysSinceTheLastOneWithinTheFirstWeek) {
+    struct Case {
+        const char* what;
+        DateTime first, last, now;
+        std::size_t moved; // distinct pictures moved
+        bool stored;
+    };
+    auto day = [](int d, int hour = 0) { return DateTime::FromParts(2024, 5, d, hour); };
+    const std::vector<Case> cases = {
+        {"same day", day(1), day(1), day(1, 15), 0, false},
+        {"next day: one pass of six picks", day(1), day(1), day(2, 9), 6, true},
+        {"after the first week nothing more", day(1), day(8), day(20), 0, true},
+        {"long absence counts up to the end of the week", day(1), day(4), day(30), 4 * 6, true},
+    };
+    for (const auto& c : cases) {
+        ProgressSettings settings;
+        settings.OldUser = [] { return true; };
+        settings.FirstLibraryReorderDate = [&] { return c.first; };
+        settings.LastLibraryReorderDate = [&] { return c.last; };
+        std::optional<DateTime> stored;
+        settings.StoreLastLibraryReorderDate = [&](DateTime d) { stored = d; };
+        settings.Now = [&] { return c.now; };
+        settings.Preorder.FirstImageAfterGdpr = [] { return std::string("h1"); };
+        ProgressManager& manager = Create(settings);
+        ImageList images;
+        for (int i = 0; i < 30; ++i) images.push_back(Entry("p" + std::to_string(i), ImageComplexity(1 + i % 3)));
+        manager.UpdateLibrary(images, nullptr);
+        manager.ReorderLibrary();
+        EXPECT_EQ(manager.Data().ReorderedImagesWithDates.size(), c.moved) << c.what;
+        EXPECT_EQ(stored.has_value(), c.stored) << c.what;
+        if (stored) EXPECT_EQ(*stored, c.now.Date()) << c.what;
+        ProgressManager::DestroyInstance();
+    }
+}

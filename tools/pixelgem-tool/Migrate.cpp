@@ -78,9 +78,13 @@ int Run(const Args& args) {
     }
     std::printf("%zu records: %d started, %d finished, %d not started\n", conversion.Records.size(), started,
                 finished, other);
-    if (!conversion.Complete) {
+    if (!conversion.Complete && conversion.Failures > 0) {
         std::fprintf(stderr, "error: %d records could not be written after %d attempts; %s was kept\n",
                      conversion.Failures, conversion.Attempts, oldFile.c_str());
+        return 2;
+    }
+    if (!conversion.Complete) {
+        std::fprintf(stderr, "error: every record was written, but %s could not be deleted\n", oldFile.c_str());
         return 2;
     }
     std::printf("converted into %s; %s deleted\n", (dir / "Progress").string().c_str(), oldFile.c_str());
