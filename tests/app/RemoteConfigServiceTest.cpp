@@ -1,4 +1,5 @@
 #include "app/config/RemoteConfigService.h"
+#include "engine/testing/RunUntilDone.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
 #include <gtest/gtest.h>
@@ -142,12 +143,20 @@ TEST_F(RemoteConfigServiceTest, StartUpFlagsAndCallbacksOverTwoRuns) {
     }
 }
 
-TEST_F(RemoteConfigServiceTest, WaitingForInitialisation) {
+TEST_F(RemoteConfigServiceTest, WaitingForInitialisationEndsWhenDoneOrAtTheTimeLimit) {
+    Scheduler scheduler;
+    ManualClock clock;
     LocalRemoteConfig platform(state_);
     RemoteConfigService service(config_, platform);
-    EXPECT_FALSE(service.WaitInitializingOver(0.5, 1.0));
-    EXPECT_TRUE(service.WaitInitializingOver(1.01, 1.0));
-    EXPECT_FALSE(service.WaitInitializingOver(100.0, 0.0));
+
+    auto limited = service.WaitInitializing(1.0);
+    auto unlimited = service.WaitInitializing(0.0);
+    ASSERT_TRUE(RunUntilDone(limited, scheduler, clock, 0.1, 100));
+    EXPECT_NEAR(clock.Time(), 1.0, 0.15);
+    EXPECT_FALSE(unlimited.Done());
+
     service.InitializeNow();
-    EXPECT_TRUE(service.WaitInitializingOver(0.0, 0.0));
+    ASSERT_TRUE(RunUntilDone(unlimited, scheduler, clock, 0.1, 2));
+    auto after = service.WaitInitializing(5.0);
+    EXPECT_TRUE(RunUntilDone(after, scheduler, clock, 0.1, 1));
 }

@@ -1,4 +1,5 @@
 #include "data/library/LibraryManager.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,9 @@ std::shared_ptr<LibraryInfo> Library(int entries) {
 }
 
 struct Recorder {
+    std::unique_ptr<prefs::SqlitePreferenceStore> preferences = prefs::SqlitePreferenceStore::OpenInMemory();
     FakeProgressStore store;
-    LibraryManager manager{&store, nullptr};
+    LibraryManager manager{&store, nullptr, *preferences};
     int updates = 0;
     ScopedConnection connection = manager.OnUpdate.Add([this] {
         store.Calls.push_back("OnUpdate");
@@ -96,7 +98,8 @@ TEST(LibraryManager, RefreshPassesTheOwnPicturesWithoutReordering) {
 }
 
 TEST(LibraryManager, WithoutAProgressStoreOnlyTheScreensAreTold) {
-    LibraryManager manager(nullptr, nullptr);
+    auto preferences = prefs::SqlitePreferenceStore::OpenInMemory();
+    LibraryManager manager(nullptr, nullptr, *preferences);
     int updates = 0;
     ScopedConnection c = manager.OnUpdate.Add([&] { ++updates; });
     manager.SetLibrary(Library(1));
@@ -104,4 +107,16 @@ TEST(LibraryManager, WithoutAProgressStoreOnlyTheScreensAreTold) {
     manager.ReorderLibrary();
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(manager.Ready());
+}
+
+TEST(LibraryManager, TheLayoutVersionPersistsUnderItsKey) {
+    auto preferences = prefs::SqlitePreferenceStore::OpenInMemory();
+    {
+        LibraryManager manager(nullptr, nullptr, *preferences);
+        EXPECT_EQ(manager.libraryVersion.Value(), 0);
+        manager.libraryVersion.Set(LibraryManager::LIBRARY_VERSION);
+    }
+    EXPECT_EQ(preferences->GetInt("library-version-key"), 1);
+    LibraryManager again(nullptr, nullptr, *preferences);
+    EXPECT_EQ(again.libraryVersion.Value(), 1);
 }

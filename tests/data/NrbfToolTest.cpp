@@ -2,6 +2,7 @@
 
 #include "data/serialization/NrbfJson.h"
 #include "data/serialization/NrbfReader.h"
+#include "data/serialization/NrbfWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,4 +92,39 @@ TEST(NrbfTool, DecodeOfADamagedGraphFailsWithOneLine) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     EXPECT_NE(run.Err.find("error:"), std::string::npos) << run.Err;
     std::filesystem::remove(path);
+}
+
+TEST(NrbfTool, AVeryLongChainOfObjectsPrintsWithoutRecursion) {
+    // 200,000 objects, each referring to the next: a hostile file must not exhaust the stack.
+    std::vector<std::uint8_t> s = {0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0};
+    auto i32 = [&](std::int32_t v) {
+        for (int k = 0; k < 4; ++k) s.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    const std::int32_t count = 200000;
+    s.push_back(2); // untyped class record: id 1, class "N", one member "n"
+    i32(1);
+    s.insert(s.end(), {1, 'N', 1, 0, 0, 0, 1, 'n'});
+    s.push_back(9);
+    i32(2);
+    for (std::int32_t id = 2; id <= count; ++id) {
+        s.push_back(1); // ClassWithId: same layout
+        i32(id);
+        i32(1);
+        if (id < count) {
+            s.push_back(9);
+            i32(id + 1);
+        } else {
+            s.push_back(10);
+        }
+    }
+    s.push_back(11);
+    auto graph = nrbf::ReadGraph(s);
+    ASSERT_TRUE(graph.Ok()) << graph.Message();
+    std::string json = nrbf::ToJson(*graph);
+    EXPECT_NE(json.find("\"$id\": 200000, \"n\": null"), std::string::npos);
+    EXPECT_EQ(std::count(json.begin(), json.end(), '{'), count);
+    // Writing walks the chain without recursion too.
+    auto written = nrbf::WriteGraph(*graph);
+    ASSERT_TRUE(written.Ok());
+    EXPECT_EQ(*written, s);
 }

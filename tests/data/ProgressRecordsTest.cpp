@@ -4,6 +4,7 @@
 
 #include "data/progress/ProgressFiles.h"
 #include "engine/Log.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
 
@@ -277,7 +278,8 @@ TEST_F(ProgressRecords, DailyDatesAndNewPicturesAndRemovingOwnPictures) {
 TEST_F(ProgressRecords, EveryLibraryTheLibraryManagerIsGivenRebuildsTheLists) {
     Touch("b.sfs");
     ProgressManager& manager = Create();
-    LibraryManager library(&manager, nullptr);
+    auto preferences = prefs::SqlitePreferenceStore::OpenInMemory();
+    LibraryManager library(&manager, nullptr, *preferences);
     ImageList own{Entry("mine")};
     auto ownLibrary = std::make_shared<LibraryInfo>();
     ownLibrary->Images = own;
@@ -321,12 +323,18 @@ TEST_F(ProgressRecords, DailyReorderingCountsDaysSinceTheLastOneWithinTheFirstWe
         settings.Preorder.FirstImageAfterGdpr = [] { return std::string("h1"); };
         ProgressManager& manager = Create(settings);
         ImageList images;
-        for (int i = 0; i < 30; ++i) images.push_back(Entry("p" + std::to_string(i), ImageComplexity(1 + i % 3)));
+        for (int i = 0; i < 30; ++i) {
+            std::string key = "p";
+            key += std::to_string(i);
+            images.push_back(Entry(key, ImageComplexity(1 + i % 3)));
+        }
         manager.UpdateLibrary(images, nullptr);
         manager.ReorderLibrary();
         EXPECT_EQ(manager.Data().ReorderedImagesWithDates.size(), c.moved) << c.what;
         EXPECT_EQ(stored.has_value(), c.stored) << c.what;
-        if (stored) EXPECT_EQ(*stored, c.now.Date()) << c.what;
+        if (stored) {
+            EXPECT_EQ(*stored, c.now.Date()) << c.what;
+        }
         ProgressManager::DestroyInstance();
     }
 }

@@ -118,3 +118,21 @@ TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
     EXPECT_FALSE(storage.WriteVersion("../library.bin", library).Ok());
     EXPECT_FALSE(fs::exists(Private() / "library.bin"));
 }
+
+TEST_F(StorageDocuments, ACachedLibraryCanBeLookedIntoWithTheTool) {
+    StorageManager storage;
+    LibraryInfo library;
+    auto e = std::make_shared<ImageInfo>();
+    e->Key = "1643264137996";
+    library.Images.push_back(e);
+    ASSERT_TRUE(storage.WriteVersion("library.bin", library).Ok());
+    std::string command = std::string(PIXELGEM_TOOL_PATH) + " decode '" + (storage.DownloadsPath() / "library.bin").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(out.find("\"pixelgem.LibraryInfo\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"1643264137996\""), std::string::npos) << out;
+}

@@ -3,6 +3,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <sys/wait.h>
@@ -107,6 +108,24 @@ TEST(PrefsStore, CorruptFileIsReportedOnceMovedAsideAndReplaced) {
     ASSERT_TRUE(store->SetInt("after", 1).Ok());
     store.reset();
     EXPECT_EQ(SqlitePreferenceStore::Open(file)->GetInt("after"), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    fs::remove_all(dir);
+}
+
+TEST(PrefsStore, ADatabaseOfAnotherShapeIsMovedAsideToo) {
+    fs::path dir = FreshFolder("shape");
+    fs::path file = dir / "preferences.sqlite";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (name TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    auto store = SqlitePreferenceStore::Open(file);
+    EXPECT_TRUE(store->Persistent());
+    EXPECT_TRUE(store->SetText("k", "v").Ok());
+    EXPECT_TRUE(files::Exists(dir / "preferences.sqlite.broken-1"));
     EXPECT_EQ(log.Lines().size(), 1u);
     fs::remove_all(dir);
 }

@@ -2,6 +2,10 @@
 // background colour.
 #include "content/ColorSpace.h"
 #include "content/PictureMaker.h"
+#include "content/PngFile.h"
+#include "platform/image/ImageCodec.h"
+
+#include "tools/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +15,6 @@
 using namespace pg::content;
 
 namespace {
-
-#ifndef PIXELGEM_HAVE_RSVG
-#define REQUIRE_RSVG() GTEST_SKIP() << "built without librsvg"
-#else
-#define REQUIRE_RSVG() (void)0
-#endif
 
 const Rgba kWhite{255, 255, 255, 255};
 const Rgba kRed{255, 0, 0, 255};
@@ -112,6 +110,19 @@ TEST(ContentPicture, ManyColoursReduceToAtMostTheAskedCountOfExactSourceColours)
     EXPECT_EQ(first->Image.Pixels, second->Image.Pixels);
 }
 
+TEST(ContentPicture, ColoursTooCloseToTellApartBecomeOne) {
+    REQUIRE_RSVG();
+    // Left half #ff0000, right half a red one step off, a black bar across: two colours and white.
+    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20">
+      <rect width="10" height="20" fill="#ff0000"/><rect x="10" width="10" height="20" fill="#fc0303"/>
+      <rect y="8" width="20" height="4" fill="#000000"/></svg>)";
+    auto picture = MakePicture(svg, Options(20, 8, 0));
+    ASSERT_TRUE(picture.Ok()) << picture.Message();
+    auto colors = ColorsOf(picture->Image);
+    EXPECT_EQ(colors.size(), 2u) << "no background cells, so black and one red";
+    EXPECT_EQ(picture->Image.At(2, 2), picture->Image.At(17, 2));
+}
+
 TEST(ContentPicture, WhiteOutlineGetsABackgroundThatSetsItOffAndIsNoSubjectColour) {
     REQUIRE_RSVG();
     // A white disc with a red and a black spot: white cannot be the background.
@@ -137,4 +148,20 @@ TEST(ContentPicture, UnreadableOrEmptyArtFailsWithAMessage) {
     EXPECT_NE(empty.Message().find("no visible part"), std::string::npos) << empty.Message();
     auto badSize = MakePicture(kRedCircle, Options(2000, 6));
     EXPECT_FALSE(badSize.Ok());
+}
+
+TEST(ContentPicture, PngFilesKeepTheTopRowOnTopAndEveryColourExact) {
+    // Raster row 0 is the top; the game reads the same file with row 0 at the bottom.
+    Raster r(2, 3, kWhite);
+    r.At(0, 0) = kRed;
+    r.At(1, 2) = {1, 2, 3, 255};
+    auto bytes = EncodePng(r);
+    ASSERT_TRUE(bytes.Ok()) << bytes.Message();
+    auto game = pg::image::DecodePng(*bytes);
+    ASSERT_TRUE(game.Ok()) << game.Message();
+    EXPECT_EQ(game->GetPixel(0, 2), (pg::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(game->GetPixel(1, 0), (pg::Rgba8{1, 2, 3, 255}));
+    auto back = DecodePng(*bytes);
+    ASSERT_TRUE(back.Ok()) << back.Message();
+    EXPECT_EQ(back->Pixels, r.Pixels);
 }

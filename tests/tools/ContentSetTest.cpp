@@ -5,6 +5,8 @@
 #include "content/PngFile.h"
 #include "platform/Files.h"
 
+#include "tools/ContentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,12 +18,6 @@ using namespace pg;
 using namespace pg::content;
 
 namespace {
-
-#ifndef PIXELGEM_HAVE_RSVG
-#define REQUIRE_RSVG() GTEST_SKIP() << "built without librsvg"
-#else
-#define REQUIRE_RSVG() (void)0
-#endif
 
 fs::path TempFolder(const char* name) {
     fs::path dir = fs::temp_directory_path() / ("pixelgem_content_" + std::string(name) + "_" + std::to_string(::getpid()));
@@ -69,6 +65,67 @@ TEST(ContentSet, BatchKeepsAcceptedPicturesInOrderAndSaysWhyOthersFailed) {
     fs::remove_all(dir);
 }
 
+// A face in the given colours (fill, eyes, mouth as #rrggbb).
+std::string Face(const char* fill, const char* eyes, const char* mouth) {
+    std::string svg = kFace;
+    auto swap = [&](const char* from, const char* to) { svg.replace(svg.find(from), 7, to); };
+    swap("#ffc83d", fill);
+    swap("#402a32", eyes);
+    swap("#402a32", eyes);
+    swap("#d0312d", mouth);
+    return svg;
+}
+
+TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
+    REQUIRE_RSVG();
+    fs::path src = TempFolder("set_src"), out = TempFolder("set_out");
+    auto put = [&](const std::string& file, const std::string& text) {
+        ASSERT_TRUE(files::WriteAtomic(src / file, std::string_view(text)).Ok()) << file;
+    };
+    put("fluent-emoji-flat/red-heart.svg", Face("#f8312f", "#ffffff", "#ca0b4a"));
+    put("fluent-emoji-flat/cat.svg", Face("#ffb02e", "#402a32", "#d0312d"));
+    put("fluent-emoji-flat/frog.svg", Face("#00d26a", "#402a32", "#d0312d"));
+    put("fluent-emoji-flat/keycap.svg", Face("#998ea4", "#402a32", "#d0312d"));
+    put("twemoji/1f600.svg", Face("#ffcc4d", "#664500", "#bb1a34"));
+    put("twemoji/1f601.svg", Face("#ffac33", "#292f33", "#dd2e44"));
+    put("twemoji/1f384.svg", Face("#5c913b", "#ffcc4d", "#dd2e44"));
+    put("catalog.json", R"({"fluent-emoji-flat": {"red-heart": {"category": "Smileys"}, "cat": {"category": "Animals"},
+                          "frog": {"category": "Animals"}, "keycap": {"category": "Symbols"}}, "twemoji": {}})");
+
+    PictureSetOptions options;
+    options.LibraryCount = 5;
+    options.FirstDay = "2022-12-23";
+    options.LastDay = "2022-12-27";
+    auto made = BuildPictureSet(src, out, options);
+    ASSERT_TRUE(made.Ok()) << made.Message();
+    auto manifest = ReadManifest(out / "manifest.json");
+    ASSERT_TRUE(manifest.Ok()) << manifest.Message();
+
+    EXPECT_EQ(manifest->Tutorial.Icon, "red-heart");
+    // Signs stay out of the library, and the tutorial is not repeated in it.
+    std::set<std::string> library;
+    for (const auto& e : manifest->Library) library.insert(e.Icon);
+    EXPECT_EQ(library, (std::set<std::string>{"cat", "frog"}));
+    ASSERT_EQ(manifest->Daily.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(manifest->Daily[i].Date, "2022-12-2" + std::to_string(3 + i));
+    EXPECT_EQ(manifest->Daily[2].Icon, "1f384") << "Christmas day has its own picture";
+    EXPECT_EQ(manifest->Daily[0].Licence, "CC-BY-4.0");
+    EXPECT_EQ(manifest->Library[0].Licence, "MIT");
+
+    std::vector<ManifestEntry> all = manifest->Library;
+    all.insert(all.end(), manifest->Daily.begin(), manifest->Daily.end());
+    all.push_back(manifest->Tutorial);
+    for (const auto& e : all) {
+        auto png = ReadPng(out / e.File);
+        ASSERT_TRUE(png.Ok()) << e.File << ": " << png.Message();
+        EXPECT_EQ(png->Width, e.Width) << e.File;
+        EXPECT_EQ(png->Height, e.Height) << e.File;
+        EXPECT_GE(e.Colors, 3) << e.File;
+    }
+    fs::remove_all(src);
+    fs::remove_all(out);
+}
+
 TEST(ContentSet, PlannedJobsSpanTheSizeClassesWithinTheLimits) {
     std::set<std::string> classes;
     for (int i = 0; i < 400; ++i) {
@@ -106,6 +163,10 @@ TEST(ContentSet, ToneVariantsAreRecognisedInBothSets) {
         {{kLibrarySet, "new-moon-dark", {}, "Travel & Places", {}}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsToneVariant(c.art), c.variant) << c.art.Icon;
+    EXPECT_TRUE(IsCountryFlag({kDailySet, "1f1e9-1f1ea", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f3f3-fe0f-200d-1f308", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f1e9", {}, {}, {}}));
+    EXPECT_FALSE(IsCountryFlag({kDailySet, "1f44d-1f3fb", {}, {}, {}}));
 }
 
 TEST(ContentSet, DaysCoverTheRangeInclusiveWithLeapDays) {

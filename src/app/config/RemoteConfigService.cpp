@@ -1,6 +1,7 @@
 #include "app/config/RemoteConfigService.h"
 
 #include "engine/Log.h"
+#include "engine/time/Routines.h"
 
 #include <charconv>
 #include <limits>
@@ -99,8 +100,10 @@ void RemoteConfigService::CallAfterUpdateAndNow(Action action) {
     RemoteConfigUpdated.Add(std::move(action));
 }
 
-bool RemoteConfigService::WaitInitializingOver(double elapsedSeconds, double maxTime) const {
-    return initialized_ || (maxTime > 0 && elapsedSeconds > maxTime);
+Task<> RemoteConfigService::WaitInitializing(double maxTime) {
+    auto initialized = [this] { return initialized_; };
+    if (maxTime > 0) co_await Delay(maxTime, initialized);
+    else co_await WaitUntil(initialized);
 }
 
 remoteconfig::Values RemoteConfigService::DefaultValues() const {

@@ -5,6 +5,7 @@
 #include "app/config/GameConfig.h"
 #include "app/config/RemoteConfigs.h"
 #include "engine/Event.h"
+#include "engine/time/Task.h"
 #include "platform/remoteconfig/RemoteConfigPlatform.h"
 
 #include <functional>
@@ -45,8 +46,9 @@ public:
     // Runs now, and again after earlier values and after fresh values are activated (up to three times).
     void CallAfterUpdateAndNow(Action action);
 
-    // Whether a wait for initialisation that began `elapsedSeconds` ago is over (maxTime <= 0: no limit).
-    bool WaitInitializingOver(double elapsedSeconds, double maxTime) const;
+    // Ends on the first frame on which initialisation has finished or, when maxTime (seconds) is
+    // above 0, on which more than maxTime has passed.
+    Task<> WaitInitializing(double maxTime);
 
     // Start-up steps, in this order; the start-up routine runs them over several frames.
     remoteconfig::Values DefaultValues() const; // key text -> the asset's default, every known key

@@ -6,6 +6,7 @@
 #include "data/library/ServersInfo.h"
 #include "data/serialization/NrbfLookup.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pg {
@@ -103,26 +104,40 @@ nrbf::MemberType ImageWriter::ListType() {
 }
 
 nrbf::Value ImageWriter::Entry(const ImageInfo& image) {
-    auto [it, added] = written_.try_emplace(&image);
-    if (!added) return it->second;
     nrbf::ObjectNode* node = builder_.Object(
         class_, {builder_.String(image.Key), builder_.String(image.OriginKey),
                  Value::Int32(static_cast<std::int32_t>(image.Complexity)), Value::Int64(image.Modified),
                  Value::Bool(image.NewImage), Value::Int32(image.CollectionId), Value::Bool(image.UserCreated),
                  Value::Bool(image.daily), builder_.String(image.dailyDate)});
-    it->second = Value::Of(node);
-    return it->second;
+    return Value::Of(node);
 }
 
 nrbf::Value ImageWriter::List(const ImageList& images) {
+    // As in reading: only a list that names one entry twice needs each entry remembered.
+    std::vector<const ImageInfo*> sorted;
+    sorted.reserve(images.size());
+    for (const auto& image : images)
+        if (image) sorted.push_back(image.get());
+    std::sort(sorted.begin(), sorted.end());
+    const bool shared = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end() || !written_.empty();
+
     std::vector<Value> items;
     items.reserve(images.size());
-    for (const auto& image : images) items.push_back(image ? Entry(*image) : Value::Null());
+    for (const auto& image : images) {
+        if (!image) {
+            items.push_back(Value::Null());
+        } else if (shared) {
+            auto [it, added] = written_.try_emplace(image.get());
+            if (added) it->second = Entry(*image);
+            items.push_back(it->second);
+        } else {
+            items.push_back(Entry(*image));
+        }
+    }
     return builder_.List(ImageRef(), std::move(items));
 }
 
 Result<ImageInfoPtr> ImageReader::Entry(const nrbf::ObjectNode& object) {
-    if (auto it = read_.find(&object); it != read_.end()) return it->second;
     if (!object.Class || object.Class->Name != kImageInfo) return Error("a list entry is not a picture entry");
     auto image = std::make_shared<ImageInfo>();
     PG_TRY(key, Text(object, "Key"));
@@ -143,7 +158,6 @@ Result<ImageInfoPtr> ImageReader::Entry(const nrbf::ObjectNode& object) {
     image->UserCreated = userCreated;
     image->daily = daily;
     image->dailyDate = std::move(dailyDate);
-    read_.emplace(&object, image);
     return image;
 }
 
@@ -151,12 +165,29 @@ Result<ImageList> ImageReader::List(const nrbf::Value& list) {
     ImageList images;
     if (list.IsNull()) return images;
     PG_TRY(items, nrbf::ListItems(list));
-    images.reserve(items.size());
+    std::vector<const nrbf::ObjectNode*> objects;
+    objects.reserve(items.size());
     for (const auto& item : items) {
         if (item.IsNull()) continue;
         const nrbf::ObjectNode* object = item.AsObject();
         if (!object) return Error("a list entry is not an object");
+        objects.push_back(object);
+    }
+    // Entries listed twice are rare; only then is each object remembered (saves a map insert per
+    // entry on the common path).
+    std::vector<const nrbf::ObjectNode*> sorted(objects);
+    std::sort(sorted.begin(), sorted.end());
+    const bool shared = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end() || !read_.empty();
+    images.reserve(objects.size());
+    for (const nrbf::ObjectNode* object : objects) {
+        if (shared) {
+            if (auto it = read_.find(object); it != read_.end()) {
+                images.push_back(it->second);
+                continue;
+            }
+        }
         PG_TRY(image, Entry(*object));
+        if (shared) read_.emplace(object, image);
         images.push_back(std::move(image));
     }
     return images;

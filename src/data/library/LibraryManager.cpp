@@ -2,8 +2,11 @@
 
 namespace pg {
 
-LibraryManager::LibraryManager(ILibraryProgressStore* progressManager, IDataManager* dataManager)
-    : progressManager_(progressManager), dataManager_(dataManager) {}
+LibraryManager::LibraryManager(ILibraryProgressStore* progressManager, IDataManager* dataManager,
+                               prefs::PreferenceStore& preferences)
+    : libraryVersion(preferences, std::string(LibraryVersionKey), 0),
+      progressManager_(progressManager),
+      dataManager_(dataManager) {}
 
 bool LibraryManager::Ready() const {
     return libraryInfo_ && progressManager_ && progressManager_->Ready();

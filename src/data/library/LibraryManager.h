@@ -4,6 +4,7 @@
 // are told through OnUpdate. Main thread only.
 #include "data/library/LibraryInfo.h"
 #include "engine/Event.h"
+#include "platform/prefs/Prefs.h"
 
 #include <functional>
 #include <memory>
@@ -33,8 +34,10 @@ public:
     // The folder under the private folder that keeps the player's own library document.
     static constexpr std::string_view LibrariesFolder = "Libraries";
 
-    // dataManager is kept for the services that reach the loader through this manager.
-    LibraryManager(ILibraryProgressStore* progressManager, IDataManager* dataManager);
+    // dataManager is kept for the services that reach the loader through this manager; the
+    // store keeps libraryVersion.
+    LibraryManager(ILibraryProgressStore* progressManager, IDataManager* dataManager,
+                   prefs::PreferenceStore& preferences);
 
     // A library has arrived and the progress store is ready.
     bool Ready() const;
@@ -58,6 +61,10 @@ public:
 
     // Raised after every change of the library as the screens see it.
     Event<> OnUpdate;
+
+    // The layout version the cached pages were made with (0 until the first full refresh). The
+    // content loader reads and writes it; keep to this one object so its cached value stays true.
+    prefs::PrefsInt libraryVersion;
 
 private:
     void UpdateProgressLists();

@@ -69,10 +69,10 @@ void MainAnalyticsPlatform::SendEvent(std::string_view name, const Params& param
         for (const auto& [key, value] : params) converted[key] = MainParameter(value);
         event["params"] = std::move(converted);
     }
-    Log(Dump(event));
+    Deliver(Dump(event));
 }
 
-void MainAnalyticsPlatform::Log(const std::string& line) {
+void MainAnalyticsPlatform::Deliver(const std::string& line) {
     if (!initialized_) {
         waiting_.push_back(line);
         return;

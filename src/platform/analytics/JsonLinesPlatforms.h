@@ -26,7 +26,7 @@ public:
     void SendEvent(std::string_view name, const Params& params) override;
 
 private:
-    void Log(const std::string& line);
+    void Deliver(const std::string& line);
 
     std::filesystem::path file_;
     bool initialized_ = false;

@@ -1,7 +1,6 @@
 #include "platform/prefs/Prefs.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace pg::prefs {
 namespace {
@@ -18,13 +17,12 @@ void PrefsInt::Save() { (void)store_.SetInt(key_, value_); }
 std::int32_t PrefsInt::Load(const std::int32_t& defaultValue) { return store_.GetInt(key_).value_or(defaultValue); }
 
 std::string PrefsFloat::Encode(float v) {
-    // The exact binary value to 20 places. The program keeps the C number format (decimal point
-    // "."), so snprintf writes the invariant form.
-    // Any float fits: at most 39 integer digits, the point, 20 decimals and a sign.
+    // The exact binary value to 20 places, with "." whatever the process locale says. Any float
+    // fits: at most 39 integer digits, the point, 20 decimals and a sign.
     char buf[96];
-    int n = std::snprintf(buf, sizeof buf, "%.20f", static_cast<double>(v));
-    if (n < 0) return "0";
-    return std::string(buf, static_cast<std::size_t>(n));
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 20);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, end);
 }
 
 std::optional<float> PrefsFloat::Decode(std::string_view text) {

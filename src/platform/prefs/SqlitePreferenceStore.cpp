@@ -94,6 +94,13 @@ Result<sqlite3*> OpenDatabase(const std::string& name, bool inMemory) {
     if (ready) ready = Exec(db, "PRAGMA synchronous=FULL");
     if (ready && !inMemory) ready = CheckIntegrity(db);
     if (ready) ready = Exec(db, kSchema);
+    if (ready) {
+        // A database of someone else's making may hold a "prefs" table of another shape.
+        sqlite3_stmt* probe = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs LIMIT 1", -1, &probe, nullptr) != SQLITE_OK)
+            ready = Error(DbError(db, "unexpected table layout"));
+        sqlite3_finalize(probe);
+    }
     if (!ready) {
         sqlite3_close(db);
         return Error(ready.Message());

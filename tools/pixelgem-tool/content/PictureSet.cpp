@@ -130,6 +130,13 @@ const std::vector<Season>& Seasons() {
 
 bool IsToneVariant(const SourceArt& art) { return BaseOf(art) != art.Icon; }
 
+bool IsCountryFlag(const SourceArt& art) {
+    // Two regional indicator letters, U+1F1E6 to U+1F1FF.
+    const std::string& i = art.Icon;
+    return art.Set == kDailySet && i.size() == 11 && i.starts_with("1f1") && i.substr(5, 4) == "-1f1" &&
+           (i[3] == 'e' || i[3] == 'f') && (i[9] == 'e' || i[9] == 'f');
+}
+
 PictureJob PlanJob(const std::string& name, const SourceArt& source, const std::string& seed) {
     std::uint32_t h = Hash(seed + source.Icon);
     int bucket = int(h % 100), r = int((h / 100) % 997);
@@ -245,7 +252,7 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
     std::size_t open = std::count_if(byDay.begin(), byDay.end(), [](const auto& d) { return !d.has_value(); });
 
     // Every other day: each distinct graphic once, then one skin-tone variant of each person, then
-    // the other variants; when days remain, graphics come round again at other sizes. The chosen
+    // the other variants, then flags; when days remain, graphics come round again at other sizes. The chosen
     // pictures are then spread over the days in a shuffled order.
     std::map<std::string, int> variantsSeen;
     std::vector<SourceArt> bases, tones;
@@ -256,8 +263,11 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
     std::vector<std::pair<int, SourceArt>> ranked;
     for (const auto& a : tones) ranked.push_back({variantsSeen[BaseOf(a)]++, a});
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<SourceArt> order = bases;
+    // Country flags come last: plenty of other graphics fill the days first.
+    std::vector<SourceArt> order, flags;
+    for (const auto& a : bases) (IsCountryFlag(a) ? flags : order).push_back(a);
     for (const auto& [rank, a] : ranked) order.push_back(a);
+    order.insert(order.end(), flags.begin(), flags.end());
 
     std::vector<MadePicture> dailyMade;
     for (int round = 0; dailyMade.size() < open && round < 4; ++round) {

@@ -30,6 +30,8 @@ PictureJob PlanJob(const std::string& name, const SourceArt& source, const std::
 
 // Skin-tone variants repeat another graphic's shape; they come last, or not at all.
 bool IsToneVariant(const SourceArt& art);
+// A national flag of the daily set (a pair of regional indicator letters).
+bool IsCountryFlag(const SourceArt& art);
 
 // Makes the set under outDir (library/, daily/, tutorial.png, manifest.json). Log lines go to
 // `report` when given.

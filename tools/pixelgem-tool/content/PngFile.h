@@ -1,5 +1,6 @@
 #pragma once
-// PNG files of rasters for the content tools (libpng). Opaque rasters are written as RGB.
+// PNG files of rasters for the content tools, through the game's image codec. Opaque rasters
+// are written as RGB.
 #include "content/Raster.h"
 #include "engine/Result.h"
 

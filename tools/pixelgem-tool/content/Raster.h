@@ -12,8 +12,6 @@ struct Rgba {
     std::uint32_t Packed() const { return (std::uint32_t(R) << 24) | (std::uint32_t(G) << 16) | (std::uint32_t(B) << 8) | A; }
 };
 
-static_assert(sizeof(Rgba) == 4, "Rgba rows are handed to libpng as bytes");
-
 struct Raster {
     int Width = 0;
     int Height = 0;
