@@ -4,11 +4,9 @@
 
 #include "engine/Log.h"
 
-#include <gtest/gtest.h>
+#include "support/ToolRun.h"
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 
 using namespace pg;
 using namespace pg::testing;
@@ -28,22 +26,8 @@ std::vector<ImageProgressData> OldRecords() {
     return records;
 }
 
-struct ToolRun {
-    int Status = -1;
-    std::string Out;
-};
-
-ToolRun Migrate(const std::filesystem::path& dir) {
-    std::string command = std::string(PIXELGEM_TOOL_PATH) + " migrate --data-dir '" + dir.string() + "' 2>&1";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.Out.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+test::ToolRun Migrate(const std::filesystem::path& dir) {
+    return test::RunCommand(std::string(PIXELGEM_TOOL_PATH) + " migrate --data-dir '" + dir.string() + "' 2>&1");
 }
 
 class ProgressConversion : public ProgressTest {};
@@ -138,7 +122,7 @@ TEST_F(ProgressConversion, RecordsWithKeysThatCannotNameAFileAreSkipped) {
 
 TEST_F(ProgressConversion, MigrateToolConvertsACopiedFolderAndReportsEachRecord) {
     WriteOldStore(OldRecords());
-    ToolRun run = Migrate(Private());
+    test::ToolRun run = Migrate(Private());
     ASSERT_EQ(run.Status, 0) << run.Out;
     EXPECT_NE(run.Out.find("1643264137996\tstarted\tgrid 20x18\tfilled 7\n"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("done_1\tfinished\tgrid 3x3\tfilled 9\n"), std::string::npos) << run.Out;

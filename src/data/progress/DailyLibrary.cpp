@@ -1,6 +1,7 @@
 #include "data/progress/DailyLibrary.h"
 
-#include <charconv>
+#include <algorithm>
+#include <string>
 
 namespace pg {
 
@@ -36,31 +37,22 @@ void DailyLibrary::Clear() {
 
 std::optional<DateTime> ParseDailyDate(std::string_view text) {
     if (auto invariant = DateTime::ParseInvariant(text)) return invariant;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    auto number = [&](int digits, int& out) {
-        if (end - p < digits) return false;
-        auto [next, ec] = std::from_chars(p, p + digits, out);
-        if (ec != std::errc() || next != p + digits) return false;
-        p = next;
-        return true;
-    };
-    auto expect = [&](char c) {
-        if (p == end || *p != c) return false;
-        ++p;
-        return true;
-    };
-    int year = 0, month = 0, day = 0;
-    if (!(number(4, year) && expect('-') && number(2, month) && expect('-') && number(2, day))) {
-        // The invariant date without a time.
-        p = text.data();
-        if (!(number(2, month) && expect('/') && number(2, day) && expect('/') && number(4, year))) return std::nullopt;
+    // Only the date is used; a time after it is allowed and ignored.
+    std::string_view date = text.substr(0, std::min(text.find_first_of("T "), text.size()));
+    std::string invariant;
+    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
+        // yyyy-MM-dd
+        invariant.append(date.substr(5, 2)).append("/").append(date.substr(8, 2)).append("/").append(date.substr(0, 4));
+    } else if (date.size() == 10 && date[2] == '/' && date[5] == '/') {
+        invariant = date; // MM/dd/yyyy
+    } else {
+        return std::nullopt;
     }
-    if (p != end && *p != 'T' && *p != ' ') return std::nullopt;
-    if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
-    DateTime date = DateTime::FromParts(year, month, day);
-    if (date.Day() != day) return std::nullopt; // FromParts clamps 31 February; we refuse it
-    return date;
+    auto digits = [](char c) { return c == '/' || (c >= '0' && c <= '9'); };
+    if (!std::all_of(invariant.begin(), invariant.end(), digits)) return std::nullopt;
+    auto parsed = DateTime::ParseInvariant(invariant + " 00:00:00");
+    if (!parsed) return std::nullopt;
+    return parsed->Date();
 }
 
 } // namespace pg
