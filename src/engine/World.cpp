@@ -1,10 +1,15 @@
 #include "engine/World.h"
 
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneWriter.h"
+
 #include <algorithm>
 
 namespace pg {
 
 World::World() {
+    scheduler_.MakeCurrent();
     root_ = std::make_unique<GameObject>(*this, "", ObjectKind::Scene);
     root_->RefreshActive();
 }
@@ -63,11 +68,16 @@ void World::RunStarts() {
     startQueue_.clear();
 }
 
-void World::RunFrame(float dt) {
-    deltaTime_ = dt;
-    time_ += dt;
-    ++frameCount_;
+void World::RunFrame(double rawSeconds) {
+    clock_.Advance(rawSeconds);
+    const float dt = float(clock_.Delta());
+    struct CurrentScope {
+        Scheduler* Previous;
+        ~CurrentScope() { if (Previous) Previous->MakeCurrent(); }
+    } scope{scheduler_.MakeCurrent()};
 
+    RefreshCanvases();
+    input_.Process(clock_.UnscaledDelta());
     RunStarts();
     // Components added during the pass are appended beyond `count` and wait for their Start.
     std::size_t count = components_.size();
@@ -75,12 +85,14 @@ void World::RunFrame(float dt) {
         Component* c = components_[i];
         if (c && c->started_ && c->live_) c->Update(dt);
     }
+    scheduler_.Tick(dt);
     count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
         if (c && c->started_ && c->live_) c->LateUpdate(dt);
     }
     FlushDestroyed();
+    BuildDrawList(drawList_);
 }
 
 void World::FlushDestroyed() {
@@ -119,6 +131,77 @@ void World::Compact() {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<std::uint32_t>(i);
     freedSlots_ = 0;
+}
+
+} // namespace pg
+
+namespace pg {
+
+Camera* World::MainCamera() const {
+    auto& cameras = const_cast<World*>(this)->sets_.Of<Camera>().Items();
+    if (mainCamera_ && std::find(cameras.begin(), cameras.end(), mainCamera_) != cameras.end()) return mainCamera_;
+    for (Camera* c : cameras)
+        if (!c->Target) return c;
+    return nullptr;
+}
+
+namespace {
+void DrawScene(World& world, const Camera& camera, DrawWriter& writer) {
+    struct Item {
+        const Renderer* R;
+        float Distance;
+        std::size_t Order;
+    };
+    std::vector<Item> items;
+    Vec3 eye = camera.Object().GetTransform().Position();
+    const auto& renderers = world.Sets().Of<Renderer>().Items();
+    items.reserve(renderers.size());
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const Renderer* r = renderers[i];
+        if (!(camera.CullingMask & (1u << (r->Layer & 31)))) continue;
+        Vec3 d = r->SortPoint() - eye;
+        items.push_back({r, glm::dot(d, d), i});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.R->SortingOrder != b.R->SortingOrder) return a.R->SortingOrder < b.R->SortingOrder;
+        return a.Distance > b.Distance;
+    });
+    SceneWriter scene(writer, camera);
+    for (const Item& item : items) item.R->Emit(scene);
+}
+
+void BeginCameraPass(DrawWriter& writer, const Camera& camera) {
+    DrawPass& pass = writer.BeginPass(camera.Target, camera.PixelSize());
+    pass.Clear = camera.ClearColor;
+    pass.ClearColor = camera.Background;
+}
+} // namespace
+
+void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
+    out.Reset();
+    DrawWriter writer(out);
+    BeginCameraPass(writer, camera);
+    DrawScene(*this, camera, writer);
+}
+
+void World::BuildDrawList(DrawList& out) {
+    out.Reset();
+    DrawWriter writer(out);
+    std::vector<Camera*> cameras = sets_.Of<Camera>().Items();
+    // Off-screen cameras first, then screen cameras; each group by depth.
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        if (bool(a->Target) != bool(b->Target)) return bool(a->Target);
+        return a->Depth < b->Depth;
+    });
+    bool screenCleared = false;
+    for (Camera* camera : cameras) {
+        BeginCameraPass(writer, *camera);
+        if (!camera->Target) screenCleared = true;
+        DrawScene(*this, *camera, writer);
+    }
+    DrawPass& ui = writer.BeginPass(nullptr, screenSize_);
+    ui.Clear = !screenCleared;
+    DrawInterface(writer);
 }
 
 } // namespace pg

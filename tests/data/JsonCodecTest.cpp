@@ -101,6 +101,12 @@ TEST(JsonCodec, DocumentsOfTheWrongTopLevelAreRefused) {
 
     EXPECT_TRUE(json::ReadDocument("[]", list));
     EXPECT_TRUE(list.empty());
+
+    EXPECT_TRUE(json::ParseObject(" {} ").Ok());
+    EXPECT_FALSE(json::ParseObject("[]").Ok());
+    EXPECT_TRUE(json::ParseArray("[]").Ok());
+    EXPECT_FALSE(json::ParseArray("{}").Ok());
+    EXPECT_FALSE(json::ParseArray("<html>").Ok());
 }
 
 TEST(JsonCodec, BadElementsOfAListAreSkippedAndTheRestRead) {
@@ -149,4 +155,16 @@ TEST(JsonCodec, EnumerationNames) {
 TEST(JsonCodec, InvalidTextInStringsIsReplacedWhenWritten) {
     json::Value v = std::string("ok\xff");
     EXPECT_NO_THROW(EXPECT_FALSE(json::Dump(v).empty()));
+}
+
+TEST(JsonCodec, HostileTextIsRefusedWithoutACrash) {
+    std::string deep(200000, '[');
+    deep += std::string(200000, ']');
+    std::vector<Entry> list;
+    EXPECT_TRUE(json::ReadDocument(deep, list)) << "deep nesting parses; the inner arrays are no entries";
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(json::ReadDocument(std::string(100000, '['), list));
+    EXPECT_FALSE(json::ReadDocument("[\"\xff\xfe\"]", list)) << "invalid UTF-8";
+    Entry e;
+    EXPECT_FALSE(json::ReadDocument(R"({"count":1e999999})", e)) << "a number beyond any range is no JSON";
 }

@@ -51,14 +51,22 @@ TEST(NrbfBuilder, CollectionSizesFollowTheReferenceRuntime) {
     GraphBuilder b;
     auto list = b.List(TypeRef::String(), std::vector<Value>(9, Value()));
     EXPECT_EQ(GetArray(*list.AsObject(), "_items")->Items.size(), 16u); // 4, 8, 16
+    // A long run of empty slots is written as one multiple-null record and reads back whole.
+    auto sparse = b.List(TypeRef::String(), std::vector<Value>(300, Value()));
+    auto bytes = Write(b, sparse);
+    EXPECT_LT(bytes.size(), 300u);
+    auto read = ReadGraph(bytes);
+    ASSERT_TRUE(read.Ok()) << read.Message();
+    EXPECT_EQ(GetArray(*Value::Of(read->Root).AsObject(), "_items")->Items.size(), 512u);
+    EXPECT_EQ(ListItems(Value::Of(read->Root))->size(), 300u);
     auto empty = b.List(TypeRef::String(), {});
     EXPECT_EQ(GetArray(*empty.AsObject(), "_items")->Items.size(), 0u);
     // A map that never held an entry has no pair array member at all.
     auto map = b.Dictionary(TypeRef::String(), TypeRef::String(), {});
     EXPECT_EQ(map.AsObject()->Class->MemberNames, (std::vector<std::string>{"Version", "Comparer", "HashSize"}));
-    auto read = DictionaryEntries(map);
-    ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read->empty());
+    auto entries = DictionaryEntries(map);
+    ASSERT_TRUE(entries.Ok());
+    EXPECT_TRUE(entries->empty());
 }
 
 TEST(NrbfBuilder, ObjectsOfOneClassShareTheirRecordAndRoundTrip) {

@@ -169,6 +169,12 @@ TEST(NrbfReader, HostileStreamsAreRefused) {
     }
 }
 
+TEST(NrbfReader, AnyNonZeroBoolByteIsTrue) {
+    auto graph = ReadGraph(Stream({4, 1, 0, 0, 0, 1, 'C', 1, 0, 0, 0, 1, 'b', 0, 1, 2}));
+    ASSERT_TRUE(graph.Ok()) << graph.Message();
+    EXPECT_EQ(RootObject(*graph).Get("b")->AsBool(), true);
+}
+
 TEST(NrbfReader, ObjectsNestedInPlaceTooDeeplyAreRefused) {
     // A struct whose only member is an untyped value holding the next struct, 10,000 deep.
     std::vector<std::uint8_t> records = {2, 1, 0, 0, 0, 1, 'S', 1, 0, 0, 0, 1, 'n'};

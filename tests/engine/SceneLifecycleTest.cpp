@@ -110,7 +110,7 @@ TEST(SceneLifecycle, DestructionWaitsForTheEndOfTheFrameAndTakesTheSubtree) {
     parent.AddComponent<Probe>(j, "parent");
     child.AddComponent<Probe>(j, "child");
     int ended = 0;
-    child.OnEnd([&] { ++ended; });
+    ScopedConnection endWatch = child.Life().OnEnd([&] { ++ended; });
     world.Frame();
     j.clear();
     // Destroyed from inside an update: both still update and late-update in this frame.

@@ -5,8 +5,8 @@
 namespace pg {
 
 bool MetaInfo::Parse(std::string_view json) {
-    auto parsed = json::Parse(json);
-    if (!parsed.Ok() || !parsed->is_object()) return false;
+    auto parsed = json::ParseObject(json);
+    if (!parsed.Ok()) return false;
     std::int64_t timestamp = 0;
     json::ReadMember(*parsed, "lastupdate", timestamp);
     Timestamp = timestamp;

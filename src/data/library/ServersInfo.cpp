@@ -5,8 +5,8 @@
 namespace pg {
 
 bool ServersInfo::Parse(std::string_view json) {
-    auto parsed = json::Parse(json);
-    if (!parsed.Ok() || !parsed->is_object()) return false;
+    auto parsed = json::ParseObject(json);
+    if (!parsed.Ok()) return false;
     std::vector<std::string> servers;
     json::ReadMember(*parsed, "servers", servers);
     Servers = std::move(servers);

@@ -149,8 +149,7 @@ void GameObject::RunDestroy() {
     ended_ = true;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RunDestroy();
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->OnDestroy();
-    auto hooks = std::move(endHooks_);
-    for (auto& hook : hooks) hook();
+    life_.Reset();
 }
 
 } // namespace pg

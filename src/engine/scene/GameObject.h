@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Transform.h"
+#include "engine/time/Lifetime.h"
 
 #include <functional>
 #include <memory>
@@ -89,10 +90,11 @@ public:
     void Destroy();
     bool IsDestroying() const { return destroying_; }
 
-    // Called once when the object goes (after its components' OnDestroy). Tweens and routines
-    // owned by the object register here so that nothing outlives its owner.
-    using EndHook = std::function<void()>;
-    void OnEnd(EndHook hook) { endHooks_.push_back(std::move(hook)); }
+    // Ends when the object goes (after its components' OnDestroy): routines and tweens started
+    // for the object are bound to it, so nothing outlives its owner. Its tokens let others keep
+    // a reference across frames and ask whether the object is still there.
+    Lifetime& Life() { return life_; }
+    LifetimeToken Token() const { return life_.Token(); }
 
 private:
     friend class World;
@@ -112,7 +114,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
     std::unique_ptr<RectTransform> rect_;
-    std::vector<EndHook> endHooks_;
+    Lifetime life_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

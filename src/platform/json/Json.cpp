@@ -16,6 +16,18 @@ Result<Value> Parse(std::string_view text) {
     return value;
 }
 
+Result<Value> ParseObject(std::string_view text) {
+    PG_TRY(value, Parse(text));
+    if (!value.is_object()) return Error("the document is not a JSON object");
+    return value;
+}
+
+Result<Value> ParseArray(std::string_view text) {
+    PG_TRY(value, Parse(text));
+    if (!value.is_array()) return Error("the document is not a JSON array");
+    return value;
+}
+
 std::string Dump(const Value& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

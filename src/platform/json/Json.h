@@ -21,6 +21,11 @@ using Value = nlohmann::ordered_json;
 // are fine). Error text names the position of the fault.
 Result<Value> Parse(std::string_view text);
 
+// The same for documents whose top level must be an object (or an array): anything else is an
+// error, so a document is never taken as read with its content missing.
+Result<Value> ParseObject(std::string_view text);
+Result<Value> ParseArray(std::string_view text);
+
 // Compact text. Strings that are not valid UTF-8 have the bad bytes replaced, never a throw.
 std::string Dump(const Value& value);
 

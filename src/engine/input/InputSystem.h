@@ -1,0 +1,72 @@
+#pragma once
+// Routes pushed input to handlers, once per frame at the start of the frame. One pointer at a
+// time (multi-touch off): while one pointer is down, others are ignored. A press goes to the
+// topmost interface element that accepts input under the pointer; when there is none, to the
+// nearest box collider on the ray from the main camera.
+#include "engine/input/Pointer.h"
+#include "engine/time/Lifetime.h"
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace pg {
+
+class Component;
+class World;
+
+class InputSystem {
+public:
+    float DragThreshold = 10;    // pixels
+    double LongPressTime = 0.5;  // seconds
+
+    explicit InputSystem(World& world) : world_(world) {}
+
+    void Push(PointerInput input) { queue_.emplace_back(input); }
+    void Push(KeyInput input) { queue_.emplace_back(input); }
+
+    // Called by the world at the start of a frame that lasted dt seconds.
+    void Process(double dt);
+
+    // Switches all pointer input off (a press in progress is ended) and on again.
+    void LockUI();
+    void UnlockUI() { locked_ = false; }
+    bool Locked() const { return locked_; }
+
+    // The back key went down during this frame's input.
+    bool BackPressed() const { return backPressed_; }
+    bool PointerIsDown() const { return pressed_; }
+
+    // Listeners for the back key, called during the input phase in the order added.
+    Event<> OnBack;
+
+private:
+    struct Target {
+        GameObject* Object = nullptr;
+        LifetimeToken Alive;
+        Component* Handler = nullptr;
+        PointerHandler* Interface = nullptr;
+        PointerHandler* Get() const;
+    };
+    void Handle(const PointerInput& input);
+    void Press(const PointerInput& input);
+    void Move(Vec2 position);
+    void Release(Vec2 position, bool cancelled);
+    // The object under the pointer: interface first, then colliders. Blocked is true when an
+    // interface element took the hit but its group refuses interaction.
+    GameObject* HitAt(Vec2 position, bool& blocked, Vec3& worldPoint, Camera*& camera);
+    Target FindHandler(GameObject* hit, std::uint32_t event) const;
+
+    World& world_;
+    std::vector<std::variant<PointerInput, KeyInput>> queue_;
+    bool locked_ = false;
+    bool backPressed_ = false;
+    bool pressed_ = false;
+    bool clickEligible_ = false;
+    int pointerId_ = 0;
+    PointerEventData data_;
+    Target press_, drag_, longPress_, click_;
+};
+
+} // namespace pg

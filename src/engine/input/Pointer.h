@@ -1,0 +1,73 @@
+#pragma once
+// Pointer input as the engine sees it. The backend (or a test) pushes plain events; the input
+// system turns them into pointer events for handler components:
+//   down → (move beyond DragThreshold: begin drag → drag … → end drag) → up → click
+// A click needs the release over the same click handler that was pressed and no drag in
+// between. A long press fires once when the pointer is held still for LongPressTime.
+#include "engine/scene/Math.h"
+
+#include <cstdint>
+
+namespace pg {
+
+class Camera;
+class GameObject;
+
+enum class PointerAction { Down, Move, Up, Cancel };
+enum class Key { Back };
+
+// What the backend pushes: one pointer sample in screen pixels (bottom-left origin).
+struct PointerInput {
+    PointerAction Action = PointerAction::Down;
+    Vec2 Position{0, 0};
+    int PointerId = 0;
+};
+
+struct KeyInput {
+    Key Code = Key::Back;
+    bool Down = true;
+};
+
+enum PointerEventKind : std::uint32_t {
+    PointerDownEvent = 1u << 0,
+    PointerUpEvent = 1u << 1,
+    PointerClickEvent = 1u << 2,
+    BeginDragEvent = 1u << 3,
+    DragEvent = 1u << 4,
+    EndDragEvent = 1u << 5,
+    LongPressEvent = 1u << 6,
+    AllDragEvents = BeginDragEvent | DragEvent | EndDragEvent,
+};
+
+// Handed to every handler call of one press.
+struct PointerEventData {
+    int PointerId = 0;
+    Vec2 Position{0, 0};      // now
+    Vec2 Delta{0, 0};         // since the previous sample
+    Vec2 PressPosition{0, 0}; // where the press began
+    double PressDuration = 0; // seconds held so far
+    bool Dragging = false;
+    bool LongPressed = false; // a long press fired during this press
+    // What the press hit: an interface object, or a collider's object (then WorldPoint and
+    // PressCamera are set).
+    GameObject* PressHit = nullptr;
+    Vec3 WorldPoint{0, 0, 0};
+    Camera* PressCamera = nullptr;
+};
+
+// Mixed into a Component that wants pointer events; Events() says which ones. The event goes to
+// the first handler wanting it on the hit object or its ancestors.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual std::uint32_t Events() const = 0;
+    virtual void OnPointerDown(PointerEventData&) {}
+    virtual void OnPointerUp(PointerEventData&) {}
+    virtual void OnPointerClick(PointerEventData&) {}
+    virtual void OnBeginDrag(PointerEventData&) {}
+    virtual void OnDrag(PointerEventData&) {}
+    virtual void OnEndDrag(PointerEventData&) {}
+    virtual void OnLongPress(PointerEventData&) {}
+};
+
+} // namespace pg

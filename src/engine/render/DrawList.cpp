@@ -1,0 +1,58 @@
+#include "engine/render/DrawList.h"
+
+namespace pg {
+
+DrawPass& DrawWriter::BeginPass(RenderTargetPtr target, Vec2 pixelSize) {
+    DrawPass& pass = list_.Passes.emplace_back();
+    pass.Target = std::move(target);
+    pass.PixelSize = pixelSize;
+    clipped_ = false;
+    return pass;
+}
+
+void DrawWriter::SetClip(const pg::Rect* clip) {
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
+}
+
+void DrawWriter::AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
+                              const std::uint32_t* indices, std::size_t indexCount) {
+    if (indexCount == 0 || list_.Passes.empty()) return;
+    auto& commands = list_.Passes.back().Commands;
+    bool merge = !commands.empty() && commands.back().Type == DrawCommand::Kind::Triangles &&
+                 commands.back().Texture == texture && commands.back().Clipped == clipped_ &&
+                 (!clipped_ || commands.back().Clip == clip_);
+    if (!merge) {
+        DrawCommand& c = commands.emplace_back();
+        c.Texture = texture;
+        c.Clipped = clipped_;
+        c.Clip = clip_;
+        c.FirstIndex = static_cast<std::uint32_t>(list_.Indices.size());
+    }
+    auto base = static_cast<std::uint32_t>(list_.Vertices.size());
+    list_.Vertices.insert(list_.Vertices.end(), vertices, vertices + vertexCount);
+    for (std::size_t i = 0; i < indexCount; ++i) list_.Indices.push_back(base + indices[i]);
+    commands.back().IndexCount += static_cast<std::uint32_t>(indexCount);
+}
+
+void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint) {
+    const DrawVertex v[4] = {
+        {corners[0], tint, {uv.Min.x, uv.Min.y}},
+        {corners[1], tint, {uv.Max.x, uv.Min.y}},
+        {corners[2], tint, {uv.Max.x, uv.Max.y}},
+        {corners[3], tint, {uv.Min.x, uv.Max.y}},
+    };
+    static constexpr std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    AddTriangles(texture, v, 4, idx, 6);
+}
+
+void DrawWriter::AddText(TextRun run) {
+    if (list_.Passes.empty() || run.Text.empty()) return;
+    DrawCommand& c = list_.Passes.back().Commands.emplace_back();
+    c.Type = DrawCommand::Kind::Text;
+    c.Clipped = clipped_;
+    c.Clip = clip_;
+    c.Text = std::move(run);
+}
+
+} // namespace pg

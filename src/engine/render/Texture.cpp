@@ -1,0 +1,81 @@
+#include "engine/render/Texture.h"
+
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace pg {
+namespace {
+std::uint64_t NextId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+} // namespace
+
+std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<std::uint8_t> rgba, TextureFilter filter) {
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->id_ = NextId();
+    t->width_ = std::max(0, width);
+    t->height_ = std::max(0, height);
+    t->filter_ = filter;
+    std::size_t expected = static_cast<std::size_t>(t->width_) * t->height_ * 4;
+    if (rgba.size() != expected) {
+        if (!rgba.empty())
+            Log::Error("Texture::Create: " + std::to_string(rgba.size()) + " bytes for " + std::to_string(width) +
+                       "x" + std::to_string(height) + " pixels; using a transparent texture");
+        rgba.assign(expected, 0);
+    }
+    t->pixels_ = std::move(rgba);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Solid(int width, int height, Color color, TextureFilter filter) {
+    auto t = Create(width, height, {}, filter);
+    for (int y = 0; y < t->height_; ++y)
+        for (int x = 0; x < t->width_; ++x) t->SetPixel(x, y, color);
+    return t;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return colors::Clear;
+    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    return Color(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+    ++version_;
+}
+
+void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
+    if (rgba.size() != pixels_.size()) {
+        Log::Error("Texture::SetPixels: wrong pixel count; texture left unchanged");
+        return;
+    }
+    pixels_ = std::move(rgba);
+    ++version_;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit) {
+    auto s = std::make_shared<Sprite>();
+    if (texture) s->Region = Rect{{0, 0}, {float(texture->Width()), float(texture->Height())}};
+    s->Texture = std::move(texture);
+    s->PixelsPerUnit = pixelsPerUnit;
+    return s;
+}
+
+Rect Sprite::UvRect() const {
+    if (!Texture || Texture->Width() == 0 || Texture->Height() == 0) return {{0, 0}, {1, 1}};
+    Vec2 size(float(Texture->Width()), float(Texture->Height()));
+    return {Region.Min / size, Region.Max / size};
+}
+
+} // namespace pg

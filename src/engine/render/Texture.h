@@ -1,0 +1,64 @@
+#pragma once
+// Textures are RGBA8 pixels owned by the engine; the backend uploads a texture when it first sees
+// it and again whenever its Version changes. Row 0 is the bottom row, as in screen space.
+#include "engine/scene/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pg {
+
+enum class TextureFilter { Point, Bilinear };
+
+class Texture {
+public:
+    // Pixels are width × height × 4 bytes; a wrong size gives a transparent texture of that size.
+    static std::shared_ptr<Texture> Create(int width, int height, std::vector<std::uint8_t> rgba,
+                                           TextureFilter filter = TextureFilter::Bilinear);
+    static std::shared_ptr<Texture> Solid(int width, int height, Color color,
+                                          TextureFilter filter = TextureFilter::Point);
+
+    std::uint64_t Id() const { return id_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TextureFilter Filter() const { return filter_; }
+    void SetFilter(TextureFilter filter) { filter_ = filter; ++version_; }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    // Bumped by every change, so the backend knows to upload again.
+    std::uint64_t Version() const { return version_; }
+
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color color);
+    void SetPixels(std::vector<std::uint8_t> rgba);
+
+private:
+    Texture() = default;
+    std::uint64_t id_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    TextureFilter filter_ = TextureFilter::Bilinear;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// A region of a texture drawn as an image: pixel rectangle, pivot (fraction of the region),
+// pixels per world unit, and nine-slice borders in pixels (left, bottom, right, top).
+struct Sprite {
+    TexturePtr Texture;
+    pg::Rect Region;
+    Vec2 Pivot{0.5f, 0.5f};
+    float PixelsPerUnit = 100;
+    Vec4 Border{0, 0, 0, 0};
+
+    static std::shared_ptr<Sprite> FromTexture(TexturePtr texture, float pixelsPerUnit = 100);
+    Vec2 Size() const { return Region.Size(); }
+    // The region in texture coordinates (0..1).
+    pg::Rect UvRect() const;
+};
+
+using SpritePtr = std::shared_ptr<Sprite>;
+
+} // namespace pg

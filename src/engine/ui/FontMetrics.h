@@ -1,0 +1,24 @@
+#pragma once
+// Text measuring, implemented by the backend from the real font files. Sizes are in the units
+// the text is laid out in; metrics scale linearly with the size.
+#include "engine/render/DrawList.h"
+
+namespace pg::ui {
+
+class FontMetrics {
+public:
+    virtual ~FontMetrics() = default;
+    virtual float Advance(FontHandle font, float size, char32_t codepoint) const = 0;
+    virtual float LineHeight(FontHandle font, float size) const = 0;
+    virtual float Ascent(FontHandle font, float size) const = 0;
+};
+
+// Every glyph is half the size wide: predictable layouts for tests and headless tools.
+class FixedWidthFontMetrics : public FontMetrics {
+public:
+    float Advance(FontHandle, float size, char32_t) const override { return size * 0.5f; }
+    float LineHeight(FontHandle, float size) const override { return size * 1.25f; }
+    float Ascent(FontHandle, float size) const override { return size; }
+};
+
+} // namespace pg::ui

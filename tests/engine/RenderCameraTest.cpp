@@ -1,0 +1,220 @@
+#include "engine/render/Camera.h"
+#include "engine/render/Physics.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneWriter.h"
+#include "engine/scene/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pg;
+
+namespace {
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+Camera& MakeCamera(TestWorld& world, Projection mode, Vec3 position, Vec3 target) {
+    GameObject& o = world.CreateObject("camera");
+    o.GetTransform().SetPosition(position);
+    o.GetTransform().LookAt(target);
+    Camera& c = o.AddComponent<Camera>();
+    c.Mode = mode;
+    return c;
+}
+} // namespace
+
+TEST(RenderCamera, ScreenAndWorldRoundTripForBothProjections) {
+    for (Projection mode : {Projection::Perspective, Projection::Orthographic}) {
+        TestWorld world;
+        world.SetScreenSize({540, 960});
+        Camera& cam = MakeCamera(world, mode, {0, 15, 21}, {0, 0, 0});
+        SCOPED_TRACE(mode == Projection::Perspective ? "perspective" : "orthographic");
+        for (Vec3 p : {Vec3(0, 0, 0), Vec3(1.5f, 0, -2), Vec3(-3, 1, 4)}) {
+            Vec3 s = cam.WorldToScreenPoint(p);
+            ExpectNear(cam.ScreenToWorldPoint(s), p);
+        }
+        // The point looked at is in the middle of the screen, at its distance from the camera.
+        Vec3 centre = cam.WorldToScreenPoint({0, 0, 0});
+        ExpectNear(centre, {270, 480, glm::length(Vec3(0, 15, 21))});
+        // A ray through a screen point passes through the world point shown there.
+        Vec3 p(2, 0, 1);
+        Ray ray = cam.ScreenPointToRay(Vec2(cam.WorldToScreenPoint(p)));
+        Vec3 toPoint = p - ray.Origin;
+        EXPECT_NEAR(glm::length(glm::cross(toPoint, ray.Direction)), 0, 1e-3);
+        EXPECT_GT(glm::dot(toPoint, ray.Direction), 0);
+    }
+}
+
+TEST(RenderCamera, PerspectiveScreenEdgesMatchTheFieldOfView) {
+    TestWorld world;
+    world.SetScreenSize({100, 200});
+    Camera& cam = MakeCamera(world, Projection::Perspective, {0, 0, 10}, {0, 0, 0});
+    cam.FieldOfView = 90;
+    // At distance 10 a vertical field of view of 90° spans 20 units over 200 pixels.
+    Vec3 top = cam.WorldToScreenPoint({0, 10, 0});
+    EXPECT_NEAR(top.y, 200, 1e-3);
+    Vec3 right = cam.WorldToScreenPoint({5, 0, 0});
+    EXPECT_NEAR(right.x, 100, 1e-3);
+}
+
+TEST(RenderPhysics, RayHitsTheNearestBoxAndRespectsItsTransform) {
+    TestWorld world;
+    Camera& cam = MakeCamera(world, Projection::Perspective, {0, 10, 0}, {0, 0, 0});
+    cam.Object().GetTransform().SetLocalEulerAngles({-90, 0, 0});
+    auto box = [&](const char* name, Vec3 position, Vec3 scale) -> BoxCollider& {
+        GameObject& o = world.CreateObject(name);
+        o.GetTransform().SetPosition(position);
+        o.GetTransform().SetLocalScale(scale);
+        return o.AddComponent<BoxCollider>();
+    };
+    BoxCollider& low = box("low", {0, 0, 0}, {4, 1, 4});
+    BoxCollider& high = box("high", {1, 2, 1}, {1, 1, 1});
+    struct Case { Vec2 screenOffset; BoxCollider* expect; float distance; };
+    Vec2 centre = world.ScreenSize() * 0.5f;
+    RaycastHit hit;
+    ASSERT_TRUE(Raycast(world, cam.ScreenPointToRay(centre), hit));
+    EXPECT_EQ(hit.Collider, &low);
+    EXPECT_NEAR(hit.Point.y, 0.5f, 1e-3);
+
+    Vec2 overHigh = Vec2(cam.WorldToScreenPoint({1, 2.5f, 1}));
+    ASSERT_TRUE(Raycast(world, cam.ScreenPointToRay(overHigh), hit));
+    EXPECT_EQ(hit.Collider, &high);
+    EXPECT_NEAR(hit.Point.y, 2.5f, 1e-3);
+
+    // Disabled colliders and objects are not hit; misses report nothing.
+    high.SetEnabled(false);
+    ASSERT_TRUE(Raycast(world, cam.ScreenPointToRay(overHigh), hit));
+    EXPECT_EQ(hit.Collider, &low);
+    low.Object().SetActive(false);
+    EXPECT_FALSE(Raycast(world, cam.ScreenPointToRay(overHigh), hit));
+    // A rotated box: a thin plank turned 90° about Y is hit along its new long side.
+    GameObject& plank = world.CreateObject("plank");
+    plank.GetTransform().SetLocalScale({6, 1, 0.2f});
+    plank.GetTransform().SetLocalEulerAngles({0, 90, 0});
+    plank.AddComponent<BoxCollider>();
+    EXPECT_TRUE(Raycast(world, {{0, 5, 2.5f}, {0, -1, 0}}, hit));
+    EXPECT_FALSE(Raycast(world, {{2.5f, 5, 0}, {0, -1, 0}}, hit));
+}
+
+TEST(RenderDrawList, SceneDrawsFarToNearWithinSortingOrderAndClipsAtTheNearPlane) {
+    TestWorld world;
+    MakeCamera(world, Projection::Perspective, {0, 0, 10}, {0, 0, 0});
+    auto tex = [](std::uint8_t v) { return Texture::Create(1, 1, {v, v, v, 255}); };
+    auto sprite = [&](const char* name, float z, int order, TexturePtr t) {
+        GameObject& o = world.CreateObject(name);
+        o.GetTransform().SetPosition({0, 0, z});
+        SpriteRenderer& s = o.AddComponent<SpriteRenderer>();
+        s.Image = Sprite::FromTexture(std::move(t), 1);
+        s.SortingOrder = order;
+    };
+    TexturePtr near = tex(1), far = tex(2), front = tex(3);
+    sprite("near", 5, 0, near);
+    sprite("far", -5, 0, far);
+    sprite("front", -8, 1, front); // farthest, but a higher sorting order draws it last
+    world.Frame();
+    const DrawList& list = world.LastDrawList();
+    ASSERT_GE(list.Passes.size(), 1u);
+    const auto& cmds = list.Passes[0].Commands;
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[0].Texture, far);
+    EXPECT_EQ(cmds[1].Texture, near);
+    EXPECT_EQ(cmds[2].Texture, front);
+    EXPECT_TRUE(list.Passes[0].Clear);
+
+    // A quad through the camera's position is cut at the near plane: what is drawn stays on
+    // the visible side, and a quad behind the camera draws nothing.
+    GameObject& floor = world.CreateObject("floor");
+    floor.GetTransform().SetPosition({-1, -1, -5});
+    MeshRenderer& mr = floor.AddComponent<MeshRenderer>();
+    mr.Geometry = Mesh::QuadXZ(2, 30); // from z = -5 to z = 25, past the camera at z = 10
+    mr.Material = Material::Create(colors::White, tex(9));
+    GameObject& behind = world.CreateObject("behind");
+    behind.GetTransform().SetPosition({0, 0, 20});
+    behind.AddComponent<SpriteRenderer>().Image = Sprite::FromTexture(tex(7), 1);
+    world.Frame();
+    const DrawList& l2 = world.LastDrawList();
+    int floorCommands = 0;
+    for (const DrawCommand& c : l2.Passes[0].Commands) {
+        EXPECT_NE(c.Texture->Pixels()[0], 7);
+        if (c.Texture != mr.Material->MainTexture()) continue;
+        ++floorCommands;
+        for (std::uint32_t i = 0; i < c.IndexCount; ++i) {
+            const DrawVertex& v = l2.Vertices[l2.Indices[c.FirstIndex + i]];
+            EXPECT_TRUE(std::isfinite(v.Position.x) && std::isfinite(v.Position.y));
+            EXPECT_LE(v.Position.y, world.ScreenSize().y * 0.5f + 1e-3f); // the floor is below the eye
+        }
+    }
+    EXPECT_EQ(floorCommands, 1);
+}
+
+TEST(RenderDrawList, OffscreenCameraDrawsFirstAndReadsBackThroughTheDevice) {
+    struct FakeDevice : RenderDevice {
+        int draws = 0;
+        void Draw(const DrawList& list) override { draws += int(list.Passes.size()); }
+        Result<std::vector<std::uint8_t>> ReadPixels(const RenderTarget& t) override {
+            return std::vector<std::uint8_t>(std::size_t(t.Width()) * t.Height() * 4, 200);
+        }
+    } device;
+    TestWorld world;
+    MakeCamera(world, Projection::Perspective, {0, 0, 10}, {0, 0, 0});
+    Camera& shot = MakeCamera(world, Projection::Orthographic, {0, 0, 10}, {0, 0, 0});
+    shot.Target = RenderTarget::Create(8, 4);
+    world.Frame();
+    ASSERT_GE(world.LastDrawList().Passes.size(), 2u);
+    EXPECT_EQ(world.LastDrawList().Passes[0].Target, shot.Target);
+    EXPECT_EQ(world.LastDrawList().Passes[1].Target, nullptr);
+
+    auto texture = RenderToTexture(world, shot, device);
+    ASSERT_TRUE(texture.Ok());
+    EXPECT_EQ((*texture)->Width(), 8);
+    EXPECT_EQ((*texture)->GetPixel(3, 2).r, 200 / 255.0f);
+    EXPECT_EQ(device.draws, 1);
+    Camera& plain = MakeCamera(world, Projection::Perspective, {0, 0, 1}, {0, 0, 0});
+    EXPECT_FALSE(RenderToTexture(world, plain, device).Ok());
+}
+
+TEST(RenderDrawList, TiltedLargeQuadIsSplitSoTexturesStayInPerspective) {
+    TestWorld world;
+    Camera& cam = MakeCamera(world, Projection::Perspective, {0, 10, 14}, {0, 0, 0});
+    GameObject& board = world.CreateObject("board");
+    board.GetTransform().SetPosition({-5, 0, -5});
+    MeshRenderer& mr = board.AddComponent<MeshRenderer>();
+    mr.Geometry = Mesh::QuadXZ(10, 10);
+    mr.Material = Material::Create(colors::White, Texture::Solid(2, 2, colors::White));
+    world.Frame();
+    const DrawList& list = world.LastDrawList();
+    const DrawCommand& c = list.Passes[0].Commands.at(0);
+    EXPECT_GT(c.IndexCount, 6u);
+    // Each drawn triangle shows its world points at the right places, and its corners' depths
+    // differ so little that the backend's affine texturing cannot visibly drift.
+    for (std::uint32_t t = 0; t < c.IndexCount; t += 3) {
+        float lo = 1e30f, hi = 0;
+        Vec2 corner[3];
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const DrawVertex& v = list.Vertices[list.Indices[c.FirstIndex + t + k]];
+            Vec3 s = cam.WorldToScreenPoint({-5 + 10 * v.Uv.x, 0, -5 + 10 * v.Uv.y});
+            EXPECT_NEAR(v.Position.x, s.x, 0.05);
+            EXPECT_NEAR(v.Position.y, s.y, 0.05);
+            lo = std::min(lo, s.z);
+            hi = std::max(hi, s.z);
+            corner[k] = v.Position;
+        }
+        float extent = std::max({glm::length(corner[1] - corner[0]), glm::length(corner[2] - corner[1]),
+                                 glm::length(corner[0] - corner[2])});
+        EXPECT_LE((hi / lo - 1) * 0.25f * extent, SceneWriter::MaxAffineErrorPixels + 1e-3f);
+    }
+    // A sprite facing the camera is not split.
+    GameObject& dot = world.CreateObject("dot");
+    dot.GetTransform().SetPosition({0, 1, 0});
+    dot.GetTransform().LookAt(cam.Object().GetTransform().Position());
+    dot.GetTransform().SetRotation(dot.GetTransform().Rotation() * Transform::EulerDegrees({0, 180, 0}));
+    auto& sr = dot.AddComponent<SpriteRenderer>();
+    sr.Image = Sprite::FromTexture(Texture::Solid(1, 1, colors::Black), 10);
+    world.Frame();
+    EXPECT_EQ(world.LastDrawList().Passes[0].Commands.back().IndexCount, 6u);
+}
