@@ -1,7 +1,9 @@
 // Frame cost of the engine itself: updates, routines, tweens, late updates and the draw-list
-// build with 2,000 live objects (1,000 sprites in 3D, 1,000 interface elements), headless.
+// build with 2,000 live objects (1,000 sprites in 3D, 1,000 interface elements), with and
+// without 200 routines and 500 running tweens, headless.
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ObjectTweens.h"
 #include "engine/scene/TestWorld.h"
 #include "engine/time/Routines.h"
 #include "engine/ui/Canvas.h"
@@ -37,7 +39,7 @@ struct Scene {
     TestWorld world;
     int ticks = 0;
 
-    Scene(int routines) {
+    Scene(int routines, int tweens) {
         GameObject& cam = world.CreateObject("camera");
         cam.GetTransform().SetPosition({0, 15, 21});
         cam.GetTransform().LookAt({0, 0, 0});
@@ -68,17 +70,23 @@ struct Scene {
             }
         }
         for (int i = 0; i < routines; ++i) StartRoutine(board.Child(i)->Life(), Ticker(ticks));
+        for (int i = 0; i < tweens; ++i) {
+            GameObject& o = *board.Child(999 - i);
+            TweenLocalPosition(o, o.GetTransform().LocalPosition() + Vec3(0, 1, 0),
+                               TweenOptions(0.7).Ease(Ease::InOutSine).Loops(TweenOptions::Endless, LoopType::Yoyo));
+        }
         world.Frames(2);
     }
 };
 
 void BM_EngineFrame(benchmark::State& state) {
-    Scene scene(int(state.range(0)));
+    Scene scene(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) scene.world.Frame();
     state.counters["draw_commands"] = double(scene.world.LastDrawList().CommandCount());
     state.counters["vertices"] = double(scene.world.LastDrawList().Vertices.size());
 }
-BENCHMARK(BM_EngineFrame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+// Arguments: routines, tweens.
+BENCHMARK(BM_EngineFrame)->Args({0, 0})->Args({200, 500})->Unit(benchmark::kMicrosecond);
 
 // The baseline beside it: the same frame loop over an empty world.
 void BM_EmptyFrame(benchmark::State& state) {

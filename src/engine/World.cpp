@@ -86,6 +86,7 @@ void World::RunFrame(double rawSeconds) {
         if (c && c->started_ && c->live_) c->Update(dt);
     }
     scheduler_.Tick(dt);
+    tweens_.Tick(dt);
     count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];

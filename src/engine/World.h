@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Scheduler.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/FontMetrics.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ public:
     // Routines started during a frame (and between frames) run on this scheduler; it is made
     // current on this thread when the world is built and during each frame.
     Scheduler& Routines() { return scheduler_; }
+    // Every tween of the world; ticked after the routines each frame.
+    TweenManager& Tweens() { return tweens_; }
     InputSystem& Input() { return input_; }
     void LockUI() { input_.LockUI(); }
     void UnlockUI() { input_.UnlockUI(); }
@@ -104,6 +107,7 @@ private:
 
     // Declared first so it goes last: objects end their routines while it still exists.
     Scheduler scheduler_;
+    TweenManager tweens_;
     InputSystem input_{*this};
     std::unique_ptr<GameObject> root_;
     ComponentSets sets_;
