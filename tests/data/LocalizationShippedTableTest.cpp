@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,9 +54,13 @@ std::vector<std::string> GameKeys() {
 
 std::set<std::string> Placeholders(const std::string& text) {
     std::set<std::string> found;
-    static const std::regex placeholder(R"(\{\d+\})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
-        found.insert(it->str());
+    for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        std::size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        std::string inside = text.substr(open + 1, close - open - 1);
+        if (!inside.empty() && inside.find_first_not_of("0123456789") == std::string::npos)
+            found.insert(text.substr(open, close - open + 1));
+    }
     return found;
 }
 
