@@ -68,17 +68,16 @@ void World::RunStarts() {
     startQueue_.clear();
 }
 
-void World::RunFrame(float dt) {
-    deltaTime_ = dt;
-    time_ += dt;
-    ++frameCount_;
+void World::RunFrame(double rawSeconds) {
+    clock_.Advance(rawSeconds);
+    const float dt = float(clock_.Delta());
     struct CurrentScope {
         Scheduler* Previous;
         ~CurrentScope() { if (Previous) Previous->MakeCurrent(); }
     } scope{scheduler_.MakeCurrent()};
 
     RefreshCanvases();
-    input_.Process(dt);
+    input_.Process(clock_.UnscaledDelta());
     RunStarts();
     // Components added during the pass are appended beyond `count` and wait for their Start.
     std::size_t count = components_.size();
@@ -87,6 +86,7 @@ void World::RunFrame(float dt) {
         if (c && c->started_ && c->live_) c->Update(dt);
     }
     scheduler_.Tick(dt);
+    tweens_.Tick(dt);
     count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];

@@ -5,9 +5,12 @@
 // Time is handed in from outside (the application's clock or a test), never read here.
 #include "engine/render/DrawList.h"
 #include "engine/scene/ComponentSet.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Clock.h"
 #include "engine/time/Scheduler.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/FontMetrics.h"
 
 #include <cstdint>
@@ -37,12 +40,15 @@ public:
     std::size_t RootCount() const { return root_->ChildCount(); }
     GameObject* RootAt(std::size_t index) const { return root_->Child(index); }
 
-    // Runs one frame that lasted dt seconds.
-    void RunFrame(float dt);
+    // Runs one frame that lasted `rawSeconds` of real time (the application measures it with a
+    // RealTimer; tests pass fixed steps). The world's clock scales it: a paused clock gives
+    // components and tweens a delta of 0, while input timing (long presses) keeps real time.
+    void RunFrame(double rawSeconds);
 
-    float DeltaTime() const { return deltaTime_; }
-    double Time() const { return time_; }
-    std::uint64_t FrameCount() const { return frameCount_; }
+    Clock& GetClock() { return clock_; }
+    float DeltaTime() const { return float(clock_.Delta()); }
+    double Time() const { return clock_.Time(); }
+    std::uint64_t FrameCount() const { return clock_.Frame(); }
 
     // The hidden object above every root object.
     GameObject& Root() { return *root_; }
@@ -50,6 +56,8 @@ public:
     // Routines started during a frame (and between frames) run on this scheduler; it is made
     // current on this thread when the world is built and during each frame.
     Scheduler& Routines() { return scheduler_; }
+    // Every tween of the world; ticked after the routines each frame.
+    TweenManager& Tweens() { return tweens_; }
     InputSystem& Input() { return input_; }
     void LockUI() { input_.LockUI(); }
     void UnlockUI() { input_.UnlockUI(); }
@@ -57,6 +65,10 @@ public:
     // Text measuring: the backend's real fonts once set, fixed-width glyphs until then.
     const ui::FontMetrics& Fonts() const { return fonts_ ? *fonts_ : fixedFonts_; }
     void SetFonts(const ui::FontMetrics* fonts) { fonts_ = fonts; }
+
+    // Sound: the backend's device once set, silence until then.
+    AudioDevice& Audio() { return audio_ ? *audio_ : silentAudio_; }
+    void SetAudio(AudioDevice* device) { audio_ = device; }
 
     // Live components by kind (cameras, renderers, colliders, canvases ...).
     ComponentSets& Sets() { return sets_; }
@@ -95,6 +107,7 @@ private:
 
     // Declared first so it goes last: objects end their routines while it still exists.
     Scheduler scheduler_;
+    TweenManager tweens_;
     InputSystem input_{*this};
     std::unique_ptr<GameObject> root_;
     ComponentSets sets_;
@@ -102,6 +115,8 @@ private:
     Camera* mainCamera_ = nullptr;
     const ui::FontMetrics* fonts_ = nullptr;
     ui::FixedWidthFontMetrics fixedFonts_;
+    AudioDevice* audio_ = nullptr;
+    SilentAudioDevice silentAudio_;
     DrawList drawList_;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.
@@ -110,9 +125,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> destroyComponents_;
     std::vector<GameObject*> destroyObjects_;
-    float deltaTime_ = 0;
-    double time_ = 0;
-    std::uint64_t frameCount_ = 0;
+    Clock clock_;
     bool tearingDown_ = false;
 };
 

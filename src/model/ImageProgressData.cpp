@@ -6,6 +6,20 @@
 #include <charconv>
 
 namespace pg {
+namespace {
+
+const WallClock*& RecordClock() {
+    static const WallClock* clock = nullptr;
+    return clock;
+}
+
+} // namespace
+
+const WallClock* ImageProgressData::SetClock(const WallClock* clock) {
+    const WallClock* previous = RecordClock();
+    RecordClock() = clock;
+    return previous;
+}
 
 Result<std::vector<std::uint8_t>> EncodeProgressPreview(const ProgressGrid& grid) {
     Image image(grid.Width(), grid.Height(), Rgba8{255, 255, 255, 0});
@@ -20,7 +34,8 @@ Result<std::vector<std::uint8_t>> EncodeProgressPreview(const ProgressGrid& grid
 }
 
 void ImageProgressData::UpdateProgress() {
-    DateChange = ticks::LocalNow();
+    static const SystemWallClock system;
+    DateChange = (RecordClock() ? RecordClock() : &system)->Now().Ticks;
     if (Progress) {
         if (Progress->AnyFilled()) Started = true;
         Finished = Progress->AllFilled();
@@ -122,7 +137,7 @@ std::string ImageProgressData::ToString() const {
     std::string size = Progress ? std::to_string(Progress->Width()) + "x" + std::to_string(Progress->Height()) : "null";
     char time[32];
     auto end = std::to_chars(time, time + sizeof time, LevelTime).ptr;
-    return "KEY: " + Key + ", DATE: " + ticks::FormatGeneral(DateChange) + ", PROGRESS: " + size +
+    return "KEY: " + Key + ", DATE: " + DateTime{DateChange, DateTimeKind::Local}.ToInvariantText() + ", PROGRESS: " + size +
            ", STARTED: " + flag(Started) + ", FINISHED: " + flag(Finished) + ", TIME: " + std::string(time, end);
 }
 

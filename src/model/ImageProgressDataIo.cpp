@@ -73,7 +73,7 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
     data.Finished = reader.Bool();
     data.LevelTime = reader.F32();
     std::int64_t date = reader.I64();
-    data.DateChange = date <= 0 ? 1 : date >= ticks::MaxValue ? ticks::MaxValue - 1 : date;
+    data.DateChange = date <= 0 ? 1 : date >= DateTime::MaxTicks ? DateTime::MaxTicks - 1 : date;
     data.PartTime = reader.F32();
     if (reader.Bool() && reader.Ok()) {
         std::int32_t count = reader.ReadCount(4, "number time");

@@ -93,27 +93,35 @@ TEST_F(BackgroundTest, RoutineDestroyedWhileItsWorkRunsIsNeverResumed) {
     });
     owner.Reset(); // waits for the running job, then drops its result
     releaser.join();
+    // The worker posts the (now abandoned) continuation just after the job ends; let it arrive
+    // and be skipped.
+    while (scheduler.BackgroundInFlight() > 0) std::this_thread::yield();
     for (int i = 0; i < 3; ++i) {
         clock.Step(1.0 / 60);
         scheduler.Tick(clock.Delta());
     }
     EXPECT_FALSE(resumed);
-    EXPECT_EQ(scheduler.BackgroundInFlight(), 0);
 }
 
 TEST_F(BackgroundTest, QueuedWorkOfADestroyedRoutineIsDropped) {
     pg::BackgroundPool& pool = scheduler.Pool();
-    std::atomic<bool> release{false};
-    // Occupy every worker so the next job stays queued.
+    // Occupy every worker so the next job stays queued. The blockers own their flags, and the test
+    // waits for them to end, so no worker is left reading this test's stack.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto blockersDone = std::make_shared<std::atomic<int>>(0);
     for (int i = 0; i < pg::BackgroundPool::DefaultThreads; ++i)
-        pool.Submit([&] { while (!release) std::this_thread::yield(); });
+        pool.Submit([release, blockersDone] {
+            while (!*release) std::this_thread::yield();
+            ++*blockersDone;
+        });
     std::atomic<bool> ran{false};
     auto routine = [&]() -> pg::Task<> { co_await pg::RunInBackground([&] { ran = true; }); };
     {
         pg::Task<> task = routine();
     }
-    release = true;
-    while (scheduler.BackgroundInFlight() > 0) std::this_thread::yield();
+    *release = true;
+    while (scheduler.BackgroundInFlight() > 0 || *blockersDone < pg::BackgroundPool::DefaultThreads)
+        std::this_thread::yield();
     EXPECT_FALSE(ran);
 }
 

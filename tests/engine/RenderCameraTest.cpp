@@ -2,9 +2,12 @@
 #include "engine/render/Physics.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneWriter.h"
 #include "engine/scene/TestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pg;
 
@@ -173,4 +176,45 @@ TEST(RenderDrawList, OffscreenCameraDrawsFirstAndReadsBackThroughTheDevice) {
     EXPECT_EQ(device.draws, 1);
     Camera& plain = MakeCamera(world, Projection::Perspective, {0, 0, 1}, {0, 0, 0});
     EXPECT_FALSE(RenderToTexture(world, plain, device).Ok());
+}
+
+TEST(RenderDrawList, TiltedLargeQuadIsSplitSoTexturesStayInPerspective) {
+    TestWorld world;
+    Camera& cam = MakeCamera(world, Projection::Perspective, {0, 10, 14}, {0, 0, 0});
+    GameObject& board = world.CreateObject("board");
+    board.GetTransform().SetPosition({-5, 0, -5});
+    MeshRenderer& mr = board.AddComponent<MeshRenderer>();
+    mr.Geometry = Mesh::QuadXZ(10, 10);
+    mr.Material = Material::Create(colors::White, Texture::Solid(2, 2, colors::White));
+    world.Frame();
+    const DrawList& list = world.LastDrawList();
+    const DrawCommand& c = list.Passes[0].Commands.at(0);
+    EXPECT_GT(c.IndexCount, 6u);
+    // Each drawn triangle shows its world points at the right places, and its corners' depths
+    // differ so little that the backend's affine texturing cannot visibly drift.
+    for (std::uint32_t t = 0; t < c.IndexCount; t += 3) {
+        float lo = 1e30f, hi = 0;
+        Vec2 corner[3];
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const DrawVertex& v = list.Vertices[list.Indices[c.FirstIndex + t + k]];
+            Vec3 s = cam.WorldToScreenPoint({-5 + 10 * v.Uv.x, 0, -5 + 10 * v.Uv.y});
+            EXPECT_NEAR(v.Position.x, s.x, 0.05);
+            EXPECT_NEAR(v.Position.y, s.y, 0.05);
+            lo = std::min(lo, s.z);
+            hi = std::max(hi, s.z);
+            corner[k] = v.Position;
+        }
+        float extent = std::max({glm::length(corner[1] - corner[0]), glm::length(corner[2] - corner[1]),
+                                 glm::length(corner[0] - corner[2])});
+        EXPECT_LE((hi / lo - 1) * 0.25f * extent, SceneWriter::MaxAffineErrorPixels + 1e-3f);
+    }
+    // A sprite facing the camera is not split.
+    GameObject& dot = world.CreateObject("dot");
+    dot.GetTransform().SetPosition({0, 1, 0});
+    dot.GetTransform().LookAt(cam.Object().GetTransform().Position());
+    dot.GetTransform().SetRotation(dot.GetTransform().Rotation() * Transform::EulerDegrees({0, 180, 0}));
+    auto& sr = dot.AddComponent<SpriteRenderer>();
+    sr.Image = Sprite::FromTexture(Texture::Solid(1, 1, colors::Black), 10);
+    world.Frame();
+    EXPECT_EQ(world.LastDrawList().Passes[0].Commands.back().IndexCount, 6u);
 }

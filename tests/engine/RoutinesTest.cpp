@@ -287,6 +287,22 @@ TEST_F(RoutinesTest, ARoutineMayEndItsOwnOwnerAndOthersMidTick) {
     EXPECT_EQ(scheduler.WaitingCount(), 0u);
 }
 
+TEST_F(RoutinesTest, LambdaTaskKeepsTheCapturesOfATemporaryLambda) {
+    pg::Lifetime owner;
+    pg::StartRoutine(owner, pg::LambdaTask([this, name = std::string(40, 'k')]() -> pg::Task<> {
+        co_await pg::NextFrame(); // the closure temporary is long gone by now
+        log.push_back(name);
+    }));
+    auto value = pg::LambdaTask([text = std::string("value")]() -> pg::Task<std::string> {
+        co_await pg::Delay(0.05);
+        co_return text + "!";
+    });
+    Frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{std::string(40, 'k')}));
+    ASSERT_TRUE(value.Done());
+    EXPECT_EQ(value.Result(), "value!");
+}
+
 TEST_F(RoutinesTest, StopEndsARoutineAndOwnerMayOutliveIt) {
     pg::Lifetime owner;
     auto wait = []() -> pg::Task<> { co_await pg::Delay(100); };

@@ -2,6 +2,8 @@
 
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
+
 namespace pg {
 namespace {
 // Outcode bits: outside left, right, bottom, top, near, far in clip space.
@@ -48,9 +50,13 @@ void SceneWriter::AddTriangles(const TexturePtr& texture, const WorldVertex* ver
         std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
         if (codes[a] & codes[b] & codes[c]) continue; // wholly outside one side of the view
-        if ((codes[a] | codes[b] | codes[c]) & 16) {   // crosses the near plane
-            const ClipVertex tri[3] = {clip[a], clip[b], clip[c]};
+        const ClipVertex tri[3] = {clip[a], clip[b], clip[c]};
+        if ((codes[a] | codes[b] | codes[c]) & 16) { // crosses the near plane
             EmitClipped(tri);
+            continue;
+        }
+        if (NeedsSplit(tri)) {
+            EmitSplit(tri, 0);
             continue;
         }
         for (std::uint32_t v : {a, b, c}) {
@@ -79,26 +85,40 @@ void SceneWriter::EmitClipped(const ClipVertex tri[3]) {
             poly[n++] = {glm::mix(p.Clip, q.Clip, s), glm::mix(p.Tint, q.Tint, s), glm::mix(p.Uv, q.Uv, s)};
         }
     }
-    if (n < 3) return;
-    auto base = static_cast<std::uint32_t>(scratchVertices_.size());
-    for (int i = 0; i < n; ++i) scratchVertices_.push_back(ToScreen(poly[i]));
     for (int i = 1; i + 1 < n; ++i) {
-        scratchIndices_.push_back(base);
-        scratchIndices_.push_back(base + i);
-        scratchIndices_.push_back(base + i + 1);
+        const ClipVertex part[3] = {poly[0], poly[i], poly[i + 1]};
+        EmitSplit(part, 0);
     }
 }
 
-void SceneWriter::AddBillboard(const TexturePtr& texture, const pg::Rect& uv, Vec3 center, Vec2 size, Color tint) {
-    Vec3 r = cameraRight_ * (size.x * 0.5f), u = cameraUp_ * (size.y * 0.5f);
-    const WorldVertex v[4] = {
-        {center - r - u, tint, {uv.Min.x, uv.Min.y}},
-        {center + r - u, tint, {uv.Max.x, uv.Min.y}},
-        {center + r + u, tint, {uv.Max.x, uv.Max.y}},
-        {center - r + u, tint, {uv.Min.x, uv.Max.y}},
-    };
-    static constexpr std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, v, 4, idx, 6);
+bool SceneWriter::NeedsSplit(const ClipVertex tri[3]) const {
+    // The backend maps textures affinely in screen space; that is exact only while the depth w
+    // is the same at all three corners. Along an edge whose end depths have the ratio r, the
+    // affine midpoint is off by about (r - 1) / 4 of the edge's length; triangles where that
+    // reaches half a pixel (large ones seen at an angle, like the board) are split.
+    float lo = std::min({tri[0].Clip.w, tri[1].Clip.w, tri[2].Clip.w});
+    float hi = std::max({tri[0].Clip.w, tri[1].Clip.w, tri[2].Clip.w});
+    if (lo <= 0) return false;
+    Vec2 p[3];
+    for (int i = 0; i < 3; ++i) p[i] = ToScreen(tri[i]).Position;
+    float extent = std::max({glm::length(p[1] - p[0]), glm::length(p[2] - p[1]), glm::length(p[0] - p[2])});
+    return (hi / lo - 1) * 0.25f * extent > MaxAffineErrorPixels;
+}
+
+void SceneWriter::EmitSplit(const ClipVertex tri[3], int depth) {
+    if (depth < MaxSplitDepth && NeedsSplit(tri)) {
+        // Clip space is linear in the world, so midpoints there are the true midpoints.
+        auto mid = [](const ClipVertex& p, const ClipVertex& q) {
+            return ClipVertex{(p.Clip + q.Clip) * 0.5f, (p.Tint + q.Tint) * 0.5f, (p.Uv + q.Uv) * 0.5f};
+        };
+        ClipVertex ab = mid(tri[0], tri[1]), bc = mid(tri[1], tri[2]), ca = mid(tri[2], tri[0]);
+        const ClipVertex parts[4][3] = {{tri[0], ab, ca}, {ab, tri[1], bc}, {ca, bc, tri[2]}, {ab, bc, ca}};
+        for (const auto& part : parts) EmitSplit(part, depth + 1);
+        return;
+    }
+    auto base = static_cast<std::uint32_t>(scratchVertices_.size());
+    for (int i = 0; i < 3; ++i) scratchVertices_.push_back(ToScreen(tri[i]));
+    scratchIndices_.insert(scratchIndices_.end(), {base, base + 1, base + 2});
 }
 
 } // namespace pg

@@ -1,6 +1,7 @@
 #pragma once
 // Projects renderers' world-space triangles through one camera into a draw pass: triangles
-// crossing the near plane are clipped, ones wholly outside the view are dropped.
+// crossing the near plane are clipped, ones wholly outside the view are dropped, and large ones
+// seen at an angle are split so affine texturing stays close to perspective-correct.
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 
@@ -14,15 +15,18 @@ struct WorldVertex {
 
 class SceneWriter {
 public:
+    static constexpr float MaxAffineErrorPixels = 0.5f;
+    static constexpr int MaxSplitDepth = 5;
+
     SceneWriter(DrawWriter& out, const Camera& camera);
 
     const Camera& Cam() const { return camera_; }
     Vec3 CameraPosition() const { return cameraPosition_; }
+    Vec3 CameraRight() const { return cameraRight_; }
+    Vec3 CameraUp() const { return cameraUp_; }
     // Triangles with positions in world space.
     void AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
                       const std::uint32_t* indices, std::size_t indexCount);
-    // A camera-facing quad centred on a world point (particles).
-    void AddBillboard(const TexturePtr& texture, const pg::Rect& uv, Vec3 center, Vec2 size, Color tint);
 
 private:
     struct ClipVertex {
@@ -31,6 +35,8 @@ private:
         Vec2 Uv;
     };
     void EmitClipped(const ClipVertex tri[3]);
+    bool NeedsSplit(const ClipVertex tri[3]) const;
+    void EmitSplit(const ClipVertex tri[3], int depth);
     DrawVertex ToScreen(const ClipVertex& v) const;
 
     DrawWriter& out_;

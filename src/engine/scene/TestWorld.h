@@ -2,6 +2,8 @@
 // A headless world for tests and tools: frames are advanced by hand with a fixed step.
 #include "engine/World.h"
 
+#include <cmath>
+
 namespace pg {
 
 class TestWorld : public World {
@@ -25,10 +27,9 @@ public:
     }
     void PressBack() { Input().Push(KeyInput{Key::Back, true}); Frame(); }
 
-    // Runs whole frames until at least `seconds` have passed.
+    // Runs whole frames until at least `seconds` of the world's clock have passed.
     void RunFor(double seconds, float dt = FrameTime) {
-        double end = Time() + seconds - 1e-9;
-        while (Time() < end) RunFrame(dt);
+        Frames(int(std::ceil(seconds / dt - 1e-6)), dt);
     }
 };
 

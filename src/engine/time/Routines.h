@@ -15,7 +15,14 @@
 // the nearest step to 10 ms that never returns in the same frame); WaitTime(seconds) is Delay.
 //
 // Without a current scheduler a wait logs an error and returns at once.
+//
+// A lambda written as a coroutine keeps its captures in the closure object, not in the coroutine:
+// `StartRoutine(life_, [this, key]() -> pg::Task<> { ... }())` would read freed captures after
+// its first wait, because the closure is a temporary. Write routines as member functions (their
+// parameters are copied into the coroutine), or wrap the lambda in LambdaTask, which keeps the
+// closure alive inside the task: `StartRoutine(life_, pg::LambdaTask([this, key]() -> pg::Task<> {...}))`.
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/time/Background.h"
@@ -133,6 +140,14 @@ inline Delay WaitTime(double seconds) { return Delay(seconds); }
 inline Delay WaitTime(double seconds, LifetimeToken cancel) {
     auto expired = [cancel] { return cancel.Expired(); };
     return Delay(seconds, expired);
+}
+
+// Runs a lambda coroutine with its closure kept alive for as long as the task runs (see above).
+// Not inside a co_await expression with non-trivial captures (the g++ 12 caveat of Task.h): name
+// the task first there.
+template <class F>
+std::invoke_result_t<F&> LambdaTask(F fn) {
+    co_return co_await fn(); // fn is a parameter, so it lives in this coroutine's frame
 }
 
 // Starts a task on the current scheduler so it runs on its own (see Scheduler::Start). Without a

@@ -1,5 +1,6 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/World.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
@@ -41,6 +42,9 @@ void Walk(GameObject& o, bool childrenFirst) {
 }
 
 } // namespace
+
+void LayoutGroup::OnEnable() { GetWorld().Sets().Of<LayoutGroup>().Add(this); }
+void LayoutGroup::OnDisable() { GetWorld().Sets().Of<LayoutGroup>().Remove(this); }
 
 void HorizontalLayoutGroup::Apply() {
     RectTransform* self = Object().Rect();
@@ -93,6 +97,7 @@ void GridLayoutGroup::Apply() {
 }
 
 void RunLayout(GameObject& root) {
+    if (root.GetWorld().Sets().Of<LayoutGroup>().Items().empty()) return; // nothing to lay out
     Walk(root, true);
     Walk(root, false);
 }

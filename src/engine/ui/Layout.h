@@ -22,6 +22,10 @@ class LayoutGroup : public Component {
 public:
     Padding Pad;
     virtual void Apply() = 0;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // A row, left to right.
