@@ -60,6 +60,7 @@ int Run(const Args& args) {
         return 1;
     }
     httplib::Server server;
+    server.set_tcp_nodelay(true); // small documents answered at once, not held back by delayed acknowledgements
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         if (!EscapesFolder(request.path)) return httplib::Server::HandlerResponse::Unhandled;
         response.status = 403;
