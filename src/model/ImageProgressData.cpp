@@ -1,6 +1,7 @@
 #include "model/ImageProgressData.h"
 
 #include "engine/Log.h"
+#include "model/DateTicks.h"
 #include "platform/image/ImageCodec.h"
 
 #include <charconv>
@@ -14,6 +15,11 @@ const WallClock*& RecordClock() {
 }
 
 } // namespace
+
+std::int64_t ticks::LocalNow() {
+    static const SystemWallClock system;
+    return (RecordClock() ? RecordClock() : &system)->Now().Ticks;
+}
 
 const WallClock* ImageProgressData::SetClock(const WallClock* clock) {
     const WallClock* previous = RecordClock();
@@ -34,8 +40,7 @@ Result<std::vector<std::uint8_t>> EncodeProgressPreview(const ProgressGrid& grid
 }
 
 void ImageProgressData::UpdateProgress() {
-    static const SystemWallClock system;
-    DateChange = (RecordClock() ? RecordClock() : &system)->Now().Ticks;
+    DateChange = ticks::LocalNow();
     if (Progress) {
         if (Progress->AnyFilled()) Started = true;
         Finished = Progress->AllFilled();

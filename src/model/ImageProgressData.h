@@ -74,8 +74,8 @@ public:
     void ResetWasFinished();
     void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-    // The clock UpdateProgress reads "now" from (the system clock when none is set); returns the
-    // previous one. Tests install a ManualWallClock.
+    // The clock UpdateProgress and ticks::LocalNow read "now" from (the system clock when none is
+    // set); returns the previous one. Tests install a ManualWallClock.
     static const WallClock* SetClock(const WallClock* clock);
 
     void AddTime(float seconds) { LevelTime += seconds; }
