@@ -17,20 +17,19 @@ namespace {
 // Failed writes are retried this many times before the tool gives up (start-up retries forever).
 constexpr int kMaxAttempts = 10;
 
-const char* StatusOf(const ImageProgressData& record) {
+using Record = ProgressManager::ConvertedRecord;
+
+const char* StatusOf(const Record& record) {
     if (record.Started && record.Finished) return "finished";
     if (record.Started) return "started";
     return "not started";
 }
 
-void PrintRecord(const ImageProgressData& record) {
+void PrintRecord(const Record& record) {
     std::string grid = "none";
-    long long filled = 0;
-    if (record.Progress) {
-        grid = std::to_string(record.Progress->Width()) + "x" + std::to_string(record.Progress->Height());
-        filled = record.Progress->FilledCount();
-    }
-    std::printf("%s\t%s\tgrid %s\tfilled %lld\n", record.Key.c_str(), StatusOf(record), grid.c_str(), filled);
+    if (record.Width > 0 || record.Height > 0) grid = std::to_string(record.Width) + "x" + std::to_string(record.Height);
+    std::printf("%s\t%s\tgrid %s\tfilled %lld\n", record.Key.c_str(), StatusOf(record), grid.c_str(),
+                static_cast<long long>(record.Filled));
 }
 
 int Run(const Args& args) {
@@ -72,7 +71,7 @@ int Run(const Args& args) {
         return 1;
     }
     int started = 0, finished = 0, other = 0;
-    for (const ImageProgressData& record : conversion.Records) {
+    for (const Record& record : conversion.Records) {
         PrintRecord(record);
         (record.Started && record.Finished ? finished : record.Started ? started : other)++;
     }

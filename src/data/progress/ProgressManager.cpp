@@ -5,7 +5,6 @@
 #include "data/storage/LoadingLocal.h"
 #include "engine/Log.h"
 #include "engine/time/Routines.h"
-#include "model/DateTicks.h"
 
 #include <algorithm>
 
@@ -46,7 +45,15 @@ int ProgressManager::WriteConvertedRecords(const legacy::ProgressStore& store) {
 }
 
 Task<> ProgressManager::ConvertOldStore(legacy::ProgressStore store) {
-    conversion_.Records = store.Records;
+    for (const ImageProgressData& record : store.Records) {
+        ConvertedRecord seen{record.Key, record.Started, record.Finished};
+        if (record.Progress) {
+            seen.Width = record.Progress->Width();
+            seen.Height = record.Progress->Height();
+            seen.Filled = record.Progress->FilledCount();
+        }
+        conversion_.Records.push_back(std::move(seen));
+    }
     int failures = WriteConvertedRecords(store);
     while (failures > 0) {
         Log::Error("[Split Saves] error when split saving with " + std::to_string(failures) + " errors");
@@ -116,7 +123,7 @@ bool ProgressManager::GetDailyDate(std::string_view imageKey, DateTime& date) co
 
 ImageProgressPtr ProgressManager::FreshRecord(std::string_view key) const {
     auto record = std::make_shared<ImageProgressData>(std::string(key));
-    record->DateChange = ticks::LocalNow();
+    record->DateChange = Now().Ticks;
     return record;
 }
 

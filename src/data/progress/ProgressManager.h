@@ -23,6 +23,15 @@ public:
     static constexpr std::string_view ProgressPath = "Saves";
     static constexpr std::string_view ProgressFile = "progress1.bin";
 
+    // One record of the old store as the conversion found it (the record itself is not kept).
+    struct ConvertedRecord {
+        std::string Key;
+        bool Started = false;
+        bool Finished = false;
+        int Width = 0;  // of the grid; 0 × 0 without one
+        int Height = 0;
+        std::int64_t Filled = 0;
+    };
     // What the conversion of the old store did (for the log and the support tool).
     struct Conversion {
         bool Found = false;     // the old file was there
@@ -30,7 +39,7 @@ public:
         bool Complete = false;  // every record written and the old file deleted
         int Attempts = 0;
         int Failures = 0;       // failed writes of the last attempt
-        std::vector<ImageProgressData> Records;
+        std::vector<ConvertedRecord> Records;
     };
 
     // Creates the instance: makes "Progress", reads the old store and, when there is one, converts
