@@ -24,17 +24,21 @@ std::string TranslateKey(std::string_view key, bool upper) {
 
 } // namespace
 
-void TranslatableText::Start() {
-    if (!m_autoTranslate) return;
-    if (ui::Text* label = LabelOf(*this, m_text)) StartRoutine(life_, Translate(label));
+void WaitingLabel::TranslateWhenReady(ui::Text* label, std::function<std::string()> key) {
+    StartRoutine(life_, Translate(label, std::move(key)));
 }
 
-Task<> TranslatableText::Translate(ui::Text* label) {
+Task<> WaitingLabel::Translate(ui::Text* label, std::function<std::string()> key) {
     label->SetEnabled(false);
     co_await WaitForLocalization();
-    if (!label->Content.empty()) label->Content = TranslateKey(label->Content, m_forceUpper);
+    if (std::string text = key(); !text.empty()) label->Content = TranslateKey(text, m_forceUpper);
     label->SetEnabled(true);
     translated_ = true;
+}
+
+void TranslatableText::Start() {
+    if (!m_autoTranslate) return;
+    if (ui::Text* label = LabelOf(*this, m_text)) TranslateWhenReady(label, [label] { return label->Content; });
 }
 
 void TranslatableTextMulti::Start() {
@@ -43,15 +47,7 @@ void TranslatableTextMulti::Start() {
         SetEnabled(false);
         return;
     }
-    if (m_autoTranslate) StartRoutine(life_, Translate(label));
-}
-
-Task<> TranslatableTextMulti::Translate(ui::Text* label) {
-    label->SetEnabled(false);
-    co_await WaitForLocalization();
-    if (!m_key.empty()) label->Content = TranslateKey(m_key, m_forceUpper);
-    label->SetEnabled(true);
-    translated_ = true;
+    if (m_autoTranslate) TranslateWhenReady(label, [this] { return m_key; });
 }
 
 void CompositTranslatableText::Start() {

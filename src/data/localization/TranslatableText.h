@@ -13,6 +13,7 @@
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace ui {
 class Text;
 }
 
-class TranslatableText : public Component {
+// What the two waiting components share: the label is hidden until the localisation exists,
+// then shows the text of its key (kept as it is when the key is empty).
+class WaitingLabel : public Component {
 public:
     bool m_autoTranslate = true;
     bool m_forceUpper = false;
@@ -32,32 +35,27 @@ public:
     bool Translated() const { return translated_; }
 
 protected:
-    void Start() override;
+    // `key` is read once the localisation exists.
+    void TranslateWhenReady(ui::Text* label, std::function<std::string()> key);
 
 private:
-    Task<> Translate(ui::Text* label);
+    Task<> Translate(ui::Text* label, std::function<std::string()> key);
 
     Lifetime life_;
     bool translated_ = false;
 };
 
-class TranslatableTextMulti : public Component {
-public:
-    bool m_autoTranslate = true;
-    std::string m_key;
-    bool m_forceUpper = false;
-    ui::Text* m_text = nullptr;
+class TranslatableText : public WaitingLabel {
+protected:
+    void Start() override;
+};
 
-    bool Translated() const { return translated_; }
+class TranslatableTextMulti : public WaitingLabel {
+public:
+    std::string m_key;
 
 protected:
     void Start() override;
-
-private:
-    Task<> Translate(ui::Text* label);
-
-    Lifetime life_;
-    bool translated_ = false;
 };
 
 class CompositTranslatableText : public Component {
