@@ -1,0 +1,188 @@
+#include "backend/SdlRenderDevice.h"
+
+#include "backend/SdlFonts.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace pg::backend {
+
+namespace {
+
+Uint8 Byte(float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); }
+
+// Reads the renderer's current target into bottom-up RGBA rows.
+Result<std::vector<std::uint8_t>> ReadCurrent(SDL_Renderer* renderer, int width, int height) {
+    std::vector<std::uint8_t> rows(std::size_t(width) * std::size_t(height) * 4);
+    if (rows.empty()) return rows;
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rows.data(), width * 4) != 0)
+        return Error(std::string("reading pixels failed: ") + SDL_GetError());
+    std::vector<std::uint8_t> flipped(rows.size());
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&flipped[std::size_t(y) * stride], &rows[std::size_t(height - 1 - y) * stride], stride);
+    return flipped;
+}
+
+} // namespace
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : renderer_(renderer), fonts_(fonts) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.Texture);
+    for (auto& [id, t] : targets_) SDL_DestroyTexture(t.Texture);
+}
+
+Vec2 SdlRenderDevice::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(w), float(h)};
+}
+
+SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
+    Uploaded& slot = textures_[texture->Id()];
+    if (slot.Texture && slot.Version == texture->Version()) return slot.Texture;
+    if (slot.Texture) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(slot.Texture, nullptr, nullptr, &w, &h);
+        if (w != texture->Width() || h != texture->Height()) {
+            SDL_DestroyTexture(slot.Texture);
+            slot.Texture = nullptr;
+        }
+    }
+    if (!slot.Texture) {
+        slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                         texture->Height());
+        if (!slot.Texture) {
+            Log::Error(std::string("[render] cannot create a texture: ") + SDL_GetError());
+            textures_.erase(texture->Id());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
+    }
+    const auto& pixels = texture->Pixels();
+    if (pixels.size() == std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4)
+        SDL_UpdateTexture(slot.Texture, nullptr, pixels.data(), texture->Width() * 4);
+    SDL_SetTextureScaleMode(slot.Texture,
+                            texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    slot.Version = texture->Version();
+    slot.Source = texture;
+    return slot.Texture;
+}
+
+SDL_Texture* SdlRenderDevice::TargetTexture(const RenderTargetPtr& target) {
+    Target& slot = targets_[target->Id()];
+    if (!slot.Texture) {
+        slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                         std::max(1, target->Width()), std::max(1, target->Height()));
+        if (!slot.Texture) {
+            Log::Error(std::string("[render] cannot create a render target: ") + SDL_GetError());
+            targets_.erase(target->Id());
+            return nullptr;
+        }
+        slot.Source = target;
+    }
+    return slot.Texture;
+}
+
+void SdlRenderDevice::Draw(const DrawList& list) {
+    for (const pg::DrawPass& pass : list.Passes) DrawOnePass(list, pass);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (++frames_ % 120 == 0) Forget();
+}
+
+void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass) {
+    float height = pass.PixelSize.y;
+    if (pass.Target) {
+        SDL_Texture* target = TargetTexture(pass.Target);
+        if (!target || SDL_SetRenderTarget(renderer_, target) != 0) return;
+        height = float(pass.Target->Height());
+    } else {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (height <= 0) height = OutputSize().y;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (pass.Clear) {
+        SDL_SetRenderDrawColor(renderer_, Byte(pass.ClearColor.r), Byte(pass.ClearColor.g), Byte(pass.ClearColor.b),
+                               Byte(pass.ClearColor.a));
+        SDL_RenderClear(renderer_);
+    }
+    // Engine pixels count from the bottom; SDL's from the top.
+    vertices_.resize(list.Vertices.size());
+    for (std::size_t i = 0; i < list.Vertices.size(); ++i) {
+        const DrawVertex& v = list.Vertices[i];
+        vertices_[i] = SDL_Vertex{{v.Position.x, height - v.Position.y},
+                                  {Byte(v.Tint.r), Byte(v.Tint.g), Byte(v.Tint.b), Byte(v.Tint.a)},
+                                  {v.Uv.x, v.Uv.y}};
+    }
+    bool clipped = false;
+    for (const DrawCommand& c : pass.Commands) {
+        if (c.Clipped) {
+            SDL_Rect r{int(std::floor(c.Clip.Min.x)), int(std::floor(height - c.Clip.Max.y)),
+                       int(std::ceil(c.Clip.Width())), int(std::ceil(c.Clip.Height()))};
+            if (r.w <= 0 || r.h <= 0) continue;
+            SDL_RenderSetClipRect(renderer_, &r);
+            clipped = true;
+        } else if (clipped) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            clipped = false;
+        }
+        if (c.Type == DrawCommand::Kind::Text) {
+            if (fonts_) fonts_->Draw(renderer_, c.Text, height);
+            continue;
+        }
+        if (c.IndexCount == 0 || std::size_t(c.FirstIndex) + c.IndexCount > list.Indices.size()) continue;
+        indices_.assign(list.Indices.begin() + c.FirstIndex, list.Indices.begin() + c.FirstIndex + c.IndexCount);
+        SDL_Texture* texture = c.Texture ? Upload(c.Texture) : nullptr;
+        SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+    }
+    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+Result<std::vector<std::uint8_t>> SdlRenderDevice::ReadPixels(const RenderTarget& target) {
+    auto it = targets_.find(target.Id());
+    if (it == targets_.end()) return Error("ReadPixels: nothing was drawn into this target");
+    if (SDL_SetRenderTarget(renderer_, it->second.Texture) != 0)
+        return Error(std::string("ReadPixels: ") + SDL_GetError());
+    auto pixels = ReadCurrent(renderer_, target.Width(), target.Height());
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return pixels;
+}
+
+Result<Image> SdlRenderDevice::ReadScreen() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    Vec2 size = OutputSize();
+    PG_TRY(pixels, ReadCurrent(renderer_, int(size.x), int(size.y)));
+    Image image(int(size.x), int(size.y));
+    if (image.Pixels().size() != pixels.size()) return Error("ReadScreen: the screen is too large");
+    std::copy(pixels.begin(), pixels.end(), image.Pixels().begin());
+    return image;
+}
+
+// Lets go of the textures of engine textures and targets that no longer exist.
+void SdlRenderDevice::Forget() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.Source.expired()) {
+            SDL_DestroyTexture(it->second.Texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        if (it->second.Source.expired()) {
+            SDL_DestroyTexture(it->second.Texture);
+            it = targets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace pg::backend
