@@ -27,6 +27,40 @@ Result<std::vector<std::uint8_t>> ReadCurrent(SDL_Renderer* renderer, int width,
     return flipped;
 }
 
+// SDL's software renderer draws two triangles that make an axis-aligned rectangle as one copy,
+// but reads the texture rectangle right only when the corners come as top-left, top-right,
+// bottom-right / top-left, bottom-right, bottom-left. Such rectangles are put in that order (any
+// split of a rectangle maps the texture the same way); every other triangle is left alone.
+void CanonicalQuads(const std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+    for (std::size_t i = 0; i + 6 <= idx.size(); i += 6) {
+        int unique[6];
+        int n = 0;
+        for (std::size_t k = i; k < i + 6; ++k)
+            if (std::find(unique, unique + n, idx[k]) == unique + n) {
+                if (n == 4) { n = 5; break; }
+                unique[n++] = idx[k];
+            }
+        if (n != 4) continue;
+        float x0 = v[unique[0]].position.x, x1 = x0, y0 = v[unique[0]].position.y, y1 = y0;
+        for (int k = 1; k < 4; ++k) {
+            x0 = std::min(x0, v[unique[k]].position.x), x1 = std::max(x1, v[unique[k]].position.x);
+            y0 = std::min(y0, v[unique[k]].position.y), y1 = std::max(y1, v[unique[k]].position.y);
+        }
+        int tl = -1, tr = -1, br = -1, bl = -1;
+        bool rect = x0 < x1 && y0 < y1;
+        for (int k = 0; k < 4 && rect; ++k) {
+            const SDL_FPoint& p = v[unique[k]].position;
+            int* corner = p.x == x0 && p.y == y0 ? &tl : p.x == x1 && p.y == y0 ? &tr : p.x == x1 && p.y == y1 ? &br
+                        : p.x == x0 && p.y == y1 ? &bl : nullptr;
+            if (!corner || *corner >= 0) rect = false;
+            else *corner = unique[k];
+        }
+        if (!rect) continue;
+        const int order[6] = {tl, tr, br, tl, br, bl};
+        std::copy(order, order + 6, idx.begin() + std::ptrdiff_t(i));
+    }
+}
+
 } // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : renderer_(renderer), fonts_(fonts) {
@@ -66,9 +100,15 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
         }
         SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
     }
+    // SDL's first row is the top one: rows go up the other way round, and v is mirrored to match.
     const auto& pixels = texture->Pixels();
-    if (pixels.size() == std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4)
-        SDL_UpdateTexture(slot.Texture, nullptr, pixels.data(), texture->Width() * 4);
+    const std::size_t stride = std::size_t(texture->Width()) * 4;
+    if (pixels.size() == stride * std::size_t(texture->Height())) {
+        upload_.resize(pixels.size());
+        for (int y = 0, h = texture->Height(); y < h; ++y)
+            std::memcpy(&upload_[std::size_t(h - 1 - y) * stride], &pixels[std::size_t(y) * stride], stride);
+        SDL_UpdateTexture(slot.Texture, nullptr, upload_.data(), int(stride));
+    }
     SDL_SetTextureScaleMode(slot.Texture,
                             texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     slot.Version = texture->Version();
@@ -119,7 +159,7 @@ void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass
         const DrawVertex& v = list.Vertices[i];
         vertices_[i] = SDL_Vertex{{v.Position.x, height - v.Position.y},
                                   {Byte(v.Tint.r), Byte(v.Tint.g), Byte(v.Tint.b), Byte(v.Tint.a)},
-                                  {v.Uv.x, v.Uv.y}};
+                                  {v.Uv.x, 1 - v.Uv.y}};
     }
     bool clipped = false;
     for (const DrawCommand& c : pass.Commands) {
@@ -139,6 +179,7 @@ void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass
         }
         if (c.IndexCount == 0 || std::size_t(c.FirstIndex) + c.IndexCount > list.Indices.size()) continue;
         indices_.assign(list.Indices.begin() + c.FirstIndex, list.Indices.begin() + c.FirstIndex + c.IndexCount);
+        CanonicalQuads(vertices_, indices_);
         SDL_Texture* texture = c.Texture ? Upload(c.Texture) : nullptr;
         SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
     }

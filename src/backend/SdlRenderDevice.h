@@ -2,8 +2,8 @@
 // Draws the engine's draw lists with an SDL_Renderer: triangles through SDL_RenderGeometry
 // (the engine has already projected them to pixels), text through SdlFonts, off-screen passes
 // into target textures that ReadPixels reads back. Engine textures are uploaded on first use and
-// again when their version changes; memory row 0 (the engine's bottom row) is the texture's first
-// row, so engine texture coordinates are used as they are.
+// again when their version changes. Rows are flipped on upload (SDL's first row is the top) and
+// v with them, which also keeps SDL's software renderer on its correct path for plain quads.
 #include "engine/render/RenderDevice.h"
 #include "platform/image/Image.h"
 
@@ -55,6 +55,7 @@ private:
     std::unordered_map<std::uint64_t, Target> targets_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<std::uint8_t> upload_;
     std::uint64_t frames_ = 0;
 };
 
