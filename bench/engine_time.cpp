@@ -33,43 +33,69 @@ pg::Task<> EveryDelay(long& counter, double seconds) {
     }
 }
 
-void BM_EngineTimeFrame(benchmark::State& state) {
+struct TimeHalf {
     pg::ManualClock clock;
     pg::Scheduler scheduler;
-    scheduler.MakeCurrent();
     pg::TweenManager tweens;
+    std::vector<float> floats = std::vector<float>(TweenCount, 0.0f);
+    std::vector<glm::vec3> vectors = std::vector<glm::vec3>(TweenCount / 5, glm::vec3(0));
+    long counter = 0;
 
-    std::vector<float> floats(TweenCount, 0.0f);
-    std::vector<glm::vec3> vectors(TweenCount / 5, glm::vec3(0));
-    for (int i = 0; i < TweenCount; ++i) {
-        const auto options = pg::TweenOptions(0.5 + 0.01 * (i % 50))
-                                 .Loops(pg::TweenOptions::Endless, pg::LoopType::Yoyo)
-                                 .Ease(static_cast<pg::Ease>(i % 31));
-        if (i % 5 == 0) {
-            glm::vec3& v = vectors[i / 5];
-            tweens.To<glm::vec3>([&v] { return v; }, [&v](const glm::vec3& x) { v = x; }, glm::vec3(1, 2, 3), options);
-        } else {
-            float& f = floats[i];
-            tweens.To<float>([&f] { return f; }, [&f](float x) { f = x; }, 1.0f, options);
+    TimeHalf(int tweenCount, int routineCount) {
+        scheduler.MakeCurrent();
+        for (int i = 0; i < tweenCount; ++i) {
+            const auto options = pg::TweenOptions(0.5 + 0.01 * (i % 50))
+                                     .Loops(pg::TweenOptions::Endless, pg::LoopType::Yoyo)
+                                     .Ease(static_cast<pg::Ease>(i % 31));
+            if (i % 5 == 0) {
+                glm::vec3& v = vectors[i / 5];
+                tweens.To<glm::vec3>([&v] { return v; }, [&v](const glm::vec3& x) { v = x; }, glm::vec3(1, 2, 3), options);
+            } else {
+                float& f = floats[i];
+                tweens.To<float>([&f] { return f; }, [&f](float x) { f = x; }, 1.0f, options);
+            }
+        }
+        for (int i = 0; i < routineCount; ++i) {
+            if (i % 2 == 0) scheduler.Start(EveryFrame(counter));
+            else scheduler.Start(EveryDelay(counter, 0.05 + 0.001 * i));
         }
     }
-    long counter = 0;
-    for (int i = 0; i < RoutineCount; ++i) {
-        if (i % 2 == 0) scheduler.Start(EveryFrame(counter));
-        else scheduler.Start(EveryDelay(counter, 0.05 + 0.001 * i));
-    }
-
-    for (auto _ : state) {
+    void Frame() {
         clock.Step(Dt);
         scheduler.Tick(clock.Delta());
         tweens.Tick(clock.Delta());
-        benchmark::DoNotOptimize(counter);
     }
-    benchmark::DoNotOptimize(floats.data());
-    state.counters["tweens"] = static_cast<double>(tweens.ActiveCount());
-    state.counters["routines"] = static_cast<double>(scheduler.RoutineCount());
+};
+
+// The load: 500 tweens and 200 routines.
+void BM_EngineTimeFrame(benchmark::State& state) {
+    TimeHalf half(TweenCount, RoutineCount);
+    for (auto _ : state) {
+        half.Frame();
+        benchmark::DoNotOptimize(half.counter);
+    }
+    benchmark::DoNotOptimize(half.floats.data());
+    state.counters["tweens"] = static_cast<double>(half.tweens.ActiveCount());
+    state.counters["routines"] = static_cast<double>(half.scheduler.RoutineCount());
 }
 BENCHMARK(BM_EngineTimeFrame)->Unit(benchmark::kMicrosecond);
+
+// The two parts alone.
+void BM_TweensOnly(benchmark::State& state) {
+    TimeHalf half(TweenCount, 0);
+    for (auto _ : state) half.Frame();
+    benchmark::DoNotOptimize(half.floats.data());
+}
+BENCHMARK(BM_TweensOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutinesOnly(benchmark::State& state) {
+    TimeHalf half(0, RoutineCount);
+    for (auto _ : state) {
+        half.Frame();
+        benchmark::DoNotOptimize(half.counter);
+    }
+}
+BENCHMARK(BM_RoutinesOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineByHand(benchmark::State& state) {
     std::vector<float> floats(TweenCount, 0.0f);

@@ -1,11 +1,31 @@
 #include "model/ImageProgressData.h"
 
 #include "engine/Log.h"
+#include "model/DateTicks.h"
 #include "platform/image/ImageCodec.h"
 
 #include <charconv>
 
 namespace pg {
+namespace {
+
+const WallClock*& RecordClock() {
+    static const WallClock* clock = nullptr;
+    return clock;
+}
+
+} // namespace
+
+std::int64_t ticks::LocalNow() {
+    static const SystemWallClock system;
+    return (RecordClock() ? RecordClock() : &system)->Now().Ticks;
+}
+
+const WallClock* ImageProgressData::SetClock(const WallClock* clock) {
+    const WallClock* previous = RecordClock();
+    RecordClock() = clock;
+    return previous;
+}
 
 Result<std::vector<std::uint8_t>> EncodeProgressPreview(const ProgressGrid& grid) {
     Image image(grid.Width(), grid.Height(), Rgba8{255, 255, 255, 0});
@@ -122,7 +142,7 @@ std::string ImageProgressData::ToString() const {
     std::string size = Progress ? std::to_string(Progress->Width()) + "x" + std::to_string(Progress->Height()) : "null";
     char time[32];
     auto end = std::to_chars(time, time + sizeof time, LevelTime).ptr;
-    return "KEY: " + Key + ", DATE: " + ticks::FormatGeneral(DateChange) + ", PROGRESS: " + size +
+    return "KEY: " + Key + ", DATE: " + DateTime{DateChange, DateTimeKind::Local}.ToInvariantText() + ", PROGRESS: " + size +
            ", STARTED: " + flag(Started) + ", FINISHED: " + flag(Finished) + ", TIME: " + std::string(time, end);
 }
 

@@ -2,12 +2,12 @@
 // The stored progress of one picture: its filled cells, a PNG preview of them, flags, play times
 // and placement counters. One record per picture key; the progress store reads and writes them.
 #include "engine/Result.h"
-#include "model/DateTicks.h"
 #include "model/OrderedIntMap.h"
 #include "model/ProgressGrid.h"
 #include "model/SizeClass.h"
 #include "model/StampsAmount.h"
 #include "platform/BinaryStream.h"
+#include "platform/prefs/DateTime.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +34,7 @@ public:
     bool Started = false;
     bool Finished = false;
     float LevelTime = 0;
-    // Ticks of the local clock; see DateTicks.h.
+    // Ticks (see DateTime) of the local date and time of the last change; the kind is not kept.
     std::int64_t DateChange = 0;
     float PartTime = 0;
     // Play time per palette number, indexed by number (entry 0 unused).
@@ -73,6 +73,10 @@ public:
     void SetWasFinished(bool value) { WasFinished = value; }
     void ResetWasFinished();
     void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+    // The clock UpdateProgress and ticks::LocalNow read "now" from (the system clock when none is
+    // set); returns the previous one. Tests install a ManualWallClock.
+    static const WallClock* SetClock(const WallClock* clock);
 
     void AddTime(float seconds) { LevelTime += seconds; }
     void AddPartTime(float seconds) { PartTime += seconds; }

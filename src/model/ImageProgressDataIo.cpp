@@ -37,13 +37,7 @@ void ImageProgressData::Write(binary::Writer& writer) const {
     writer.Bool(Stamps.has_value());
     if (Stamps) Stamps->Write(writer);
     writer.Bool(AllZoneStamps.has_value());
-    if (AllZoneStamps) {
-        writer.I32(std::int32_t(AllZoneStamps->Size()));
-        for (const auto& [zone, stamps] : *AllZoneStamps) {
-            writer.I32(zone);
-            stamps.Write(writer);
-        }
-    }
+    if (AllZoneStamps) WriteEntries(writer, *AllZoneStamps);
     writer.Bool(WasFinished);
 }
 
@@ -73,7 +67,7 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
     data.Finished = reader.Bool();
     data.LevelTime = reader.F32();
     std::int64_t date = reader.I64();
-    data.DateChange = date <= 0 ? 1 : date >= ticks::MaxValue ? ticks::MaxValue - 1 : date;
+    data.DateChange = date <= 0 ? 1 : date >= DateTime::MaxTicks ? DateTime::MaxTicks - 1 : date;
     data.PartTime = reader.F32();
     if (reader.Bool() && reader.Ok()) {
         std::int32_t count = reader.ReadCount(4, "number time");
@@ -86,15 +80,7 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
         if (reader.Ok()) data.Stamps = stamps;
     }
     if (reader.Bool() && reader.Ok()) {
-        std::int32_t count = reader.ReadCount(4 + ZoneStamps::MinRecordBytes, "zone counter");
-        OrderedIntMap<ZoneStamps> zones;
-        zones.Reserve(std::size_t(count));
-        for (std::int32_t i = 0; i < count && reader.Ok(); ++i) {
-            std::int32_t zone = reader.I32();
-            ZoneStamps stamps = ZoneStamps::Read(reader);
-            if (reader.Ok() && !zones.Add(zone, std::move(stamps)))
-                reader.Fail("zone " + std::to_string(zone) + " counted twice");
-        }
+        auto zones = ReadEntries<ZoneStamps>(reader, ZoneStamps::MinRecordBytes, "zone");
         if (reader.Ok()) data.AllZoneStamps = std::move(zones);
     }
     data.WasFinished = reader.Bool();

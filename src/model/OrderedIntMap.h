@@ -1,7 +1,10 @@
 #pragma once
 // A small map from int32 keys that enumerates in insertion order, as the stored records expect.
 // Look-up is a linear scan: the maps hold a picture's zones or numbers, a few hundred at most.
+#include "platform/BinaryStream.h"
+
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,5 +45,31 @@ public:
 private:
     std::vector<Entry> entries_;
 };
+
+// Stored form: an int32 count, then each key (int32) followed by its value's record, in order.
+template <class V>
+void WriteEntries(binary::Writer& writer, const OrderedIntMap<V>& map) {
+    writer.I32(std::int32_t(map.Size()));
+    for (const auto& [key, value] : map) {
+        writer.I32(key);
+        value.Write(writer);
+    }
+}
+
+// Reads what WriteEntries wrote. `what` names a key in errors ("zone"); a count that cannot fit
+// the data (each value takes at least minValueBytes) or a key met twice fails the reader.
+template <class V>
+OrderedIntMap<V> ReadEntries(binary::Reader& reader, std::size_t minValueBytes, const char* what) {
+    std::int32_t count = reader.ReadCount(4 + minValueBytes, what);
+    OrderedIntMap<V> map;
+    map.Reserve(std::size_t(count));
+    for (std::int32_t i = 0; i < count && reader.Ok(); ++i) {
+        std::int32_t key = reader.I32();
+        V value = V::Read(reader);
+        if (reader.Ok() && !map.Add(key, std::move(value)))
+            reader.Fail(std::string(what) + " " + std::to_string(key) + " counted twice");
+    }
+    return map;
+}
 
 } // namespace pg

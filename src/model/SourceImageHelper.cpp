@@ -4,10 +4,14 @@
 #include "model/SizeClass.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 namespace pg {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "colours are read as little-endian words");
 
 // Colour -> palette position, open addressing on the packed colour. Every colour is a valid key
 // (transparent black packs to 0), so a slot stores position + 1 with 0 meaning empty.
@@ -23,7 +27,8 @@ public:
         }
     }
     void Insert(std::uint32_t key, std::int32_t position) {
-        if ((size_ + 1) * 2 > slots_.size()) Resize(slots_.size() * 2);
+        // Kept at most a quarter full so almost every look-up ends at its first slot.
+        if ((size_ + 1) * 4 > slots_.size()) Resize(slots_.size() * 2);
         Place(key, position);
         ++size_;
     }
@@ -72,22 +77,26 @@ ImageViewInfo SourceImageHelper::GetImageInfo(const Image& image, ProgressGrid& 
     const std::uint8_t* filled = gridFits ? progress.Cells().data() : nullptr;
 
     ColorIndex index;
-    // Per page: palette position -> position in the page's items, valid when the stamp matches.
-    std::vector<std::int32_t> pageSlot;
-    std::vector<std::int32_t> pageStamp;
+    // Per-page counts by palette position, and the positions met on the current page. Numbers are
+    // positions + 1, so sorting positions gives the items in ascending number.
+    std::vector<std::int32_t> pageCount, pageComplete;
+    std::vector<std::int32_t> met;
+    ImageViewInfo::NodeInfo* nodes = info.colors_.data();
+    const std::uint8_t* pixels = image.Pixels().data();
+    const std::size_t stride = std::size_t(info.Width) * 4;
     std::uint32_t lastKey = 0;
     std::int32_t lastPosition = -1;
 
     for (PageInfo& page : info.PageArea.Pages) {
-        const std::int32_t stamp = page.Index + 1;
+        std::int32_t* count = pageCount.data();
+        std::int32_t* complete = pageComplete.data();
         for (int x = page.XArea.First; x < page.XArea.End; ++x) {
             const std::size_t column = std::size_t(x) * std::size_t(info.Height);
-            for (int y = page.YArea.First; y < page.YArea.End; ++y) {
-                const std::uint8_t* px = image.Row(y) + std::size_t(x) * 4;
-                const std::uint32_t key = std::uint32_t(px[0]) | std::uint32_t(px[1]) << 8 |
-                                          std::uint32_t(px[2]) << 16 | std::uint32_t(px[3]) << 24;
-                const bool isFilled = filled && filled[column + std::size_t(y)] != 0;
-                info.colors_[column + std::size_t(y)] = {Rgba8::FromPacked(key), isFilled};
+            const std::uint8_t* px = pixels + std::size_t(page.YArea.First) * stride + std::size_t(x) * 4;
+            for (int y = page.YArea.First; y < page.YArea.End; ++y, px += stride) {
+                std::uint32_t key;
+                std::memcpy(&key, px, 4); // R, G, B, A in memory: the packed order on little-endian
+                const std::int32_t isFilled = filled ? filled[column + std::size_t(y)] != 0 : 0;
 
                 std::int32_t position = lastPosition;
                 if (key != lastKey || position < 0) {
@@ -99,27 +108,31 @@ ImageViewInfo SourceImageHelper::GetImageInfo(const Image& image, ProgressGrid& 
                         entry.Number = position + 1;
                         info.ColorsMas.push_back(entry);
                         index.Insert(key, position);
-                        pageSlot.push_back(0);
-                        pageStamp.push_back(0);
+                        pageCount.push_back(0);
+                        pageComplete.push_back(0);
+                        count = pageCount.data();
+                        complete = pageComplete.data();
                     }
                     lastKey = key;
                     lastPosition = position;
                 }
-                if (pageStamp[std::size_t(position)] != stamp) {
-                    pageStamp[std::size_t(position)] = stamp;
-                    pageSlot[std::size_t(position)] = std::int32_t(page.ItemsInfo.size());
-                    page.ItemsInfo.push_back({position + 1, 0, 0, false});
-                }
-                ColorItemInfo& entry = info.ColorsMas[std::size_t(position)];
-                ItemInfo& item = page.ItemsInfo[std::size_t(pageSlot[std::size_t(position)])];
-                entry.CompleteCount += isFilled;
-                item.CompleteCount += isFilled;
-                ++entry.Count;
-                ++item.Count;
+                if (count[position] == 0) met.push_back(position);
+                ++count[position];
+                complete[position] += isFilled;
+                nodes[column + std::size_t(y)] = {Rgba8::FromPacked(key), isFilled != 0};
             }
         }
-        std::stable_sort(page.ItemsInfo.begin(), page.ItemsInfo.end(),
-                         [](const ItemInfo& a, const ItemInfo& b) { return a.Number < b.Number; });
+        std::sort(met.begin(), met.end());
+        page.ItemsInfo.reserve(met.size());
+        for (std::int32_t position : met) {
+            ColorItemInfo& entry = info.ColorsMas[std::size_t(position)];
+            page.ItemsInfo.push_back({position + 1, count[position], complete[position], false});
+            entry.Count += count[position];
+            entry.CompleteCount += complete[position];
+            count[position] = 0;
+            complete[position] = 0;
+        }
+        met.clear();
     }
     return info;
 }

@@ -42,25 +42,12 @@ namespace {
 
 void WriteNumberMap(binary::Writer& writer, const std::optional<OrderedIntMap<StampsAmount>>& map) {
     writer.Bool(map.has_value());
-    if (!map) return;
-    writer.I32(std::int32_t(map->Size()));
-    for (const auto& [number, stamps] : *map) {
-        writer.I32(number);
-        stamps.Write(writer);
-    }
+    if (map) WriteEntries(writer, *map);
 }
 
 std::optional<OrderedIntMap<StampsAmount>> ReadNumberMap(binary::Reader& reader) {
     if (!reader.Bool() || !reader.Ok()) return std::nullopt;
-    std::int32_t count = reader.ReadCount(4 + StampsAmount::RecordBytes, "number counter");
-    OrderedIntMap<StampsAmount> map;
-    map.Reserve(std::size_t(count));
-    for (std::int32_t i = 0; i < count && reader.Ok(); ++i) {
-        std::int32_t number = reader.I32();
-        StampsAmount stamps = StampsAmount::Read(reader);
-        if (reader.Ok() && !map.Add(number, stamps)) reader.Fail("number " + std::to_string(number) + " counted twice");
-    }
-    return map;
+    return ReadEntries<StampsAmount>(reader, StampsAmount::RecordBytes, "number");
 }
 
 } // namespace

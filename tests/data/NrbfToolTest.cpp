@@ -2,6 +2,7 @@
 
 #include "data/serialization/NrbfJson.h"
 #include "data/serialization/NrbfReader.h"
+#include "support/ToolRun.h"
 #include "data/serialization/NrbfWriter.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,8 @@ struct ToolRun {
 
 ToolRun Tool(const std::string& file) {
     std::string errPath = (std::filesystem::temp_directory_path() / ("pixelgem_nrbf_err_" + std::to_string(::getpid()))).string();
-    std::string command = std::string(PIXELGEM_TOOL_PATH) + " decode '" + file + "' 2>" + errPath;
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.Out.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    test::ToolRun ran = test::RunCommand(std::string(PIXELGEM_TOOL_PATH) + " decode '" + file + "' 2>" + errPath);
+    ToolRun run{ran.Status, std::move(ran.Out), {}};
     auto err = files::ReadText(errPath);
     if (err.Ok()) run.Err = *err;
     std::filesystem::remove(errPath);

@@ -1,3 +1,5 @@
+#include "engine/ExpectMath.h"
+#include "engine/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Physics.h"
 #include "engine/render/RenderDevice.h"
@@ -12,11 +14,7 @@
 using namespace pg;
 
 namespace {
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using pg::testing::ExpectNear;
 
 Camera& MakeCamera(TestWorld& world, Projection mode, Vec3 position, Vec3 target) {
     GameObject& o = world.CreateObject("camera");
@@ -217,4 +215,28 @@ TEST(RenderDrawList, TiltedLargeQuadIsSplitSoTexturesStayInPerspective) {
     sr.Image = Sprite::FromTexture(Texture::Solid(1, 1, colors::Black), 10);
     world.Frame();
     EXPECT_EQ(world.LastDrawList().Passes[0].Commands.back().IndexCount, 6u);
+}
+
+TEST(RenderTexture, BadSizesFallBackInsteadOfFailing) {
+    LogCapture log;
+    struct Case { int w, h; std::size_t bytes; int expectW; };
+    const Case cases[] = {
+        {2, 2, 16, 2},          // right
+        {2, 2, 3, 2},           // wrong byte count: transparent 2 × 2
+        {-3, 5, 0, 0},          // negative side
+        {100000, 100000, 0, 0}, // absurd size: refused before allocating
+    };
+    for (const Case& c : cases) {
+        auto t = Texture::Create(c.w, c.h, std::vector<std::uint8_t>(c.bytes, 255));
+        EXPECT_EQ(t->Width(), c.expectW) << c.w << "x" << c.h;
+        EXPECT_EQ(t->Pixels().size(), std::size_t(t->Width()) * t->Height() * 4);
+    }
+    EXPECT_TRUE(log.Contains("larger than"));
+    auto t = Texture::Create(1, 1, {10, 20, 30, 40}, TextureFilter::Point);
+    auto v = t->Version();
+    t->SetPixel(0, 0, colors::White);
+    t->SetPixel(5, 5, colors::White); // outside: ignored
+    EXPECT_GT(t->Version(), v);
+    EXPECT_EQ(t->GetPixel(0, 0), colors::White);
+    EXPECT_EQ(t->GetPixel(-1, 0), colors::Clear);
 }

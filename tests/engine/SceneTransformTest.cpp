@@ -1,22 +1,12 @@
+#include "engine/ExpectMath.h"
 #include "engine/scene/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 using namespace pg;
 
-namespace {
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-void ExpectRect(const Rect& r, Vec2 min, Vec2 max) {
-    EXPECT_NEAR(r.Min.x, min.x, 1e-3f);
-    EXPECT_NEAR(r.Min.y, min.y, 1e-3f);
-    EXPECT_NEAR(r.Max.x, max.x, 1e-3f);
-    EXPECT_NEAR(r.Max.y, max.y, 1e-3f);
-}
-} // namespace
+using pg::testing::ExpectNear;
+using pg::testing::ExpectRect;
 
 TEST(SceneTransform, WorldMatrixComposesParentsAndFollowsLaterChanges) {
     TestWorld world;
@@ -24,7 +14,7 @@ TEST(SceneTransform, WorldMatrixComposesParentsAndFollowsLaterChanges) {
     GameObject& cam = world.CreateObject("cam", &rig);
     cam.GetTransform().SetLocalPosition({0, 15, 21});
     rig.GetTransform().SetLocalPosition({2, 0, -1});
-    ExpectNear(cam.GetTransform().Position(), {2, 15, 20});
+    ExpectNear(cam.GetTransform().Position(), {2, 15, 20}, 1e-4f);
     // The cached world matrix of the child follows a change of the parent.
     rig.GetTransform().SetLocalScale({2, 2, 2});
     rig.GetTransform().SetLocalEulerAngles({0, 90, 0});

@@ -277,6 +277,11 @@ TEST(UiScrollArea, AButtonInsideStillClicksButLosesTheClickToADrag) {
     f.s.world.Drag({100, 150}, {100, 100}, 3);
     EXPECT_EQ(clicks, 1);
     EXPECT_NE(f.content->AnchoredPosition().y, 0);
+    // Touching the list while it coasts stops it, even on the button.
+    f.s.world.Drag({100, 20}, {100, 100}, 2);
+    EXPECT_GT(std::abs(f.scroll->Velocity().y), 1);
+    f.s.world.PointerDown({100, 150});
+    EXPECT_EQ(f.scroll->Velocity().y, 0);
 }
 
 TEST(UiLayout, HorizontalAndGridGroupsPlaceChildren) {

@@ -37,7 +37,8 @@ TEST(SizeClass, BoundariesByCellCount) {
 }
 
 TEST(ProgressRecord, SetPixelReportsEarlierCellsAndFinishesOnTheLast) {
-    ticks::ScopedClock clock([] { return ticks::FromCivil(2024, 3, 5, 14, 7, 9); });
+    ManualWallClock clock(DateTime::FromParts(2024, 3, 5, 14, 7, 9, DateTimeKind::Utc));
+    const WallClock* previous = ImageProgressData::SetClock(&clock);
     ImageProgressData data = WithGrid(2, 2);
     int listened = 0;
     data.SetListener([&] { ++listened; });
@@ -56,7 +57,11 @@ TEST(ProgressRecord, SetPixelReportsEarlierCellsAndFinishesOnTheLast) {
     EXPECT_TRUE(data.Finished);
     EXPECT_TRUE(data.WasFinished);
     EXPECT_EQ(listened, 1);
-    EXPECT_EQ(data.DateChange, ticks::FromCivil(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(data.DateChange, clock.Now().Ticks) << "the local time of the installed clock";
+    clock.AdvanceSeconds(60);
+    data.UpdateProgress();
+    EXPECT_EQ(data.DateChange, clock.Now().Ticks);
+    ImageProgressData::SetClock(previous);
     ASSERT_TRUE(data.Preview.has_value());
     auto preview = image::DecodePng(*data.Preview);
     ASSERT_TRUE(preview.Ok());
@@ -186,7 +191,7 @@ TEST(ProgressRecord, StampCountersByShape) {
 TEST(ProgressRecord, DescribesItself) {
     ImageProgressData data("pic_7");
     EXPECT_EQ(data.GetStatus(), "not started");
-    data.DateChange = ticks::FromCivil(2023, 11, 2, 9, 5, 0);
+    data.DateChange = DateTime::FromParts(2023, 11, 2, 9, 5, 0).Ticks;
     data.LevelTime = 12.5f;
     EXPECT_EQ(data.ToString(), "KEY: pic_7, DATE: 11/02/2023 09:05:00, PROGRESS: null, STARTED: False, FINISHED: False, TIME: 12.5");
     data.Progress.emplace(30, 40);

@@ -17,7 +17,7 @@ ImageProgressData FullRecord() {
     data.Preview = Bytes{0x89, 'P', 'N', 'G', 1, 2, 3};
     data.Started = true;
     data.LevelTime = 61.25f;
-    data.DateChange = ticks::FromCivil(2024, 1, 31, 23, 59, 58);
+    data.DateChange = DateTime::FromParts(2024, 1, 31, 23, 59, 58).Ticks;
     data.PartTime = 4.5f;
     data.NumberTime = std::vector<float>{0, 1.5f, 2.25f};
     data.GetStampsAmount() = {5, 6, 7};
@@ -113,8 +113,8 @@ TEST(ProgressRecordIo, TickCountsAreClampedOnReading) {
         std::int64_t stored, read;
     };
     for (Case c : {Case{0, 1}, Case{-5, 1}, Case{1, 1}, Case{638400000000000000, 638400000000000000},
-                   Case{ticks::MaxValue - 1, ticks::MaxValue - 1}, Case{ticks::MaxValue, ticks::MaxValue - 1},
-                   Case{INT64_MAX, ticks::MaxValue - 1}}) {
+                   Case{DateTime::MaxTicks - 1, DateTime::MaxTicks - 1}, Case{DateTime::MaxTicks, DateTime::MaxTicks - 1},
+                   Case{INT64_MAX, DateTime::MaxTicks - 1}}) {
         ImageProgressData data("t");
         data.DateChange = c.stored;
         EXPECT_EQ(ImageProgressData::FromBytes(data.ToBytes())->DateChange, c.read) << c.stored;

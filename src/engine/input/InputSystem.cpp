@@ -102,6 +102,7 @@ void InputSystem::Press(const PointerInput& input) {
     drag_ = FindHandler(hit, AllDragEvents);
     longPress_ = FindHandler(hit, LongPressEvent);
     clickEligible_ = click_.Interface != nullptr;
+    if (drag_.Interface) drag_.Interface->OnInitializeDrag(data_);
     if (press_.Interface && (press_.Interface->Events() & PointerDownEvent)) press_.Interface->OnPointerDown(data_);
 }
 

@@ -68,6 +68,9 @@ public:
     virtual void OnDrag(PointerEventData&) {}
     virtual void OnEndDrag(PointerEventData&) {}
     virtual void OnLongPress(PointerEventData&) {}
+    // Sent on press to the handler that would receive a drag (even when another handler takes
+    // the press itself), so a scrolling list stops when touched.
+    virtual void OnInitializeDrag(PointerEventData&) {}
 };
 
 } // namespace pg

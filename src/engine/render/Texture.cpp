@@ -18,6 +18,12 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<std::uint8_t> rgba, TextureFilter filter) {
     auto t = std::shared_ptr<Texture>(new Texture());
     t->id_ = NextId();
+    if (width > MaxSide || height > MaxSide) {
+        Log::Error("Texture::Create: " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is larger than " + std::to_string(MaxSide) + " pixels a side; using an empty texture");
+        width = height = 0;
+        rgba.clear();
+    }
     t->width_ = std::max(0, width);
     t->height_ = std::max(0, height);
     t->filter_ = filter;

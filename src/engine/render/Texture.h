@@ -13,7 +13,11 @@ enum class TextureFilter { Point, Bilinear };
 
 class Texture {
 public:
-    // Pixels are width × height × 4 bytes; a wrong size gives a transparent texture of that size.
+    // Larger sizes are refused (an empty texture and a log line): no device draws them, and a
+    // damaged size must not become a huge allocation.
+    static constexpr int MaxSide = 16384;
+
+    // Pixels are width × height × 4 bytes; a wrong count gives a transparent texture of that size.
     static std::shared_ptr<Texture> Create(int width, int height, std::vector<std::uint8_t> rgba,
                                            TextureFilter filter = TextureFilter::Bilinear);
     static std::shared_ptr<Texture> Solid(int width, int height, Color color,

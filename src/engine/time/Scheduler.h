@@ -9,6 +9,8 @@
 //
 // Awaitables find the scheduler through Current(): the scheduler running a Tick, else the one made
 // current on this thread (the first scheduler built on a thread becomes its current one).
+// Current() is per thread: code running on other threads (workers, service callbacks) is handed
+// the main scheduler explicitly and uses Post.
 #include <condition_variable>
 #include <coroutine>
 #include <cstddef>

@@ -39,8 +39,8 @@ public:
     void SetHorizontalNormalizedPosition(float x);
     void SetVerticalNormalizedPosition(float y);
 
-    std::uint32_t Events() const override { return PointerDownEvent | AllDragEvents; }
-    void OnPointerDown(PointerEventData&) override { velocity_ = {0, 0}; }
+    std::uint32_t Events() const override { return AllDragEvents; }
+    void OnInitializeDrag(PointerEventData&) override { velocity_ = {0, 0}; }
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData&) override { dragging_ = false; }

@@ -1,0 +1,41 @@
+#pragma once
+// The files of the progress store in "Progress" under the private folder: "k.sfs" holds the
+// record of a started, unfinished picture k; an empty "k.cfs" marks a finished one. At most one of
+// the two exists after a save. Every write replaces its file atomically (LoadingBinary), so a
+// crash or a full disk leaves the previous file whole. A key that is not a safe file name is
+// refused with a log line and never touches the disk.
+#include "model/ImageProgressData.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pg::progress {
+
+inline constexpr std::string_view Folder = "Progress";
+// Where unreadable record files are moved so that no later save or delete destroys them.
+inline constexpr std::string_view DamagedFolder = "Progress/Damaged";
+
+// "Progress/k.sfs" and "Progress/k.cfs"; none (logged) for an unsafe key.
+std::optional<std::string> StartedFile(std::string_view key);
+std::optional<std::string> FinishedFile(std::string_view key);
+
+// The file update when converting the old store: finished (and started) -> empty k.cfs, started
+// -> k.sfs, neither -> no file. True when the file that should exist was written (or, for
+// neither, at once).
+bool WriteConverted(const ImageProgressData& record);
+// The file update after play: finished -> empty k.cfs; started -> k.sfs; else no file. True when
+// the files are as they should be.
+bool WriteLive(const ImageProgressData& record);
+
+enum class ReadOutcome { Read, Missing, Unreadable, Damaged };
+struct ReadResult {
+    ReadOutcome Outcome = ReadOutcome::Missing;
+    std::optional<ImageProgressData> Record;
+};
+// Reads k.sfs. A file whose bytes are not a record is moved to DamagedFolder (outcome Damaged);
+// a file that could not be read at all stays where it is (Unreadable).
+ReadResult ReadStarted(std::string_view key);
+bool HasFinishedMarker(std::string_view key);
+
+} // namespace pg::progress

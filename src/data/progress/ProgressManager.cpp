@@ -1,0 +1,227 @@
+#include "data/progress/ProgressManager.h"
+
+#include "data/progress/ProgressFiles.h"
+#include "data/storage/LoadingBinary.h"
+#include "data/storage/LoadingLocal.h"
+#include "engine/Log.h"
+#include "engine/time/Routines.h"
+
+#include <algorithm>
+
+namespace pg {
+
+std::unique_ptr<ProgressManager> ProgressManager::instance_;
+
+ProgressManager::ProgressManager(ProgressSettings settings) : settings_(std::move(settings)) {}
+
+Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings settings) {
+    instance_.reset(new ProgressManager(std::move(settings)));
+    ProgressManager* self = instance_.get();
+    LoadingBinary::CreateDirectory(progress::Folder);
+
+    std::filesystem::path oldFile = LoadingLocal::LocalPath() / ProgressPath / ProgressFile;
+    self->conversion_.Found = files::Exists(oldFile);
+    std::optional<legacy::ProgressStore> old = legacy::ReadProgressFile(oldFile);
+    self->conversion_.Read = old.has_value();
+
+    self->progressData_ = std::make_unique<LibraryProgressData>();
+    if (old) co_await self->ConvertOldStore(std::move(*old));
+    co_return self;
+}
+
+int ProgressManager::WriteConvertedRecords(const legacy::ProgressStore& store) {
+    int failures = 0;
+    for (const ImageProgressData& record : store.Records) {
+        if (!files::IsSafeFileName(record.Key)) {
+            // No file can ever be written for it; retrying would never end.
+            Log::Error("[Split Saves] record with a key that cannot name a file is skipped");
+            continue;
+        }
+        if (!progress::WriteConverted(record)) ++failures;
+    }
+    ++conversion_.Attempts;
+    conversion_.Failures = failures;
+    return failures;
+}
+
+Task<> ProgressManager::ConvertOldStore(legacy::ProgressStore store) {
+    for (const ImageProgressData& record : store.Records) {
+        ConvertedRecord seen{record.Key, record.Started, record.Finished};
+        if (record.Progress) {
+            seen.Width = record.Progress->Width();
+            seen.Height = record.Progress->Height();
+            seen.Filled = record.Progress->FilledCount();
+        }
+        conversion_.Records.push_back(std::move(seen));
+    }
+    int failures = WriteConvertedRecords(store);
+    while (failures > 0) {
+        Log::Error("[Split Saves] error when split saving with " + std::to_string(failures) + " errors");
+        // Without a frame loop there is nobody to wait for: keep the old file for the next start.
+        if (!Scheduler::Current()) co_return;
+        co_await Delay(0.1);
+        if (settings_.ShuttingDown && settings_.ShuttingDown()) co_return;
+        failures = WriteConvertedRecords(store);
+    }
+    std::string oldFile = std::string(ProgressPath) + "/" + std::string(ProgressFile);
+    LoadingBinary::Remove(oldFile);
+    if (LoadingBinary::Exists(oldFile)) {
+        Log::Error("[Split Saves] converted, but the old store could not be deleted");
+        co_return;
+    }
+    conversion_.Complete = true;
+    Log::Info("[Split Saves] complete!");
+}
+
+DateTime ProgressManager::Now() const {
+    return settings_.Now ? settings_.Now() : SystemWallClock().Now();
+}
+
+void ProgressManager::UpdateLibrary(const ImageList& images, const ImageList* userCreatedImages) {
+    progressData_->UpdateLibrary(images, userCreatedImages, LoadingBinary::GetFileSaves(progress::Folder),
+                                 settings_.Preorder);
+    OnModified();
+}
+
+void ProgressManager::ReorderLibrary() {
+    DateTime today = Now().Date();
+    DateTime first = settings_.FirstLibraryReorderDate ? settings_.FirstLibraryReorderDate() : DateTime::MinValue();
+    DateTime last = settings_.LastLibraryReorderDate ? settings_.LastLibraryReorderDate() : DateTime::MinValue();
+    DateTime end = std::min(first.AddDays(7), today);
+    std::int64_t days = (end.Ticks - last.Date().Ticks) / DateTime::TicksPerDay;
+    bool oldUser = settings_.OldUser && settings_.OldUser();
+    progressData_->ReorderLibrary(int(std::clamp<std::int64_t>(days, -1, 7)), oldUser, today);
+    if (today > last && settings_.StoreLastLibraryReorderDate) settings_.StoreLastLibraryReorderDate(today);
+}
+
+void ProgressManager::RemoveUserCreatedInfoFromLibrary(const ImageInfoPtr& imageInfo) {
+    if (!imageInfo) return;
+    LibraryProgressData& data = *progressData_;
+    for (const ImageInfoPtr& entry : {imageInfo, data.Find(imageInfo->Key)}) {
+        if (!entry) continue;
+        data.UserCreatedImageInfosList.Remove(entry);
+        data.ImageInfosInProgressList.Remove(entry);
+        data.ImageInfosFinishedList.Remove(entry);
+        data.ImageInfosList.Remove(entry);
+    }
+    data.ImageInfos.erase(imageInfo->Key);
+    OnModified();
+}
+
+ImageInfoPtr ProgressManager::GetImageInfo(std::string_view key) const {
+    return progressData_->Find(key);
+}
+
+bool ProgressManager::GetDailyDate(std::string_view imageKey, DateTime& date) const {
+    date = Now();
+    ImageInfoPtr info = progressData_->Find(imageKey);
+    if (!info || !info->daily) return false;
+    std::optional<DateTime> parsed = ParseDailyDate(info->dailyDate);
+    date = parsed ? *parsed : DateTime::MinValue();
+    return parsed.has_value();
+}
+
+ImageProgressPtr ProgressManager::FreshRecord(std::string_view key) const {
+    auto record = std::make_shared<ImageProgressData>(std::string(key));
+    record->DateChange = Now().Ticks;
+    return record;
+}
+
+ImageProgressPtr ProgressManager::GetImageProgressData(std::string_view key) {
+    LibraryProgressData& data = *progressData_;
+    std::string name(key);
+    if (auto cached = data.ImageProgressDatas.find(name); cached != data.ImageProgressDatas.end()) return cached->second;
+    ImageInfoPtr info = data.Find(key);
+    if (!info) return nullptr;
+
+    ImageProgressPtr record;
+    if (data.IsInProgress(info)) {
+        progress::ReadResult read = progress::ReadStarted(key);
+        if (read.Record) {
+            record = std::make_shared<ImageProgressData>(std::move(*read.Record));
+            record->SetStatus(true, false);
+        } else {
+            record = FreshRecord(key);
+            if (!data.UserCreatedImageInfosList.Contains(info)) data.ImageInfosInProgressList.Remove(info);
+        }
+    } else if (data.IsFinished(info)) {
+        if (progress::HasFinishedMarker(key)) {
+            record = std::make_shared<ImageProgressData>(name);
+            record->SetStatus(false, true);
+        } else {
+            record = FreshRecord(key);
+            data.ImageInfosFinishedList.Remove(info);
+        }
+    } else {
+        record = FreshRecord(key);
+    }
+    data.ImageProgressDatas[name] = record;
+    return record;
+}
+
+std::vector<std::string> ProgressManager::GetNewImagesList() const {
+    std::vector<std::string> keys;
+    for (const ImageInfoPtr& info : progressData_->ImageInfosList) {
+        if (info->NewImage && progressData_->IsNotStarted(info)) keys.push_back(info->Key);
+    }
+    return keys;
+}
+
+ImageInfoPtr ProgressManager::Stored(const ImageInfoPtr& imageInfo) const {
+    return imageInfo ? progressData_->Find(imageInfo->Key) : nullptr;
+}
+
+bool ProgressManager::IsNotStarted(const ImageInfoPtr& imageInfo) const {
+    ImageInfoPtr stored = Stored(imageInfo);
+    return stored && progressData_->IsNotStarted(stored);
+}
+
+bool ProgressManager::IsStarted(const ImageInfoPtr& imageInfo) const {
+    ImageInfoPtr stored = Stored(imageInfo);
+    return stored && progressData_->IsInProgress(stored);
+}
+
+bool ProgressManager::IsFinished(const ImageInfoPtr& imageInfo) const {
+    ImageInfoPtr stored = Stored(imageInfo);
+    return stored && progressData_->IsFinished(stored);
+}
+
+bool ProgressManager::UpdateProgressInFile(const ImageInfoPtr& stored) {
+    ImageProgressPtr record = GetImageProgressData(stored->Key);
+    return record && progress::WriteLive(*record);
+}
+
+void ProgressManager::UpdateImageProgressAndSave(const ImageInfoPtr& imageInfo) {
+    ImageInfoPtr stored = Stored(imageInfo);
+    if (!stored) return;
+    Log::Debug("[custom] UpdateImageProgressAndSave");
+    LibraryProgressData& data = *progressData_;
+    ImageProgressPtr record = GetImageProgressData(stored->Key);
+    if (record->Finished) {
+        data.ImageInfosFinishedList.Add(stored);
+        data.ImageInfosInProgressList.Remove(stored);
+    } else if (record->Started || data.UserCreatedImageInfosList.Contains(stored)) {
+        data.ImageInfosFinishedList.Remove(stored);
+        data.ImageInfosInProgressList.Add(stored);
+    } else {
+        data.ImageInfosFinishedList.Remove(stored);
+        data.ImageInfosInProgressList.Remove(stored);
+    }
+    UpdateProgressInFile(stored);
+    OnModified();
+}
+
+void ProgressManager::DeleteImageProgress(const ImageInfoPtr& imageInfo) {
+    ImageInfoPtr stored = Stored(imageInfo);
+    if (!stored) return;
+    LibraryProgressData& data = *progressData_;
+    auto record = std::make_shared<ImageProgressData>(stored->Key);
+    record->SetWasFinished(true);
+    data.ImageProgressDatas[stored->Key] = record;
+    data.ImageInfosFinishedList.Remove(stored);
+    data.ImageInfosInProgressList.Remove(stored);
+    UpdateProgressInFile(stored);
+    OnModified();
+}
+
+} // namespace pg

@@ -1,0 +1,151 @@
+// Runs the built pixelgem-tool on shipped pictures and written records.
+#include "model/ImageProgressData.h"
+#include "model/PageArea.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pg;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+fs::path TempFolder() {
+    fs::path dir = fs::temp_directory_path() / ("pixelgem_tool_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+ToolRun RunTool(const std::string& args) {
+    fs::path errFile = TempFolder() / "stderr.txt";
+    std::string command = std::string("'") + PIXELGEM_TOOL_PATH + "' " + args + " 2>'" + errFile.string() + "'";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = files::ReadText(errFile).ValueOr("");
+    return run;
+}
+
+std::string Picture(const char* name) { return std::string("'") + PIXELGEM_SOURCE_DIR + "/assets/pictures/" + name + "'"; }
+
+// Each test's files go when it ends.
+class Tool : public ::testing::Test {
+protected:
+    void TearDown() override { fs::remove_all(TempFolder()); }
+};
+
+} // namespace
+
+TEST_F(Tool, InspectJsonDescribesThePictureModel) {
+    for (const char* name : {"heart.png", "house.png", "flower.png"}) {
+        ToolRun run = RunTool("inspect " + Picture(name) + " --json");
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        auto doc = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(doc.is_object()) << run.out;
+        const int w = doc["width"].get<int>();
+        const int h = doc["height"].get<int>();
+        EXPECT_EQ(doc["difficulty"], "easy") << name;
+        PageArea area = CreatePageInfos(w, h, {10, 20});
+        ASSERT_EQ(doc["pages"].size(), area.Pages.size());
+        for (std::size_t k = 0; k < area.Pages.size(); ++k) {
+            const auto& p = doc["pages"][k];
+            EXPECT_EQ(p["index"], int(k));
+            EXPECT_EQ(p["row"], area.Pages[k].RowIndex);
+            EXPECT_EQ(p["column"], area.Pages[k].ColumnIndex);
+            EXPECT_EQ(p["x"], nlohmann::json::array({area.Pages[k].XArea.First, area.Pages[k].XArea.End}));
+            EXPECT_EQ(p["y"], nlohmann::json::array({area.Pages[k].YArea.First, area.Pages[k].YArea.End}));
+        }
+        int cells = 0, number = 0;
+        for (const auto& entry : doc["palette"]) {
+            EXPECT_EQ(entry["number"], ++number);
+            EXPECT_EQ(entry["color"].get<std::string>().size(), 9u);
+            cells += entry["count"].get<int>();
+        }
+        EXPECT_EQ(cells, w * h) << name;
+        EXPECT_GE(number, 3) << name;
+    }
+    // Exactly one object on one line, keys in the documented order.
+    ToolRun heart = RunTool("inspect " + Picture("heart.png") + " --json");
+    EXPECT_EQ(heart.out.rfind("{\"width\":20,\"height\":20,\"difficulty\":\"easy\",\"pages\":[{\"index\":0,\"row\":0,"
+                              "\"column\":0,\"x\":[0,10],\"y\":[0,20]},",
+                              0),
+              0u)
+        << heart.out;
+    EXPECT_EQ(std::count(heart.out.begin(), heart.out.end(), '\n'), 1);
+}
+
+TEST_F(Tool, InspectTextAndErrors) {
+    ToolRun text = RunTool("inspect " + Picture("heart.png"));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("20 x 20 cells"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("2 columns x 1 rows"), std::string::npos) << text.out;
+
+    fs::path bad = TempFolder() / "bad.png";
+    ASSERT_TRUE(files::WriteAtomic(bad, std::string_view("\x89PNG\r\n\x1a\nnot really")).Ok());
+    ToolRun broken = RunTool("inspect '" + bad.string() + "'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+    EXPECT_NE(broken.err.find("error:"), std::string::npos);
+    EXPECT_EQ(RunTool("inspect").status, 2);
+    EXPECT_EQ(RunTool("inspect '" + (TempFolder() / "missing.png").string() + "'").status, 1);
+}
+
+TEST_F(Tool, DecodePrintsAProgressRecord) {
+    ImageProgressData data("house");
+    data.Progress.emplace(30, 30);
+    data.SetPixel(3, 4);
+    data.SetPixel(5, 6);
+    data.UpdateProgress();
+    data.LevelTime = 2.5f;
+    data.InitNumTime(3);
+    data.GetStampsAmount().Increment(GameToolType::TripleHorizontal);
+    data.GetZoneStamps(2).GetNumberStamps(1).Increment(GameToolType::Single);
+    fs::path file = TempFolder() / "house.sfs";
+    ASSERT_TRUE(files::WriteAtomic(file, data.ToBytes()).Ok());
+
+    ToolRun run = RunTool("decode '" + file.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto doc = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << run.out;
+    EXPECT_EQ(doc["key"], "house");
+    EXPECT_EQ(doc["grid"]["width"], 30);
+    EXPECT_EQ(doc["grid"]["filled"], 2);
+    EXPECT_EQ(doc["status"], "started");
+    EXPECT_EQ(doc["started"], true);
+    EXPECT_EQ(doc["finished"], false);
+    EXPECT_EQ(doc["level_time"], 2.5);
+    EXPECT_EQ(doc["number_time"].size(), 4u);
+    EXPECT_EQ(doc["stamps"]["3x1"], 1);
+    EXPECT_EQ(doc["zones"][0]["zone"], 2);
+    EXPECT_EQ(doc["zones"][0]["numbers"][0]["1x1"], 1);
+    EXPECT_EQ(doc["preview"]["width"], 30);
+    EXPECT_EQ(doc["preview"]["height"], 30);
+    EXPECT_EQ(doc["date_change"]["ticks"], data.DateChange);
+
+    auto bytes = data.ToBytes();
+    bytes.resize(bytes.size() / 2);
+    fs::path cut = TempFolder() / "cut.sfs";
+    ASSERT_TRUE(files::WriteAtomic(cut, bytes).Ok());
+    ToolRun broken = RunTool("decode '" + cut.string() + "'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+    EXPECT_NE(broken.err.find("not a progress record"), std::string::npos) << broken.err;
+}
