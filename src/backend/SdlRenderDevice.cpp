@@ -207,23 +207,21 @@ Result<Image> SdlRenderDevice::ReadScreen() {
 }
 
 // Lets go of the textures of engine textures and targets that no longer exist.
+template <class Map>
+static void DropExpired(Map& map) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.Source.expired()) {
+            SDL_DestroyTexture(it->second.Texture);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlRenderDevice::Forget() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.Source.expired()) {
-            SDL_DestroyTexture(it->second.Texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = targets_.begin(); it != targets_.end();) {
-        if (it->second.Source.expired()) {
-            SDL_DestroyTexture(it->second.Texture);
-            it = targets_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropExpired(textures_);
+    DropExpired(targets_);
 }
 
 } // namespace pg::backend
