@@ -102,6 +102,15 @@ TEST_F(WindowStack, TemplatesAreMadeOnceAndReused) {
     EXPECT_EQ(manager->OpenWindowByType("nothing_like_it"), nullptr); // a missing template is refused
 }
 
+TEST_F(WindowStack, ADestroyedWindowLeavesTheStackAndIsMadeAgain) {
+    manager->OpenMenuWindow();
+    manager->OpenRateWindow()->Object().Destroy();
+    world.Frame();
+    EXPECT_EQ(StackNames(), Names{"library_window"});
+    ASSERT_NE(manager->OpenRateWindow(), nullptr);
+    EXPECT_EQ(made["rate_window"], 2);
+}
+
 TEST_F(WindowStack, BackKeyAsksTheTopWindow) {
     manager->OpenMenuWindow();
     world.PressBack();

@@ -46,6 +46,13 @@ BaseWindow* WindowManager::Template(const std::string& templateName) {
     // Made hidden: a window shows when it is opened.
     if (window.State() == WindowState::Inactive) window.Object().SetActive(false);
     created_[templateName] = &window;
+    // A window object destroyed with its scene part leaves the stack and the caches.
+    BaseWindow* gone = &window;
+    windowLinks_.emplace_back(window.Object().Life().OnEnd([this, gone, templateName] {
+        Remove(gone);
+        created_.erase(templateName);
+        std::erase_if(windowsCache_, [gone](const auto& entry) { return entry.second == gone; });
+    }));
     return &window;
 }
 

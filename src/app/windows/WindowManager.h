@@ -128,6 +128,7 @@ private:
     std::vector<BaseWindow*> opened_;
     SplashWindowBase* splash_ = nullptr;
     ScopedConnection bannerLink_;
+    std::vector<ScopedConnection> windowLinks_;
 };
 
 } // namespace pg
