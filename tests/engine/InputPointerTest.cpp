@@ -172,6 +172,29 @@ TEST(InputPointer, LongPressFiresOnceAfterHoldingStill) {
     EXPECT_EQ(s.log, (Log{"button:long", "button:click"}));
 }
 
+TEST(InputPointer, AHandlerMayAskForItsOwnLongPressTime) {
+    Screen s;
+    GameObject& o = s.Panel("cell", {0, 0}, {300, 300});
+    struct Slow : Component, PointerHandler {
+        int fired = 0;
+        std::uint32_t Events() const override { return LongPressEvent; }
+        double LongPressSeconds() const override { return 1.2; }
+        void OnLongPress(PointerEventData&) override { ++fired; }
+    };
+    Slow& slow = o.AddComponent<Slow>();
+    s.world.PointerDown({10, 10});
+    s.world.RunFor(1.0);
+    EXPECT_EQ(slow.fired, 0);
+    s.world.RunFor(0.3);
+    EXPECT_EQ(slow.fired, 1);
+    // Moving away before the time is up cancels it, drag handler or not.
+    s.world.PointerUp({10, 10});
+    s.world.PointerDown({10, 10});
+    s.world.PointerMove({200, 10});
+    s.world.RunFor(2.0);
+    EXPECT_EQ(slow.fired, 1);
+}
+
 TEST(InputPointer, OnlyOnePointerAtATimeAndReleaseElsewhereIsNoClick) {
     Screen s;
     GameObject& a = s.Panel("a", {0, 0}, {100, 100});

@@ -145,6 +145,20 @@ TEST(SceneLifecycle, DestroyingAChildAndThenItsParentFreesEachOnce) {
     EXPECT_EQ(std::count(j.begin(), j.end(), "loose:OnDestroy"), 1);
 }
 
+TEST(SceneLifecycle, OnDestroyStillReachesSiblingComponents) {
+    Journal j;
+    TestWorld world;
+    GameObject& a = world.CreateObject("a");
+    bool foundSibling = false;
+    a.AddComponent<Probe>(j, "first").OnDestroyDo = [&](Probe& self) {
+        foundSibling = self.Object().GetComponentInParent<Probe>() != nullptr;
+    };
+    a.AddComponent<Probe>(j, "second");
+    a.Destroy();
+    world.Frame();
+    EXPECT_TRUE(foundSibling);
+}
+
 TEST(SceneLifecycle, OnDestroyMayDestroyOthersAndTheyGoInTheSameFrame) {
     Journal j;
     TestWorld world;

@@ -107,3 +107,16 @@ TEST(SceneRectTransform, OffsetsMoveOneCornerOnly) {
     rt.SetOffsetMin({0, 0});
     ExpectRect(rt.WorldRect(), {0, 0}, {270, 260});
 }
+
+TEST(SceneRectTransform, DeepTreesResolveLikeShallowOnes) {
+    TestWorld world;
+    GameObject& root = world.CreateUiObject("root");
+    root.Rect()->SetRoot({1000, 1000}, 1.0f);
+    GameObject* at = &root;
+    for (int i = 0; i < 40; ++i) { // deeper than the resolver's stack array
+        at = &world.CreateUiObject("level", at);
+        at->Rect()->Stretch({1, 1}, {1, 1});
+    }
+    ExpectRect(at->Rect()->WorldRect(), {40, 40}, {960, 960});
+    EXPECT_NEAR(at->Rect()->Size().x, 920, 1e-3);
+}

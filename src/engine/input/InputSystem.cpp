@@ -63,9 +63,13 @@ void InputSystem::Process(double dt) {
         Handle(std::get<PointerInput>(event));
     }
     // A long press fires once the pointer has been held still long enough.
-    if (pressed_ && !data_.Dragging && !data_.LongPressed && data_.PressDuration + 1e-9 >= LongPressTime) {
-        data_.LongPressed = true;
-        if (PointerHandler* h = longPress_.Get()) h->OnLongPress(data_);
+    if (pressed_ && !movedAway_ && !data_.LongPressed) {
+        PointerHandler* h = longPress_.Get();
+        double wait = h && h->LongPressSeconds() >= 0 ? h->LongPressSeconds() : LongPressTime;
+        if (data_.PressDuration + 1e-9 >= wait) {
+            data_.LongPressed = true;
+            if (h) h->OnLongPress(data_);
+        }
     }
 }
 
@@ -96,6 +100,7 @@ void InputSystem::Press(const PointerInput& input) {
     data_.PressHit = hit;
     press_ = drag_ = longPress_ = click_ = {};
     clickEligible_ = false;
+    movedAway_ = false;
     if (!hit || blocked) return;
     press_ = FindHandler(hit, PointerDownEvent | PointerUpEvent);
     click_ = FindHandler(hit, PointerClickEvent);
@@ -111,6 +116,7 @@ void InputSystem::Move(Vec2 position) {
     data_.Position = position;
     if (!data_.Dragging) {
         if (glm::length(position - data_.PressPosition) < DragThreshold) return;
+        movedAway_ = true; // a finger that wandered off is no long press
         PointerHandler* drag = drag_.Get();
         if (!drag) return;
         // A drag ends the chance of a click: the finger moved on purpose.

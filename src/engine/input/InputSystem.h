@@ -64,6 +64,7 @@ private:
     bool backPressed_ = false;
     bool pressed_ = false;
     bool clickEligible_ = false;
+    bool movedAway_ = false;
     int pointerId_ = 0;
     PointerEventData data_;
     Target press_, drag_, longPress_, click_;

@@ -71,6 +71,8 @@ public:
     // Sent on press to the handler that would receive a drag (even when another handler takes
     // the press itself), so a scrolling list stops when touched.
     virtual void OnInitializeDrag(PointerEventData&) {}
+    // How long a press must be held for OnLongPress; negative: the input system's default.
+    virtual double LongPressSeconds() const { return -1; }
 };
 
 } // namespace pg

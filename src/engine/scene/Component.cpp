@@ -31,6 +31,7 @@ void Component::SyncLive() {
 void Component::Destroy() {
     if (destroying_ || object_->IsDestroying()) return;
     destroying_ = true;
+    removed_ = true;
     GetWorld().QueueDestroy(*this);
 }
 

@@ -30,6 +30,8 @@ public:
     bool IsActiveAndEnabled() const { return live_; }
     bool Started() const { return started_; }
     bool IsDestroying() const { return destroying_; }
+    // Destroyed on its own (not with its object): no longer found by GetComponent.
+    bool IsRemoved() const { return removed_; }
 
     // Removes this component at the end of the frame.
     void Destroy();
@@ -57,6 +59,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
+    bool removed_ = false;
 };
 
 } // namespace pg

@@ -65,10 +65,12 @@ public:
         Attach(std::move(component));
         return ref;
     }
+    // Components destroyed on their own are not found; those of an object being destroyed are,
+    // until it is gone (so OnDestroy can still reach its siblings).
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsRemoved()) return t;
         return nullptr;
     }
     template <class T>
@@ -80,7 +82,7 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsRemoved()) out.push_back(t);
         for (auto& child : children_) child->GetComponentsInChildren(out);
     }
     std::size_t ComponentCount() const { return components_.size(); }

@@ -2,6 +2,8 @@
 
 #include "engine/scene/GameObject.h"
 
+#include <vector>
+
 namespace pg {
 
 const RectTransform* RectTransform::ParentRectTransform() const {
@@ -19,10 +21,9 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::LocalRect() const {
-    Rect parent = ParentRect();
-    Vec2 anchorSize = (anchorMax_ - anchorMin_) * parent.Size();
-    Vec2 size = anchorSize + sizeDelta_;
-    return {-size * pivot_, size * (Vec2(1) - pivot_)};
+    Rect local;
+    Resolve(local);
+    return local;
 }
 
 Vec2 RectTransform::PivotInParent() const {
@@ -34,13 +35,46 @@ Vec2 RectTransform::PivotInParent() const {
 }
 
 RectTransform::Mapping RectTransform::ToWorld() const {
-    if (root_) {
-        // Scale is the canvas factor times the canvas object's own scale, origin the screen centre.
-        return {rootScreen_ * 0.5f, rootScale_ * scale_};
+    Rect unused;
+    return Resolve(unused);
+}
+
+RectTransform::Mapping RectTransform::Resolve(Rect& localRect) const {
+    // One walk up to the root, then down again: every level's rectangle is computed once from
+    // its parent's (a recursive definition would redo the whole chain at every level).
+    // Interface trees are shallow; the stack array covers them, deeper ones spill to the heap.
+    const RectTransform* inlineChain[32];
+    std::vector<const RectTransform*> deepChain;
+    const RectTransform** chain = inlineChain;
+    int n = 0;
+    for (const RectTransform* at = this; at; at = at->root_ ? nullptr : at->ParentRectTransform()) {
+        if (n == 32 && deepChain.empty()) deepChain.assign(inlineChain, inlineChain + 32);
+        if (n >= 32) {
+            deepChain.push_back(at);
+            chain = deepChain.data();
+        } else {
+            inlineChain[n] = at;
+        }
+        ++n;
     }
-    const RectTransform* parent = ParentRectTransform();
-    Mapping outer = parent ? parent->ToWorld() : Mapping{};
-    return {outer.Apply(PivotInParent()), outer.Scale * scale_};
+    Rect parent{};
+    Mapping map{};
+    for (int i = n - 1; i >= 0; --i) {
+        const RectTransform& rt = *chain[i];
+        if (rt.root_) {
+            Vec2 size = rt.rootScreen_ / rt.rootScale_;
+            parent = {-size * 0.5f, size * 0.5f};
+        }
+        Vec2 anchorLo = parent.Min + rt.anchorMin_ * parent.Size();
+        Vec2 anchorHi = parent.Min + rt.anchorMax_ * parent.Size();
+        Vec2 size = (anchorHi - anchorLo) + rt.sizeDelta_;
+        Rect own{-size * rt.pivot_, size * (Vec2(1) - rt.pivot_)};
+        if (rt.root_) map = {rt.rootScreen_ * 0.5f, rt.rootScale_ * rt.scale_};
+        else map = {map.Apply(anchorLo + (anchorHi - anchorLo) * rt.pivot_ + rt.anchoredPosition_), map.Scale * rt.scale_};
+        parent = own;
+    }
+    localRect = parent;
+    return map;
 }
 
 Vec2 RectTransform::LocalToWorld(Vec2 local) const { return ToWorld().Apply(local); }
@@ -54,8 +88,8 @@ Vec2 RectTransform::WorldToLocal(Vec2 world) const {
 Vec2 RectTransform::WorldScale() const { return ToWorld().Scale; }
 
 Rect RectTransform::WorldRect() const {
-    Mapping m = ToWorld();
-    Rect local = LocalRect();
+    Rect local;
+    Mapping m = Resolve(local);
     Vec2 a = m.Apply(local.Min);
     Vec2 b = m.Apply(local.Max);
     return {glm::min(a, b), glm::max(a, b)};

@@ -69,6 +69,8 @@ private:
     Rect ParentRect() const;
     Vec2 PivotInParent() const;
     Mapping ToWorld() const;
+    // The mapping to screen pixels and the own local rectangle, in one walk of the ancestors.
+    Mapping Resolve(Rect& localRect) const;
     const RectTransform* ParentRectTransform() const;
 
     GameObject* owner_;

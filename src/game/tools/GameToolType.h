@@ -1,10 +1,11 @@
 #pragma once
-// The cell shapes a diamond can be placed with.
+// The tool shapes (defined with the progress record, which counts placements by shape) and their
+// names as sent in events and stored in preferences.
+#include "model/GameToolType.h"
+
 #include <string_view>
 
 namespace pg {
-
-enum class GameToolType { Single = 0, TripleHorizontal = 1, TripleVerctical = 2 };
 
 constexpr std::string_view GameToolTypeName(GameToolType type) {
     switch (type) {

@@ -1,0 +1,270 @@
+#include "data/content/DataManager.h"
+
+#include "data/library/MetaInfo.h"
+#include "data/library/ServersInfo.h"
+#include "data/storage/StoragePaths.h"
+#include "engine/Log.h"
+#include "engine/time/Background.h"
+#include "engine/time/Routines.h"
+#include "platform/image/ImageCodec.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+namespace pg {
+
+DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext context)
+    : gameConfig_(gameConfig),
+      context_(std::move(context)),
+      storageManager_(std::make_unique<StorageManager>()),
+      serverDataManager_(std::make_unique<ServerDataManager>(gameConfig)) {
+    StartRoutine(lifetime_, UpdateServers());
+}
+
+Task<> DataManager::UpdateServers() {
+    AsyncResult<ServersInfo> local = co_await storageManager_->GetLocalVersion<ServersInfo>(gameConfig_.ServersFileName);
+    if (local.Success()) serverDataManager_->SetServers(local.Value().Servers);
+    AsyncResult<ServersInfo> remote =
+        co_await serverDataManager_->GetServerVersion<ServersInfo>(gameConfig_.ServerServersSuburl, 0);
+    if (remote.Success()) {
+        serverDataManager_->SetServers(remote.Value().Servers);
+        co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
+    }
+    serversUpdated_ = true;
+}
+
+// ---- library ----
+
+void DataManager::GetLibraryInfo(LibraryCallback callback) {
+    StartRoutine(lifetime_, GetLibraryInfoTask(std::move(callback)));
+}
+
+Task<> DataManager::GetLibraryInfoTask(LibraryCallback callback) {
+    AsyncResult<LibraryInfo> local = co_await storageManager_->GetLocalVersion<LibraryInfo>(gameConfig_.LibraryFileName);
+    if (local.Success() && callback) callback(std::make_shared<LibraryInfo>(std::move(local).Value()));
+    std::shared_ptr<LibraryInfo> refreshed = co_await UpdateLibrary();
+    if (refreshed && callback) callback(refreshed);
+}
+
+std::vector<std::string> DataManager::PagesToUpdate(const LibraryPagesInfo& server,
+                                                    const AsyncResult<LibraryPagesInfo>& local, bool fullRefresh) {
+    std::vector<std::string> pages;
+    for (const auto& [id, page] : server.Pages) {
+        const LibraryPageInfo* cached = (fullRefresh || !local.Success()) ? nullptr : local.Value().Find(id);
+        if (!cached || cached->Timestamp < page.Timestamp) pages.push_back(id);
+    }
+    return pages;
+}
+
+void DataManager::MarkNewPictures(ImageList& images, std::optional<std::int64_t> previousVersion,
+                                  const std::vector<std::string>& preorderList) {
+    if (!previousVersion) return;
+    const std::int64_t v = *previousVersion;
+    std::unordered_set<std::string> preordered(preorderList.begin(), preorderList.end());
+    int count = 0;
+    for (const ImageInfoPtr& image : images) {
+        if (!image) continue;
+        if (v > 0 && v < image->Modified) {
+            if (preordered.contains(image->Key)) {
+                image->NewImage = false;
+            } else {
+                image->NewImage = true;
+                if (++count > 4) break;
+            }
+        } else {
+            image->NewImage = false;
+        }
+    }
+}
+
+bool DataManager::SanitizePage(LibraryPageImageList& page, const std::string& pageId) {
+    if (page.Items.size() > kMaxPageItems) {
+        Log::Warning("[DataManager] page " + pageId + " lists " + std::to_string(page.Items.size()) +
+                     " pictures (more than " + std::to_string(kMaxPageItems) + "); refused");
+        return false;
+    }
+    std::size_t before = page.Items.size();
+    std::erase_if(page.Items, [](const ImageInfoPtr& image) { return !image || !files::IsSafeFileName(image->Key); });
+    if (page.Items.size() != before)
+        Log::Warning("[DataManager] page " + pageId + ": dropped " + std::to_string(before - page.Items.size()) +
+                     " pictures whose key cannot name a file");
+    return true;
+}
+
+Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
+    AsyncResult<LibraryPagesInfo> local = co_await storageManager_->GetLocalVersion<LibraryPagesInfo>(gameConfig_.PagesFileName);
+    AsyncResult<LibraryPagesInfo> fetched =
+        co_await serverDataManager_->GetServerVersion<LibraryPagesInfo>(gameConfig_.ServerPagesSuburl, 0);
+    if (!fetched.Success()) co_return nullptr;
+    LibraryPagesInfo server = std::move(fetched).Value();
+    if (server.Pages.size() > kMaxPages) {
+        Log::Warning("[DataManager] the page index lists " + std::to_string(server.Pages.size()) + " pages; refused");
+        co_return nullptr;
+    }
+
+    const bool fullRefresh = !context_.LibraryVersion || context_.LibraryVersion->Value() != 1;
+    std::vector<std::string> toUpdate =
+        co_await RunInBackground(&DataManager::PagesToUpdate, std::cref(server), std::cref(local), fullRefresh);
+    if (toUpdate.empty()) {
+        if (context_.PackTimestampActive) context_.PackTimestampActive->Set(true);
+        co_return nullptr;
+    }
+
+    for (const std::string& id : toUpdate) {
+        const LibraryPageInfo page = *server.Find(id);
+        const std::string number = std::to_string(page.PageIndex);
+        AsyncResult<LibraryPageImageList> downloaded = co_await serverDataManager_->GetServerVersion<LibraryPageImageList>(
+            content::FormatPath(gameConfig_.ServerPageSuburlFormat, number), page.Timestamp);
+        if (!downloaded.Success()) {
+            Log::Warning("[DataManager] page " + id + " could not be fetched; the cached copy stays");
+            continue;
+        }
+        LibraryPageImageList list = std::move(downloaded).Value();
+        if (!SanitizePage(list, id)) continue;
+        list.Version = page.Timestamp;
+        std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, number);
+        if (fileName) co_await storageManager_->SaveVersion(*fileName, std::move(list));
+    }
+
+    if (context_.LibraryVersion) context_.LibraryVersion->Set(1);
+
+    std::int64_t greatest = 0;
+    for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
+    server.Version = greatest;
+    co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, server);
+
+    auto library = std::make_shared<LibraryInfo>();
+    co_await WaitTime(0.002);
+    for (const auto& [id, page] : server.Pages) {
+        std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, id);
+        if (!fileName) continue;
+        AsyncResult<LibraryPageImageList> cached = co_await storageManager_->GetLocalVersion<LibraryPageImageList>(*fileName);
+        if (!cached.Success()) continue;
+        LibraryPageImageList list = std::move(cached).Value();
+        if (!SanitizePage(list, id)) continue;
+        library->Images.insert(library->Images.end(), list.Items.begin(), list.Items.end());
+    }
+    co_await WaitTime(0.002);
+
+    if (context_.PackTimestampActive) context_.PackTimestampActive->Set(true);
+    std::optional<std::string> preorderKey;
+    if (context_.PreorderKey && context_.PreorderKey->Exists()) preorderKey = context_.PreorderKey->Value();
+    PreorderContext reorder{
+        .GetPreOrderList = context_.GetPreOrderList,
+        .PackTimestampActive = [this] { return context_.PackTimestampActive && context_.PackTimestampActive->Value(); },
+        .HasStoredPreorderKey = [this] { return context_.PreorderKey && context_.PreorderKey->Exists(); },
+        .StorePreorderKey = [this](const std::string& key) { if (context_.PreorderKey) context_.PreorderKey->Set(key); },
+    };
+    co_await library->Reorder(preorderKey, reorder);
+
+    std::vector<std::string> preorderList;
+    if (context_.GetPreOrderList) preorderList = context_.GetPreOrderList();
+    std::optional<std::int64_t> previous;
+    if (local.Success()) previous = local.Value().Version;
+    co_await RunInBackground(&DataManager::MarkNewPictures, std::ref(library->Images), previous, std::cref(preorderList));
+
+    co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
+    co_return library;
+}
+
+// ---- picture images ----
+
+TexturePtr DataManager::DecodeTexture(const files::Bytes& bytes, const std::string& key) {
+    Result<Image> image = image::Decode(bytes);
+    if (!image.Ok() || image->Width() <= 0 || image->Height() <= 0) {
+        Log::Warning("[DataManager] the image of picture " + key + " does not decode" +
+                     (image.Ok() ? std::string() : ": " + image.Message()));
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(image->Pixels().begin(), image->Pixels().end());
+    return Texture::Create(image->Width(), image->Height(), std::move(rgba), TextureFilter::Point);
+}
+
+void DataManager::GetImage(std::string key, ImageCallback callback) {
+    StartRoutine(lifetime_, GetImageTask(std::move(key), std::move(callback)));
+}
+
+Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
+    auto answer = [&callback](TexturePtr texture) { if (callback) callback(std::move(texture)); };
+    std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
+    if (!fileName) {
+        answer(nullptr);
+        co_return;
+    }
+    AsyncResult<files::Bytes> local = co_await storageManager_->GetLocalBinaryFile(*fileName);
+    if (local.Success()) {
+        if (TexturePtr texture = DecodeTexture(local.Value(), key)) {
+            answer(std::move(texture));
+            co_return;
+        }
+    }
+    AsyncResult<files::Bytes> remote =
+        co_await serverDataManager_->GetServerBinaryFile(content::FormatPath(gameConfig_.ServerImageSuburlFormat, key));
+    if (!remote.Success()) {
+        answer(nullptr);
+        co_return;
+    }
+    TexturePtr texture = DecodeTexture(remote.Value(), key);
+    if (texture) co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
+    answer(std::move(texture));
+}
+
+Task<bool> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
+    std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
+    if (!fileName) co_return false;
+    co_return co_await storageManager_->SaveBinaryFile(*fileName, std::move(encodedImage));
+}
+
+namespace {
+void RemoveFile(std::filesystem::path path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec) Log::Warning("[DataManager] cannot delete " + path.string() + ": " + ec.message());
+}
+} // namespace
+
+Task<> DataManager::RemoveImageAsync(std::string key) {
+    std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
+    if (!fileName) co_return;
+    Result<std::filesystem::path> path = storage::ResolveUnder(storageManager_->DownloadsPath(), *fileName);
+    if (!path.Ok()) co_return;
+    std::filesystem::path target = *path;
+    co_await RunInBackground(RemoveFile, target);
+}
+
+// ---- localisation table ----
+
+std::string DataManager::MetaPath() const {
+    const std::string& folder = gameConfig_.ServerLockitSuburl;
+    if (folder.empty() || folder.back() == '/') return folder + gameConfig_.MetaSubUrl;
+    return folder + "/" + gameConfig_.MetaSubUrl;
+}
+
+void DataManager::GetLockitInfo(LockitCallback callback) {
+    StartRoutine(lifetime_, GetLockitInfoTask(std::move(callback)));
+}
+
+Task<> DataManager::GetLockitInfoTask(LockitCallback callback) {
+    AsyncResult<LockitInfo> downloaded = co_await storageManager_->GetDownloadedVersion<LockitInfo>(gameConfig_.LockitFileName);
+    AsyncResult<LockitInfo> shipped = co_await storageManager_->GetEmbeddedVersion<LockitInfo>(gameConfig_.LockitFileName);
+    const bool useShipped = !downloaded.Success() ||
+                            (shipped.Success() && downloaded.Value().Version < shipped.Value().Version);
+    AsyncResult<LockitInfo>& chosen = useShipped ? shipped : downloaded;
+    if (chosen.Success() && callback) callback(std::make_shared<LockitInfo>(chosen.Value()));
+
+    AsyncResult<MetaInfo> meta = co_await serverDataManager_->GetServerVersion<MetaInfo>(MetaPath(), 0);
+    if (!meta.Success()) co_return;
+    const std::int64_t timestamp = meta.Value().Timestamp;
+    if (chosen.Success() && chosen.Value().Version >= timestamp) co_return;
+
+    AsyncResult<LockitInfo> fetched =
+        co_await serverDataManager_->GetServerVersion<LockitInfo>(gameConfig_.ServerLockitSuburl, 0);
+    if (!fetched.Success()) co_return;
+    auto table = std::make_shared<LockitInfo>(std::move(fetched).Value());
+    table->Version = timestamp;
+    if (callback) callback(table);
+    co_await storageManager_->SaveVersion(gameConfig_.LockitFileName, *table);
+}
+
+} // namespace pg

@@ -1,0 +1,123 @@
+// The library refresh against a real local server publishing a release made by content-build.
+#include "ContentFixture.h"
+
+#include "data/library/LibraryPagesInfo.h"
+
+#include <algorithm>
+
+using namespace pg;
+using namespace pg::testing;
+
+namespace {
+
+std::vector<std::string> NewKeys(const LibraryInfo& library) {
+    std::vector<std::string> keys;
+    for (const auto& image : library.Images)
+        if (image->NewImage) keys.push_back(image->Key);
+    return keys;
+}
+
+std::string LibraryKey(int i) { return std::to_string(1640995200000 + std::int64_t(i) * 6 * 3600 * 1000); }
+
+} // namespace
+
+TEST_F(ContentTest, FirstStartDownloadsEveryPageAndALaterStartNone) {
+    const int libraryCount = kLibraryPictures + 1; // and the tutorial
+    {
+        auto data = MakeLoader();
+        auto handed = RequestLibrary(*data);
+        ASSERT_EQ(handed.size(), 2u) << "the shipped library, then the refreshed one";
+        EXPECT_EQ(handed[0]->Images.size(), 100u + 31u) << "shipped: the first page and this month's daily page";
+        EXPECT_EQ(handed[1]->Images.size(), std::size_t(libraryCount + 31));
+        for (const char* id : {"1", "2", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << id;
+        EXPECT_EQ(libraryVersion.Value(), 1);
+        EXPECT_TRUE(packActive.Value());
+        // The shipped index's version is page 1's timestamp (the tutorial's key): of the pictures
+        // newer than that, the five newest in display order are new.
+        EXPECT_EQ(NewKeys(*handed[1]), (std::vector<std::string>{LibraryKey(149), LibraryKey(148), LibraryKey(147),
+                                                                 LibraryKey(146), LibraryKey(145)}));
+        EXPECT_TRUE(std::is_sorted(handed[1]->Images.begin(), handed[1]->Images.end(),
+                                   [](const auto& a, const auto& b) { return a->Key > b->Key; }));
+    }
+    packActive.Set(false);
+    {
+        auto data = MakeLoader();
+        auto handed = RequestLibrary(*data);
+        ASSERT_EQ(handed.size(), 1u) << "only the cached library";
+        EXPECT_EQ(handed[0]->Images.size(), std::size_t(libraryCount + 31));
+        EXPECT_EQ(NewKeys(*handed[0]).size(), 5u) << "the cached library keeps its marks";
+        for (const char* id : {"1", "2", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << id;
+        EXPECT_EQ(server.Hits("/release/library/pages.json"), 2);
+        EXPECT_TRUE(packActive.Value());
+    }
+}
+
+TEST_F(ContentTest, AnAddedPageDownloadsAloneAndItsPicturesAreNew) {
+    RequestLibrary(*MakeLoader());
+
+    // Publish page 3 with three newer pictures; the first is on the pre-order list.
+    auto index = ReadFile(Release() / "library/pages.json");
+    LibraryPagesInfo pages;
+    ASSERT_TRUE(pages.Parse(index));
+    pages.Set("3", {.PageIndex = 3, .Timestamp = 1700000000003, .ItemsCount = 3});
+    server.Serve("/release/library/pages.json", 200, pages.ToJson(), "application/json");
+    server.Serve("/release/library/page_3.json", 200,
+                 R"([{"key":"1700000000001","level":"easy","modified":1700000000001},
+                     {"key":"1700000000002","level":"midi","modified":1700000000002},
+                     {"key":"1700000000003","level":"hard","modified":1700000000003}])",
+                 "application/json");
+    preorder = {"1700000000003"};
+
+    auto handed = RequestLibrary(*MakeLoader());
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(PageHits(server, "3"), 1);
+    for (const char* id : {"1", "2", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << "unchanged page " << id;
+    EXPECT_EQ(handed[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31 + 3));
+    EXPECT_EQ(handed[1]->Images.front()->Key, "1700000000003") << "the pre-ordered picture goes to the top";
+    EXPECT_EQ(NewKeys(*handed[1]), (std::vector<std::string>{"1700000000002", "1700000000001"}))
+        << "newer than the previous visit and not pre-ordered";
+}
+
+TEST_F(ContentTest, OfflineTheShippedLibraryIsHandedOverOnce) {
+    test::DroppingServer offline;
+    config.DefaultServerApiUrl = offline.Url("/");
+    auto data = MakeLoader();
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0]->Images.size(), 131u);
+    EXPECT_EQ(libraryVersion.Value(), 0) << "no refresh happened";
+    EXPECT_FALSE(packActive.Exists());
+
+    std::vector<std::shared_ptr<LockitInfo>> tables;
+    Run(data->GetLockitInfoTask([&](auto table) { tables.push_back(table); }));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_FALSE(tables[0]->Localization["en"].empty());
+}
+
+TEST(ContentNewPictures, MarksAtMostFiveSkippingPreorderedOnes) {
+    // Eight pictures newer than the previous visit (version 100), two of them pre-ordered and
+    // first in display order, then an old one.
+    ImageList images;
+    for (int modified : {200, 199, 198, 197, 196, 195, 194, 193, 50}) {
+        auto image = std::make_shared<ImageInfo>();
+        image->Key = std::to_string(modified);
+        image->Modified = modified;
+        image->NewImage = true; // as loaded
+        images.push_back(image);
+    }
+    auto flags = [&] {
+        std::string out;
+        for (const auto& image : images) out += image->NewImage ? '1' : '0';
+        return out;
+    };
+    DataManager::MarkNewPictures(images, 100, {"200", "199"});
+    EXPECT_EQ(flags(), "001111111") << "two pre-ordered set not new, five marked, the walk stops at the fifth";
+
+    for (auto& image : images) image->NewImage = true;
+    DataManager::MarkNewPictures(images, 0, {});
+    EXPECT_EQ(flags(), "000000000") << "a previous version of 0 marks nothing";
+
+    for (auto& image : images) image->NewImage = true;
+    DataManager::MarkNewPictures(images, std::nullopt, {});
+    EXPECT_EQ(flags(), "111111111") << "without a previous index nothing is touched";
+}

@@ -1,0 +1,224 @@
+#include "ContentBuild.h"
+
+#include "app/config/GameConfig.h"
+#include "app/config/RemoteConfigs.h"
+#include "content/PictureManifest.h"
+#include "data/content/ContentAddress.h"
+#include "data/content/LockitInfo.h"
+#include "data/content/RemoteConfigHttpFetcher.h"
+#include "data/library/LibraryInfo.h"
+#include "data/library/LibraryPageImageList.h"
+#include "data/library/LibraryPagesInfo.h"
+#include "data/library/MetaInfo.h"
+#include "data/library/ServersInfo.h"
+#include "data/storage/DocumentBytes.h"
+#include "model/SizeClass.h"
+#include "platform/Files.h"
+#include "platform/json/Json.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+namespace pg::tool {
+namespace fs = std::filesystem;
+
+std::optional<std::int64_t> DayStartMs(const std::string& day) {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (day.size() != 10 || std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(m)), std::chrono::day(unsigned(d))};
+    if (!date.ok()) return std::nullopt;
+    auto days = std::chrono::sys_days(date).time_since_epoch().count();
+    return std::int64_t(days) * 86400000;
+}
+
+namespace {
+
+struct Published {
+    ImageInfoPtr Info;
+    fs::path Png;
+};
+
+struct Page {
+    std::string Id;
+    LibraryPageInfo Info;
+    ImageList Items;
+    std::vector<fs::path> Pngs;
+};
+
+Result<void> WriteText(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return files::WriteAtomic(path, text);
+}
+
+template <class T>
+Result<void> WriteGraph(const fs::path& path, const T& document) {
+    PG_TRY(bytes, storage::EncodeDocument(document));
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return files::WriteAtomic(path, bytes);
+}
+
+Result<void> CopyPng(const fs::path& from, const fs::path& to) {
+    PG_TRY(bytes, files::ReadAll(from));
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    return files::WriteAtomic(to, bytes);
+}
+
+ImageInfoPtr Entry(std::int64_t key, std::int64_t modified, const content::ManifestEntry& entry) {
+    auto info = std::make_shared<ImageInfo>();
+    info->Key = std::to_string(key);
+    info->OriginKey = info->Key;
+    info->Complexity = GetComplexity(std::int64_t(entry.Width) * entry.Height);
+    info->Modified = modified;
+    return info;
+}
+
+void Close(Page& page) {
+    page.Info.ItemsCount = std::int32_t(page.Items.size());
+    for (const auto& item : page.Items) page.Info.Timestamp = std::max(page.Info.Timestamp, item->Modified);
+}
+
+LockitInfo MinimalTable() {
+    LockitInfo table;
+    table.Localization["en"] = {
+        {"error_create_picture", "The picture could not be made"},
+        {"cam_decline_permission", "Camera access was declined"},
+        {"camera_no_exists", "No camera found"},
+        {"library_decline_permission", "Photo library access was declined"},
+    };
+    return table;
+}
+
+std::string ThisMonth() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d", utc.tm_year + 1900, utc.tm_mon + 1);
+    return text;
+}
+
+} // namespace
+
+Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const fs::path& releaseDir,
+                                               const ContentBuildOptions& options) {
+    PG_TRY(config, GameConfig::LoadFile(options.ConfigFile));
+    PG_TRY(manifest, content::ReadManifest(sourceDir / "manifest.json"));
+    ContentBuildReport report;
+
+    // Library pages: the tutorial first, then the library in publication order.
+    std::vector<Page> pages;
+    auto addToPage = [&](std::vector<Page>& list, const std::string& id, std::int32_t index, ImageInfoPtr info,
+                         fs::path png) {
+        if (list.empty() || list.back().Id != id) {
+            list.push_back({.Id = id, .Info = {.PageIndex = index}, .Items = {}, .Pngs = {}});
+        }
+        list.back().Items.push_back(std::move(info));
+        list.back().Pngs.push_back(std::move(png));
+    };
+    std::vector<std::pair<ImageInfoPtr, fs::path>> library;
+    const std::int64_t tutorialKey = std::stoll(std::string(GameConfig::kTutorialPictureKey));
+    library.emplace_back(Entry(tutorialKey, tutorialKey, manifest.Tutorial), sourceDir / manifest.Tutorial.File);
+    std::size_t count = options.LibraryLimit ? std::min(options.LibraryLimit, manifest.Library.size()) : manifest.Library.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t key = kLibraryFirstKey + std::int64_t(i) * kLibraryKeyStep;
+        library.emplace_back(Entry(key, key, manifest.Library[i]), sourceDir / manifest.Library[i].File);
+    }
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        std::int32_t index = std::int32_t(i / kPageSize + 1);
+        addToPage(pages, std::to_string(index), index, library[i].first, library[i].second);
+    }
+    std::size_t libraryPages = pages.size();
+    // Daily pages by month.
+    for (const auto& entry : manifest.Daily) {
+        std::optional<std::int64_t> start = DayStartMs(entry.Date);
+        if (!start) return Error("daily picture " + entry.Name + " has no valid date");
+        ImageInfoPtr info = Entry(*start + 1, kDailyRunStart, entry);
+        info->daily = true;
+        info->dailyDate = entry.Date;
+        std::string id = entry.Date.substr(0, 4) + entry.Date.substr(5, 2);
+        addToPage(pages, id, std::stoi(id), std::move(info), sourceDir / entry.File);
+    }
+    for (Page& page : pages) Close(page);
+    report.LibraryPictures = library.size();
+    report.DailyPictures = manifest.Daily.size();
+    report.Pages = pages.size();
+
+    // The folders this build owns start empty, so a rebuild leaves nothing stale.
+    for (const char* owned : {"library", "images", "lockit"}) fs::remove_all(releaseDir / owned);
+
+    LibraryPagesInfo index;
+    std::int64_t greatest = 0;
+    for (const Page& page : pages) {
+        index.Set(page.Id, page.Info);
+        greatest = std::max(greatest, page.Info.Timestamp);
+        LibraryPageImageList list;
+        list.Items = page.Items;
+        PG_TRY_VOID(WriteText(releaseDir / content::FormatPath(config.ServerPageSuburlFormat, page.Id), list.ToJson() + "\n"));
+        for (std::size_t i = 0; i < page.Items.size(); ++i)
+            PG_TRY_VOID(CopyPng(page.Pngs[i], releaseDir / content::FormatPath(config.ServerImageSuburlFormat, page.Items[i]->Key)));
+    }
+    PG_TRY_VOID(WriteText(releaseDir / config.ServerPagesSuburl, index.ToJson() + "\n"));
+
+    ServersInfo servers;
+    servers.Servers = options.Servers.empty() ? std::vector<std::string>{config.DefaultServerApiUrl} : options.Servers;
+    PG_TRY_VOID(WriteText(releaseDir / config.ServerServersSuburl, servers.ToJson() + "\n"));
+
+    LockitInfo table = MinimalTable();
+    if (!options.LockitFile.empty()) {
+        PG_TRY(text, files::ReadText(options.LockitFile));
+        if (!table.Parse(text)) return Error("the localisation table " + options.LockitFile.string() + " is not a table");
+    }
+    table.Version = greatest;
+    MetaInfo meta;
+    meta.Timestamp = greatest;
+    fs::path lockitFolder = releaseDir / config.ServerLockitSuburl;
+    // The table's address is the folder itself; static servers answer it with the folder's index.
+    PG_TRY_VOID(WriteText(lockitFolder / "index.html", table.ToJson() + "\n"));
+    PG_TRY_VOID(WriteText(lockitFolder / config.MetaSubUrl, meta.ToJson() + "\n"));
+
+    json::Value remote = json::Value::object();
+    for (const auto& [key, value] : config.RemoteConfigDefaultValues) remote[std::string(RemoteConfigName(key))] = value;
+    PG_TRY_VOID(WriteText(releaseDir / RemoteConfigHttpFetcher::kDocumentPath, json::Dump(remote) + "\n"));
+
+    if (options.AssetsDir.empty()) return report;
+
+    // Shipped copies: the first library pages and this month's daily page, in the stored form.
+    const fs::path& assets = options.AssetsDir;
+    for (const char* owned : {"images", "pages"}) fs::remove_all(assets / owned);
+    std::string month = options.ShippedMonth.empty() ? ThisMonth() : options.ShippedMonth;
+    std::string monthId = month.size() == 7 ? month.substr(0, 4) + month.substr(5, 2) : month;
+    LibraryPagesInfo shippedIndex;
+    LibraryInfo shippedLibrary;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const Page& page = pages[p];
+        bool shipped = (p < libraryPages && p < options.ShippedLibraryPages) || (p >= libraryPages && page.Id == monthId);
+        if (!shipped) continue;
+        shippedIndex.Set(page.Id, page.Info);
+        shippedIndex.Version = std::max(shippedIndex.Version, page.Info.Timestamp);
+        LibraryPageImageList list;
+        list.Items = page.Items;
+        list.Version = page.Info.Timestamp;
+        auto fileName = content::FormatPath(config.PageFileNameFormat, page.Id);
+        PG_TRY_VOID(WriteGraph(assets / fileName, list));
+        for (std::size_t i = 0; i < page.Items.size(); ++i)
+            PG_TRY_VOID(CopyPng(page.Pngs[i], assets / content::FormatPath(config.ImageFileNameFormat, page.Items[i]->Key)));
+        shippedLibrary.Images.insert(shippedLibrary.Images.end(), page.Items.begin(), page.Items.end());
+        report.ShippedPictures += page.Items.size();
+    }
+    std::sort(shippedLibrary.Images.begin(), shippedLibrary.Images.end(),
+              [](const ImageInfoPtr& a, const ImageInfoPtr& b) { return a->Key > b->Key; });
+    PG_TRY_VOID(WriteGraph(assets / config.PagesFileName, shippedIndex));
+    PG_TRY_VOID(WriteGraph(assets / config.LibraryFileName, shippedLibrary));
+    PG_TRY_VOID(WriteGraph(assets / config.ServersFileName, servers));
+    PG_TRY_VOID(WriteGraph(assets / config.LockitFileName, table));
+    return report;
+}
+
+} // namespace pg::tool

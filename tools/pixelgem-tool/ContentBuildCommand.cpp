@@ -1,0 +1,51 @@
+// pixelgem-tool content-build SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] [--lockit FILE]
+//                              [--server URL]... [--month YYYY-MM] [--library N] [--shipped-pages N]
+#include "Command.h"
+#include "ContentBuild.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pg::tool {
+namespace {
+
+int Run(const Args& args) {
+    ContentBuildOptions options;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (a == "--assets" && hasValue) options.AssetsDir = args[++i];
+        else if (a == "--config" && hasValue) options.ConfigFile = args[++i];
+        else if (a == "--lockit" && hasValue) options.LockitFile = args[++i];
+        else if (a == "--server" && hasValue) options.Servers.push_back(args[++i]);
+        else if (a == "--month" && hasValue) options.ShippedMonth = args[++i];
+        else if (a == "--library" && hasValue) options.LibraryLimit = std::size_t(std::atoll(args[++i].c_str()));
+        else if (a == "--shipped-pages" && hasValue) options.ShippedLibraryPages = std::size_t(std::atoll(args[++i].c_str()));
+        else if (a.starts_with("--")) {
+            std::fprintf(stderr, "error: unknown option %s\n", a.c_str());
+            return 2;
+        } else paths.push_back(a);
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "usage: pixelgem-tool content-build SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] "
+                             "[--lockit FILE] [--server URL]... [--month YYYY-MM] [--library N] [--shipped-pages N]\n");
+        return 2;
+    }
+    auto report = BuildContentRelease(paths[0], paths[1], options);
+    if (!report) {
+        std::fprintf(stderr, "error: %s\n", report.Message().c_str());
+        return 1;
+    }
+    std::printf("release %s: %zu library pictures, %zu daily pictures, %zu pages", paths[1].c_str(),
+                report->LibraryPictures, report->DailyPictures, report->Pages);
+    if (!options.AssetsDir.empty())
+        std::printf("; shipped %zu pictures into %s", report->ShippedPictures, options.AssetsDir.c_str());
+    std::printf("\n");
+    return 0;
+}
+
+Registration reg{"content-build", "SOURCE_DIR RELEASE_DIR [--assets DIR]  write the content server's release folder", &Run};
+
+} // namespace
+} // namespace pg::tool
