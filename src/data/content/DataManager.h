@@ -69,7 +69,8 @@ public:
     static constexpr std::size_t kMaxPageItems = 10000;
     static constexpr std::size_t kMaxPages = 10000;
 
-    // Creates the storage (and its download folders) and starts the server-list update.
+    // Creates the storage (and its download folders) and starts the server-list update. The
+    // configuration is kept by reference and must outlive the loader (it lives for the run).
     DataManager(const GameConfig& gameConfig, DataManagerContext context);
 
     void GetLibraryInfo(LibraryCallback callback) override;
