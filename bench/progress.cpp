@@ -1,7 +1,7 @@
 // The progress store: rebuilding the picture lists from a library of 5,000 entries and a
 // "Progress" folder of 2,000 files (target: under 20 ms), and saving one record at a save point,
 // atomic replace included (report the median). Each is measured beside a baseline: the bare folder
-// listing, and a plain overwrite of the same bytes without temporary file, flush or rename.
+// listing, and a plain write of the same bytes to a new file without flush or rename.
 #include "data/progress/ProgressManager.h"
 #include "data/storage/LoadingLocal.h"
 #include "engine/Log.h"
@@ -119,7 +119,7 @@ void BM_SaveRecord(benchmark::State& state) {
     state.counters["bytes"] = double(std::filesystem::file_size(f.root / "Progress" / (info->Key + ".sfs")));
 }
 
-void BM_BaselinePlainOverwrite(benchmark::State& state) {
+void BM_BaselinePlainWrite(benchmark::State& state) {
     Fixture& f = Shared();
     ProgressManager& manager = *ProgressManager::Instance();
     manager.UpdateLibrary(f.images, &f.own);
@@ -127,7 +127,10 @@ void BM_BaselinePlainOverwrite(benchmark::State& state) {
     files::Bytes bytes = manager.GetImageProgressData(info->Key)->ToBytes();
     std::filesystem::path path = f.root / "plain.sfs";
     for (auto _ : state) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        // A new file each time: truncating in place makes the file system flush (as a rename over
+        // the old file does), which would hide what the flush costs.
+        std::filesystem::remove(path);
+        std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 }
@@ -137,6 +140,6 @@ void BM_BaselinePlainOverwrite(benchmark::State& state) {
 BENCHMARK(BM_UpdateLibrary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BaselineListProgressFolder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BaselinePlainOverwrite)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BaselinePlainWrite)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -53,9 +53,12 @@ TEST_F(ProgressRecords, CreationMakesTheFolderAndReadsNoRecordUntilAskedFor) {
     EXPECT_TRUE(c->Finished);
     EXPECT_FALSE(c->Started);
     EXPECT_FALSE(c->Progress.has_value());
+    ManualWallClock recordClock(DateTime::FromParts(2024, 2, 29, 12));
+    const WallClock* previous = ImageProgressData::SetClock(&recordClock);
     ImageProgressPtr d = manager.GetImageProgressData("d");
+    ImageProgressData::SetClock(previous);
     EXPECT_FALSE(d->Started || d->Finished);
-    EXPECT_NE(d->DateChange, 0);
+    EXPECT_EQ(d->DateChange, recordClock.Now().Ticks); // a fresh record is dated now
     EXPECT_EQ(manager.GetImageProgressData("nobody"), nullptr);
     EXPECT_EQ(manager.Data().ImageProgressDatas.size(), 3u); // b was never asked for
 }

@@ -5,6 +5,7 @@
 #include "data/storage/LoadingLocal.h"
 #include "engine/Log.h"
 #include "engine/time/Routines.h"
+#include "model/DateTicks.h"
 
 #include <algorithm>
 
@@ -123,7 +124,7 @@ bool ProgressManager::GetDailyDate(std::string_view imageKey, DateTime& date) co
 
 ImageProgressPtr ProgressManager::FreshRecord(std::string_view key) const {
     auto record = std::make_shared<ImageProgressData>(std::string(key));
-    record->DateChange = Now().Ticks;
+    record->DateChange = ticks::LocalNow(); // the records' own clock, as UpdateProgress uses
     return record;
 }
 
