@@ -4,7 +4,7 @@
 #include "app/config/RemoteConfigs.h"
 #include "content/PictureManifest.h"
 #include "data/content/ContentAddress.h"
-#include "data/content/LockitInfo.h"
+#include "data/localization/LockitInfo.h"
 #include "data/content/RemoteConfigHttpFetcher.h"
 #include "data/library/LibraryInfo.h"
 #include "data/library/LibraryPageImageList.h"

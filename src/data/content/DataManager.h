@@ -14,7 +14,7 @@
 // file are dropped; an image that does not decode is neither shown nor cached. Each of these is
 // logged and the content the device had stays.
 #include "app/config/GameConfig.h"
-#include "data/content/LockitInfo.h"
+#include "data/localization/LockitInfo.h"
 #include "data/content/ServerDataManager.h"
 #include "data/library/LibraryInfo.h"
 #include "data/library/LibraryPageImageList.h"

@@ -1,10 +1,12 @@
-#include "data/content/LockitInfo.h"
+#include "data/localization/LockitInfo.h"
 
 #include "data/library/LibraryGraphs.h"
 #include "data/serialization/NrbfBuilder.h"
 #include "data/serialization/NrbfLookup.h"
 #include "engine/Log.h"
 #include "platform/json/Json.h"
+
+#include <algorithm>
 
 namespace pg {
 namespace {
@@ -22,19 +24,65 @@ Result<std::string> TextOf(const nrbf::Value& value) {
     return *text;
 }
 
+void Remember(std::vector<std::string>& order, const std::string& locale) {
+    if (std::find(order.begin(), order.end(), locale) == order.end()) order.push_back(locale);
+}
+
 } // namespace
+
+std::optional<std::string_view> LocaleLanguage(std::string_view locale) {
+    std::size_t cut = locale.find('-');
+    if (cut == std::string_view::npos) cut = locale.find('_');
+    if (cut == std::string_view::npos) return std::nullopt;
+    return locale.substr(0, cut);
+}
+
+const std::string* LockitInfo::Find(std::string_view locale, std::string_view key) const {
+    auto texts = Localization.find(locale);
+    if (texts == Localization.end()) return nullptr;
+    auto text = texts->second.find(key);
+    if (text == texts->second.end() || text->second.empty()) return nullptr;
+    return &text->second;
+}
+
+std::string LockitInfo::operator[](std::string_view key) const {
+    if (const std::string* text = Find(CurrentLocale, key)) return *text;
+    if (auto language = LocaleLanguage(CurrentLocale))
+        if (const std::string* text = Find(*language, key)) return *text;
+    if (const std::string* text = Find(DefaultLocale, key)) return *text;
+    return std::string(key);
+}
+
+std::vector<std::string> LockitInfo::Locales() const {
+    std::vector<std::string> locales;
+    for (const std::string& locale : LocaleOrder)
+        if (Localization.count(locale)) Remember(locales, locale);
+    for (const auto& [locale, texts] : Localization) Remember(locales, locale);
+    return locales;
+}
+
+std::string LockitInfo::SelectLocale(std::string_view locale, std::span<const std::string> configuredLocales) const {
+    if (std::find(configuredLocales.begin(), configuredLocales.end(), locale) != configuredLocales.end())
+        return std::string(locale);
+    if (auto language = LocaleLanguage(locale))
+        if (Localization.count(*language)) return std::string(*language);
+    std::vector<std::string> locales = Locales();
+    return locales.empty() ? std::string(DefaultLocale) : locales.front();
+}
 
 bool LockitInfo::Parse(std::string_view text) {
     auto parsed = json::ParseObject(text);
     if (!parsed.Ok()) return false;
     const json::Value* table = json::FindMember(*parsed, "localization");
     std::map<std::string, Texts, std::less<>> localization;
+    std::vector<std::string> order;
     if (table && table->is_object()) {
         for (const auto& [locale, texts] : table->items()) {
             if (!texts.is_object()) {
                 Log::Warning("[LockitInfo] locale " + locale + " is not an object; skipped");
                 continue;
             }
+            Remember(order, locale);
             Texts& out = localization[locale];
             for (const auto& [key, value] : texts.items())
                 out[key] = value.is_string() ? value.get<std::string>() : std::string();
@@ -43,14 +91,15 @@ bool LockitInfo::Parse(std::string_view text) {
         Log::Warning("[LockitInfo] member localization is not an object");
     }
     Localization = std::move(localization);
+    LocaleOrder = std::move(order);
     return true;
 }
 
 std::string LockitInfo::ToJson() const {
     json::Value table = json::Value::object();
-    for (const auto& [locale, texts] : Localization) {
+    for (const std::string& locale : Locales()) {
         json::Value entries = json::Value::object();
-        for (const auto& [key, value] : texts) entries[key] = value;
+        for (const auto& [key, value] : Localization.find(locale)->second) entries[key] = value;
         table[locale] = std::move(entries);
     }
     json::Value root = json::Value::object();
@@ -64,7 +113,8 @@ Result<nrbf::Graph> LockitInfo::ToGraph() const {
         kLockitLocale, kLibrary,
         {{"Texts", nrbf::GraphBuilder::DictionaryType(nrbf::TypeRef::String(), nrbf::TypeRef::String())}});
     std::vector<std::pair<nrbf::Value, nrbf::Value>> locales;
-    for (const auto& [locale, texts] : Localization) {
+    for (const std::string& locale : Locales()) {
+        const Texts& texts = Localization.find(locale)->second;
         std::vector<std::pair<nrbf::Value, nrbf::Value>> entries;
         entries.reserve(texts.size());
         for (const auto& [key, value] : texts) entries.emplace_back(builder.String(key), builder.String(value));
@@ -95,6 +145,7 @@ Result<LockitInfo> LockitInfo::FromGraph(const nrbf::Graph& graph) {
         PG_TRY(locale, TextOf(localeValue));
         const nrbf::ObjectNode* node = textsValue.AsObject();
         if (!node) return Error("a locale of the table is not a pixelgem.LockitLocale");
+        Remember(table.LocaleOrder, locale);
         Texts& out = table.Localization[locale];
         const nrbf::Value* texts = nrbf::FindMember(*node, "Texts");
         if (!texts || texts->IsNull()) continue;

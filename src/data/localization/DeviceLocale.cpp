@@ -1,0 +1,49 @@
+#include "data/localization/DeviceLocale.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pg {
+namespace {
+
+std::string& Override() {
+    static std::string locale;
+    return locale;
+}
+
+bool IsLocaleChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+} // namespace
+
+std::optional<std::string> LocaleFromPosixName(std::string_view name) {
+    name = name.substr(0, std::min(name.find_first_of(".@"), name.size()));
+    if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
+    if (!std::all_of(name.begin(), name.end(), IsLocaleChar)) return std::nullopt;
+    std::string locale(name);
+    std::replace(locale.begin(), locale.end(), '_', '-');
+    return locale;
+}
+
+std::string LocaleFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(variable);
+        if (!value || !*value) continue;
+        return LocaleFromPosixName(value).value_or("en");
+    }
+    return "en";
+}
+
+std::string DeviceLocale() {
+    if (!Override().empty()) return Override();
+    return LocaleFromEnvironment([](const char* name) { return std::getenv(name); });
+}
+
+bool SetDeviceLocaleOverride(std::string_view locale) {
+    std::optional<std::string> parsed = LocaleFromPosixName(locale);
+    Override() = parsed.value_or("");
+    return parsed.has_value() || locale.empty();
+}
+
+} // namespace pg

@@ -1,0 +1,50 @@
+#include "data/localization/LocalizationManager.h"
+
+namespace pg {
+namespace {
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+std::unique_ptr<LocalizationManager> LocalizationManager::instance_;
+
+void LocalizationManager::Init(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
+                               std::vector<std::string> configuredLocales) {
+    instance_ = std::make_unique<LocalizationManager>(std::move(lockitInfo), locale, configuredLocales);
+}
+
+std::string LocalizationManager::Text(std::string_view key) {
+    return instance_ ? instance_->GetString(key) : std::string(key);
+}
+
+std::string LocalizationManager::TableLocale(std::string_view deviceLocale) {
+    std::string locale(deviceLocale);
+    if (locale.starts_with("ja")) locale = ReplaceAll(std::move(locale), "ja", "jp");
+    if (locale.starts_with("zh")) locale = ReplaceAll(std::move(locale), "zh", "cn");
+    return locale;
+}
+
+LocalizationManager::LocalizationManager(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
+                                         const std::vector<std::string>& configuredLocales)
+    : lockitInfo_(lockitInfo ? std::move(lockitInfo) : std::make_shared<LockitInfo>()) {
+    lockitInfo_->CurrentLocale = TableLocale(locale);
+    std::string selected = lockitInfo_->SelectLocale(lockitInfo_->CurrentLocale, configuredLocales);
+    if (selected == "ru") currentLanguage_ = SystemLanguage::Russian;
+    else if (selected == "es") currentLanguage_ = SystemLanguage::Spanish;
+    else currentLanguage_ = SystemLanguage::English;
+}
+
+std::string LocalizationManager::GetString(std::string_view key) const { return (*lockitInfo_)[key]; }
+
+std::string LocalizationManager::GetString(std::optional<std::string_view> key, std::string_view defaultValue) const {
+    if (!key) return std::string(defaultValue);
+    std::string text = GetString(*key);
+    return text == *key ? std::string(defaultValue) : text;
+}
+
+} // namespace pg

@@ -1,0 +1,49 @@
+// The device locale on the desktop: from the environment, or the program's override.
+#include "data/localization/DeviceLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace pg {
+namespace {
+
+TEST(LocalizationDeviceLocale, EnvironmentVariablesInOrderOfPrecedence) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* expected;
+    } cases[] = {
+        {{{"LANG", "de_DE.UTF-8"}}, "de-DE"},
+        {{{"LANG", "fr_CA.ISO-8859-1@euro"}}, "fr-CA"},
+        {{{"LANG", "pt"}}, "pt"},
+        {{{"LC_MESSAGES", "es_ES.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "es-ES"},
+        {{{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "es_ES"}, {"LANG", "de_DE"}}, "ru-RU"},
+        {{{"LC_ALL", ""}, {"LANG", "de_DE"}}, "de-DE"},           // empty counts as unset
+        {{{"LC_ALL", "C"}, {"LANG", "de_DE"}}, "en"},             // LC_ALL decides, and C has no language
+        {{{"LANG", "C.UTF-8"}}, "en"},
+        {{{"LANG", "POSIX"}}, "en"},
+        {{{"LANG", "../../etc"}}, "en"},
+        {{}, "en"},
+    };
+    for (const Case& c : cases) {
+        auto getenv = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(LocaleFromEnvironment(getenv), c.expected) << c.expected;
+    }
+}
+
+TEST(LocalizationDeviceLocale, OverrideWinsUntilCleared) {
+    EXPECT_TRUE(SetDeviceLocaleOverride("de_AT.UTF-8"));
+    EXPECT_EQ(DeviceLocale(), "de-AT");
+    EXPECT_TRUE(SetDeviceLocaleOverride("ja-JP"));
+    EXPECT_EQ(DeviceLocale(), "ja-JP");
+    EXPECT_FALSE(SetDeviceLocaleOverride("de DE"));
+    EXPECT_TRUE(SetDeviceLocaleOverride(""));
+    EXPECT_EQ(DeviceLocale(), LocaleFromEnvironment([](const char* name) { return std::getenv(name); }));
+}
+
+} // namespace
+} // namespace pg
