@@ -1,14 +1,74 @@
+// pixelgem: the game's window. See README.md for the flags and keys.
+#include "app/AppServices.h"
+#include "app/LaunchOptions.h"
+#include "app/windows/PlaceholderWindows.h"
+#include "app/windows/SplashWindow.h"
+#include "backend/SdlApp.h"
+#include "data/net/InternetManager.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Routines.h"
+#include "engine/ui/Canvas.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Start-up behind the splash: fade it in, open the menu under it, fade it out.
+pg::Task<> StartUp(pg::WindowManager& windows, pg::SplashWindow& splash) {
+    splash.Activate();
+    co_await pg::WaitUntil([&splash] { return !splash.Animating(); });
+    co_await pg::Delay(0.5);
+    windows.OpenMenuWindow();
+    splash.Deactivate();
+    co_await pg::WaitUntil([&splash] { return splash.State() == pg::WindowState::Inactive; });
+    windows.UpdateBanner();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--data-dir" && i + 1 < argc) pg::paths::SetPrivateFolder(argv[++i]);
+    auto parsed = pg::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::fprintf(stderr, "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
+                             "[--screenshot-after SECONDS FILE]\n",
+                     parsed.Message().c_str());
+        return 2;
     }
-    std::printf("pixelgem: private folder %s, assets %s\n", pg::paths::PrivateFolder().c_str(),
-                pg::paths::AssetsFolder().c_str());
-    return 0;
+    pg::LaunchOptions options = std::move(*parsed);
+    pg::LaunchOptions::SetCurrent(options);
+    if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
+    if (options.Offline) pg::InternetManager::SetForcedOffline(true);
+    pg::AppServices::Start();
+
+    pg::World world;
+    pg::backend::AppOptions appOptions;
+    appOptions.ScreenshotAfter = options.ScreenshotAfter;
+    appOptions.ScreenshotFile = options.ScreenshotFile;
+    auto app = pg::backend::SdlApp::Create(world, appOptions);
+    if (!app) {
+        std::fprintf(stderr, "pixelgem: %s\n", app.Message().c_str());
+        return 1;
+    }
+
+    pg::GameObject& canvasObject = world.CreateUiObject("canvas");
+    auto& canvas = canvasObject.AddComponent<pg::ui::Canvas>();
+    canvas.ReferenceResolution = {1080, 1920};
+    canvas.Match = 0.5f;
+    auto& windows = canvasObject.AddComponent<pg::WindowManager>();
+    windows.WindowParent = &canvasObject;
+    pg::RegisterPlaceholderWindows(windows);
+    pg::SplashWindow& splash = pg::SplashWindow::Create(canvasObject, "pixelgem");
+    splash.Object().SetActive(false);
+    windows.SetSplashWindow(&splash);
+    pg::StartRoutine(world.Root().Life(), StartUp(windows, splash));
+
+    int code = (*app)->Run();
+    app.Value().reset();
+    pg::AppServices::Stop();
+    return code;
 }

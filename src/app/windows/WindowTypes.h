@@ -1,0 +1,27 @@
+#pragma once
+// The vocabulary of the window stack.
+#include <cstdint>
+
+namespace pg {
+
+enum class WindowState : std::int32_t { Inactive = 0, Active = 1 };
+
+// How a window shows and hides: sliding up from the bottom, sliding in from the right, by the
+// window's own routines, or simply switched on and off.
+enum class ActivateStyle : std::int32_t { Unknown = 0, Bottom = 1, Right = 2, Custom = 3, SetActive = 4 };
+
+// What a window wants of the advertising banner while it is on top.
+enum class BannerState : std::int32_t { Disabled = 0, Enabled = 1, Ignore = 2 };
+
+// The tabs of the menu window, as far as the window stack needs them (the menu adds the rest).
+enum class MenuWindowTabType : std::int32_t { Library = 0, Daily = 1, MyWorks = 2, Camera = 3 };
+
+// The bottom banner as the window stack drives it; the advertising manager implements it.
+class BannerControl {
+public:
+    virtual ~BannerControl() = default;
+    virtual void ShowBanner() = 0;
+    virtual void HideBanner() = 0;
+};
+
+} // namespace pg

@@ -1,0 +1,179 @@
+#include "backend/SdlApp.h"
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/image/ImageCodec.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace pg::backend {
+
+bool SdlApp::HeadlessRequested() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+Result<void> WritePng(const Image& image, const std::filesystem::path& file) {
+    PG_TRY(bytes, image::EncodePng(image));
+    return files::WriteAtomic(file, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+SdlApp::SdlApp(World& world, AppOptions options) : world_(world), options_(std::move(options)) {}
+
+Result<std::unique_ptr<SdlApp>> SdlApp::Create(World& world, AppOptions options) {
+    std::unique_ptr<SdlApp> app(new SdlApp(world, std::move(options)));
+    PG_TRY_VOID(app->Open());
+    return app;
+}
+
+Result<void> SdlApp::Open() {
+    headless_ = HeadlessRequested();
+    if (headless_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    // Touch is read from finger events; the mouse events SDL makes from them would double it.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error(std::string("SDL video: ") + SDL_GetError());
+    videoStarted_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(options_.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.Width,
+                               options_.Height, flags);
+    if (!window_) return Error(std::string("cannot open the window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, headless_ ? SDL_RENDERER_SOFTWARE : 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Error(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    Log::Info(std::string("[backend] renderer ") + (info.name ? info.name : "?") + (headless_ ? " (headless)" : ""));
+
+    if (auto font = fonts_.Add(paths::AssetsFolder() / "fonts" / "DejaVuSans.ttf"); font) world_.SetFonts(&fonts_);
+    device_ = std::make_unique<SdlRenderDevice>(renderer_, &fonts_);
+    if (options_.Audio && audio_.Open()) world_.SetAudio(&audio_);
+    SyncScreenSize();
+    return {};
+}
+
+SdlApp::~SdlApp() {
+    world_.SetFonts(nullptr);
+    world_.SetAudio(nullptr);
+    fonts_.ReleaseTextures();
+    device_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlApp::SyncScreenSize() { world_.SetScreenSize(device_->OutputSize()); }
+
+// Window points (top-left origin) to engine pixels (bottom-left origin) on a high-DPI screen.
+Vec2 SdlApp::ToScreen(float windowX, float windowY) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 out = device_->OutputSize();
+    float sx = ww > 0 ? out.x / ww : 1, sy = wh > 0 ? out.y / wh : 1;
+    return {windowX * sx, out.y - windowY * sy};
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+    InputSystem& input = world_.Input();
+    Vec2 out = device_->OutputSize();
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncScreenSize();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        input.Push(PointerInput{PointerAction::Down, ToScreen(float(e.button.x), float(e.button.y)), 0});
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        input.Push(PointerInput{PointerAction::Move, ToScreen(float(e.motion.x), float(e.motion.y)), 0});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        input.Push(PointerInput{PointerAction::Up, ToScreen(float(e.button.x), float(e.button.y)), 0});
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // One finger at a time: the first one down is followed until it lifts.
+        if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
+        if (!finger_ || *finger_ != e.tfinger.fingerId) break;
+        PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                               : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                        : PointerAction::Move;
+        if (e.type == SDL_FINGERUP) finger_.reset();
+        input.Push(PointerInput{action, {e.tfinger.x * out.x, (1 - e.tfinger.y) * out.y}, 1});
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.Push(KeyInput{Key::Back, true});
+        if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::PrivateFolder() / "scr.png");
+        break;
+    default: break;
+    }
+}
+
+void SdlApp::DrawFrame() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    device_->Draw(world_.LastDrawList());
+}
+
+void SdlApp::Step(double seconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    world_.RunFrame(seconds);
+    DrawFrame();
+    if (pendingShot_) {
+        std::filesystem::path file = std::move(*pendingShot_);
+        pendingShot_.reset();
+        auto image = device_->ReadScreen();
+        Result<void> written = image ? WritePng(*image, file) : Result<void>(image.Err());
+        if (written) Log::Info("[backend] screenshot " + file.string());
+        else Log::Error("[backend] screenshot failed: " + written.Message());
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+Result<Image> SdlApp::CaptureScreen() {
+    DrawFrame();
+    return device_->ReadScreen();
+}
+
+int SdlApp::Run() {
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration<double>(1.0 / World::TargetFrameRate);
+    auto last = Clock::now();
+    double elapsed = 0;
+    bool shotRequested = false;
+    while (!quit_) {
+        auto start = Clock::now();
+        double dt = std::chrono::duration<double>(start - last).count();
+        last = start;
+        elapsed += dt;
+        if (options_.ScreenshotAfter && !shotRequested && elapsed >= *options_.ScreenshotAfter) {
+            ScreenshotNextFrame(options_.ScreenshotFile);
+            shotRequested = true;
+            Step(dt);
+            break;
+        }
+        Step(dt);
+        auto spent = Clock::now() - start;
+        if (spent < frame) std::this_thread::sleep_for(frame - spent);
+    }
+    return 0;
+}
+
+} // namespace pg::backend

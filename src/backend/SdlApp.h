@@ -1,0 +1,87 @@
+#pragma once
+// The window of the game: an SDL window (portrait, resizable, high-DPI aware) with a renderer
+// chosen by SDL, running the world's frames at 60 per second. SDL events are the only input:
+// mouse and touch become pointer samples, Escape (and the phone's back key) the back key, S saves
+// a screenshot "scr.png" in the private folder. Tests drive the same path by pushing SDL events.
+//
+// Headless (SDL_VIDEODRIVER=offscreen) the software renderer draws into memory and audio uses
+// SDL's dummy driver when SDL_AUDIODRIVER says so; audio that fails to open leaves the game silent.
+#include "backend/SdlAudio.h"
+#include "backend/SdlFonts.h"
+#include "backend/SdlRenderDevice.h"
+#include "engine/Result.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pg {
+class World;
+}
+
+namespace pg::backend {
+
+struct AppOptions {
+    int Width = 540;
+    int Height = 960;
+    std::string Title = "pixelgem";
+    bool Audio = true;
+    // Capture the frame drawn once this many seconds have run, write it here, then quit.
+    std::optional<double> ScreenshotAfter;
+    std::filesystem::path ScreenshotFile;
+};
+
+class SdlApp {
+public:
+    static Result<std::unique_ptr<SdlApp>> Create(World& world, AppOptions options);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    // Runs frames until the window closes (or the screenshot flag has done its work); the exit code.
+    int Run();
+    // One frame that lasted `seconds`: events, the world's frame, drawing, presenting.
+    void Step(double seconds);
+    void HandleEvent(const SDL_Event& event);
+    bool QuitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+
+    // Writes the next frame, as drawn before it is presented, as a PNG file.
+    void ScreenshotNextFrame(std::filesystem::path file) { pendingShot_ = std::move(file); }
+    // The last frame drawn again, read back now.
+    Result<Image> CaptureScreen();
+
+    SdlRenderDevice& Device() { return *device_; }
+    SdlFonts& Fonts() { return fonts_; }
+    bool Headless() const { return headless_; }
+    static bool HeadlessRequested();
+
+private:
+    SdlApp(World& world, AppOptions options);
+    Result<void> Open();
+    Vec2 ToScreen(float windowX, float windowY) const;
+    void SyncScreenSize();
+    void DrawFrame();
+
+    World& world_;
+    AppOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoStarted_ = false;
+    bool headless_ = false;
+    SdlFonts fonts_;
+    SdlAudio audio_;
+    std::unique_ptr<SdlRenderDevice> device_;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    std::optional<SDL_FingerID> finger_;
+    std::optional<std::filesystem::path> pendingShot_;
+};
+
+// Encodes an image as PNG and writes it atomically.
+Result<void> WritePng(const Image& image, const std::filesystem::path& file);
+
+} // namespace pg::backend

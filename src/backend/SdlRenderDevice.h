@@ -1,0 +1,62 @@
+#pragma once
+// Draws the engine's draw lists with an SDL_Renderer: triangles through SDL_RenderGeometry
+// (the engine has already projected them to pixels), text through SdlFonts, off-screen passes
+// into target textures that ReadPixels reads back. Engine textures are uploaded on first use and
+// again when their version changes. Rows are flipped on upload (SDL's first row is the top) and
+// v with them, which also keeps SDL's software renderer on its correct path for plain quads.
+#include "engine/render/RenderDevice.h"
+#include "platform/image/Image.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace pg::backend {
+
+class SdlFonts;
+
+class SdlRenderDevice : public RenderDevice {
+public:
+    SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+    void Draw(const DrawList& list) override;
+    Result<std::vector<std::uint8_t>> ReadPixels(const RenderTarget& target) override;
+
+    // The screen as drawn so far this frame (call before presenting); row 0 at the bottom.
+    Result<Image> ReadScreen();
+    Vec2 OutputSize() const;
+
+    // Textures alive on the renderer, for tests.
+    std::size_t TextureCount() const { return textures_.size(); }
+
+private:
+    struct Uploaded {
+        SDL_Texture* Texture = nullptr;
+        std::uint64_t Version = 0;
+        std::weak_ptr<pg::Texture> Source;
+    };
+    SDL_Texture* Upload(const TexturePtr& texture);
+    SDL_Texture* TargetTexture(const RenderTargetPtr& target);
+    void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
+    void Forget();
+
+    SDL_Renderer* renderer_;
+    SdlFonts* fonts_;
+    std::unordered_map<std::uint64_t, Uploaded> textures_;
+    struct Target {
+        SDL_Texture* Texture = nullptr;
+        std::weak_ptr<RenderTarget> Source;
+    };
+    std::unordered_map<std::uint64_t, Target> targets_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<std::uint8_t> upload_;
+    std::uint64_t frames_ = 0;
+};
+
+} // namespace pg::backend

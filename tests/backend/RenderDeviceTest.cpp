@@ -1,0 +1,127 @@
+// Drawing draw lists with the SDL renderer and reading them back: orientation, filtering,
+// clipping, text, and the texture uploads.
+#include "BackendFixture.h"
+
+#include "engine/render/DrawList.h"
+
+namespace pg::backendtest {
+
+namespace {
+
+const Rgba8 Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255}, White{255, 255, 255, 255};
+
+// 4 × 4 texels in quadrants: red bottom-left, green bottom-right, blue top-left, white top-right
+// (row 0 first). SDL's software triangle path mis-samples 2 × 2 textures, so 4 × 4 it is.
+TexturePtr Quadrants() {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            Rgba8 c = y < 2 ? (x < 2 ? Red : Green) : (x < 2 ? Blue : White);
+            px.insert(px.end(), {c.R, c.G, c.B, c.A});
+        }
+    return Texture::Create(4, 4, px, TextureFilter::Point);
+}
+
+Rgba8 At(const std::vector<std::uint8_t>& px, int width, int x, int y) {
+    const std::uint8_t* p = &px[(std::size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+struct Target {
+    RenderTargetPtr Image = RenderTarget::Create(8, 8);
+    DrawList List;
+    DrawWriter Out{List};
+    Target() {
+        DrawPass& pass = Out.BeginPass(Image, {8, 8});
+        pass.Clear = true;
+        pass.ClearColor = {0, 0, 0, 1};
+    }
+    void Quad(const TexturePtr& texture, pg::Rect r, Color tint = colors::White, pg::Rect uv = {{0, 0}, {1, 1}}) {
+        Vec2 corners[4] = {r.Min, {r.Max.x, r.Min.y}, r.Max, {r.Min.x, r.Max.y}};
+        Out.AddQuad(texture, corners, uv, tint);
+    }
+};
+
+} // namespace
+
+TEST_F(Headless, TexturedQuadsKeepTheirOrientationInTheTarget) {
+    struct Case {
+        const char* Name;
+        pg::Rect Uv;
+        bool Tilted; // not an axis-aligned rectangle on screen: drawn as plain triangles
+        Rgba8 BottomLeft, BottomRight, TopLeft, TopRight;
+    };
+    for (const Case& c : {Case{"plain", {{0, 0}, {1, 1}}, false, Red, Green, Blue, White},
+                          Case{"mirrored", {{1, 0}, {0, 1}}, false, Green, Red, White, Blue},
+                          Case{"upside down", {{0, 1}, {1, 0}}, false, Blue, White, Red, Green},
+                          Case{"tilted", {{0, 0}, {1, 1}}, true, Red, Green, Blue, White}}) {
+        SCOPED_TRACE(c.Name);
+        Target t;
+        Vec2 corners[4] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+        if (c.Tilted) corners[2].x = 9; // a slightly skewed quad
+        t.Out.AddQuad(Quadrants(), corners, c.Uv, colors::White);
+        app->Device().Draw(t.List);
+        auto px = app->Device().ReadPixels(*t.Image);
+        ASSERT_TRUE(px) << px.Message();
+        ASSERT_EQ(px->size(), 8u * 8 * 4);
+        EXPECT_EQ(At(*px, 8, 1, 1), c.BottomLeft); // row 0 of the read-back is the bottom
+        EXPECT_EQ(At(*px, 8, 6, 1), c.BottomRight);
+        EXPECT_EQ(At(*px, 8, 1, 6), c.TopLeft);
+        EXPECT_EQ(At(*px, 8, 6, 6), c.TopRight);
+    }
+}
+
+TEST_F(Headless, ClipTintAndReuploadAfterAChange) {
+    Target t;
+    auto solid = Texture::Solid(4, 4, colors::White);
+    t.Out.SetClip(nullptr);
+    pg::Rect clip{{0, 0}, {4, 8}};
+    t.Out.SetClip(&clip);
+    t.Quad(solid, {{0, 0}, {8, 8}}, Color(0, 1, 0, 1)); // tinted green, only the left half
+    t.Out.SetClip(nullptr);
+    app->Device().Draw(t.List);
+    auto px = *app->Device().ReadPixels(*t.Image);
+    EXPECT_EQ(At(px, 8, 1, 4), Green);
+    EXPECT_EQ(At(px, 8, 6, 4), (Rgba8{0, 0, 0, 255}));
+
+    solid->SetPixels(std::vector<std::uint8_t>(4 * 4 * 4, 0x80)); // new version: uploaded again
+    app->Device().Draw(t.List);
+    px = *app->Device().ReadPixels(*t.Image);
+    Rgba8 c = At(px, 8, 1, 4);
+    EXPECT_EQ(c.R, 0);
+    EXPECT_NEAR(c.G, 0x40, 2); // half-transparent grey, tinted green, over black
+    EXPECT_EQ(app->Device().TextureCount(), 1u);
+}
+
+TEST_F(Headless, ReadingATargetNeverDrawnIsAnError) {
+    auto never = RenderTarget::Create(4, 4);
+    EXPECT_FALSE(app->Device().ReadPixels(*never));
+}
+
+TEST_F(Headless, TextIsMeasuredAndDrawnWithTheBundledFont) {
+    const ui::FontMetrics& m = world.Fonts();
+    EXPECT_GT(m.Advance(0, 32, U'W'), m.Advance(0, 32, U'i'));
+    EXPECT_NEAR(m.Advance(0, 64, U'W'), 2 * m.Advance(0, 32, U'W'), 0.01);
+    EXPECT_GT(m.LineHeight(0, 32), m.Ascent(0, 32));
+
+    RenderTargetPtr image = RenderTarget::Create(64, 32);
+    DrawList list;
+    DrawWriter out(list);
+    DrawPass& pass = out.BeginPass(image, {64, 32});
+    pass.Clear = true;
+    pass.ClearColor = {0, 0, 0, 1};
+    out.AddText(TextRun{0, 20, colors::White, {4, 8}, "Hi"});
+    app->Device().Draw(list);
+    auto px = *app->Device().ReadPixels(*image);
+    int lit = 0, litBelowBaseline = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (At(px, 64, x, y).R > 128) {
+                ++lit;
+                if (y < 7) ++litBelowBaseline;
+            }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(litBelowBaseline, 0); // "Hi" stands on its baseline
+}
+
+} // namespace pg::backendtest

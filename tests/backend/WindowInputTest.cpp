@@ -1,0 +1,96 @@
+// SDL events through the window's own path: mouse and touch taps on the placeholder menu, the
+// back key, and the screenshot key.
+#include "BackendFixture.h"
+
+#include "app/windows/PlaceholderWindows.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/image/ImageCodec.h"
+
+namespace pg::backendtest {
+
+class WindowInput : public Headless {
+protected:
+    WindowManager* manager = nullptr;
+
+    void SetUp() override {
+        Headless::SetUp();
+        GameObject& canvas = world.CreateUiObject("canvas");
+        canvas.AddComponent<ui::Canvas>().ReferenceResolution = {1080, 1920};
+        manager = &canvas.AddComponent<WindowManager>();
+        manager->WindowParent = &canvas;
+        RegisterPlaceholderWindows(*manager);
+        manager->OpenMenuWindow();
+        Frames(2);
+    }
+    std::string Top() const { return manager->TopWindow() ? manager->TopWindow()->GetName() : "none"; }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+    static void Finger(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Push(e);
+    }
+    static void KeyDown(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+};
+
+TEST_F(WindowInput, MouseTapOpensTheSheetAndEscapeClosesIt) {
+    // The "Open" button sits in the middle of the 540 × 960 window.
+    Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    Frames(1);
+    Mouse(SDL_MOUSEBUTTONUP, 270, 480);
+    Frames(1);
+    EXPECT_EQ(Top(), "PlaceholderSheetWindow");
+    Frames(30);
+    KeyDown(SDLK_ESCAPE);
+    Frames(30);
+    EXPECT_EQ(Top(), "PlaceholderMenuWindow");
+    EXPECT_FALSE(manager->Template(PlaceholderSheetWindow::TemplateName)->Object().ActiveSelf());
+}
+
+TEST_F(WindowInput, TouchTapOpensTheSheetAndMissesDoNothing) {
+    Finger(SDL_FINGERDOWN, 0.1f, 0.9f); // beside the button
+    Frames(1);
+    Finger(SDL_FINGERUP, 0.1f, 0.9f);
+    Frames(1);
+    EXPECT_EQ(Top(), "PlaceholderMenuWindow");
+    Finger(SDL_FINGERDOWN, 0.5f, 0.5f);
+    Frames(1);
+    Finger(SDL_FINGERUP, 0.5f, 0.5f);
+    Frames(1);
+    EXPECT_EQ(Top(), "PlaceholderSheetWindow");
+}
+
+TEST_F(WindowInput, KeySSavesAScreenshotInThePrivateFolder) {
+    auto folder = TempFolder("screenshot_key");
+    paths::SetPrivateFolder(folder);
+    KeyDown(SDLK_s);
+    Frames(1);
+    auto bytes = files::ReadAll(folder / "scr.png");
+    ASSERT_TRUE(bytes) << bytes.Message();
+    auto image = image::DecodePng(*bytes);
+    ASSERT_TRUE(image) << image.Message();
+    EXPECT_EQ(image->Width(), 540);
+    EXPECT_EQ(image->Height(), 960);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace pg::backendtest
