@@ -144,3 +144,18 @@ TEST_F(ProgressConversion, MigrateToolConvertsACopiedFolderAndReportsEachRecord)
 
     EXPECT_EQ(Migrate(Private() / "missing").Status, 2);
 }
+
+TEST_F(ProgressConversion, AnOldStoreMarkedConvertedIsNotConvertedAgainOverNewerProgress) {
+    // A former start converted it but could not delete it; the player has painted on since.
+    WriteOldStore(OldRecords());
+    ASSERT_TRUE(files::WriteAtomic(OldStore().parent_path() / "progress1.bin.converted", std::string_view("converted\n")).Ok());
+    Touch("done_1.sfs");
+    LogCapture log;
+    ProgressManager& manager = Create();
+    EXPECT_TRUE(log.Contains("converted before"));
+    EXPECT_FALSE(manager.LastConversion().Complete);
+    EXPECT_TRUE(std::filesystem::exists(OldStore()));
+    EXPECT_TRUE(Has("done_1.sfs"));
+    EXPECT_FALSE(Has("done_1.cfs"));
+    EXPECT_FALSE(Has("1643264137996.sfs"));
+}

@@ -22,6 +22,12 @@ Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings s
 
     std::filesystem::path oldFile = LoadingLocal::LocalPath() / ProgressPath / ProgressFile;
     self->conversion_.Found = files::Exists(oldFile);
+    std::filesystem::path marker = LoadingLocal::LocalPath() / ProgressPath / ConvertedMarker;
+    if (self->conversion_.Found && files::Exists(marker)) {
+        Log::Warning("[Split Saves] the old store was converted before and could not be deleted; it is left alone");
+        self->progressData_ = std::make_unique<LibraryProgressData>();
+        co_return self;
+    }
     std::optional<legacy::ProgressStore> old = legacy::ReadProgressFile(oldFile);
     self->conversion_.Read = old.has_value();
 
@@ -68,6 +74,10 @@ Task<> ProgressManager::ConvertOldStore(legacy::ProgressStore store) {
     LoadingBinary::Remove(oldFile);
     if (LoadingBinary::Exists(oldFile)) {
         Log::Error("[Split Saves] converted, but the old store could not be deleted");
+        // Converting it again at the next start would overwrite the progress made since.
+        std::filesystem::path marker = LoadingLocal::LocalPath() / ProgressPath / ConvertedMarker;
+        if (!files::WriteAtomic(marker, std::string_view("converted\n")).Ok())
+            Log::Error("[Split Saves] cannot mark the old store as converted");
         co_return;
     }
     conversion_.Complete = true;

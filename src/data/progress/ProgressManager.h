@@ -22,6 +22,9 @@ class ProgressManager final : public ILibraryProgressStore {
 public:
     static constexpr std::string_view ProgressPath = "Saves";
     static constexpr std::string_view ProgressFile = "progress1.bin";
+    // Written beside the old store when it was converted but could not be deleted, so a later
+    // start does not convert it again over newer per-picture progress.
+    static constexpr std::string_view ConvertedMarker = "progress1.bin.converted";
 
     // One record of the old store as the conversion found it (the record itself is not kept).
     struct ConvertedRecord {
