@@ -4,6 +4,7 @@
 #include "app/windows/PlaceholderWindows.h"
 #include "app/windows/SplashWindow.h"
 #include "backend/SdlApp.h"
+#include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
+    if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
+        std::fprintf(stderr, "pixelgem: --locale %s is not a language code (try de, de-DE or de_DE)\n",
+                     options.Locale.c_str());
+        return 2;
+    }
     pg::AppServices::Start();
 
     pg::World world;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace pg::tool {
 namespace {
@@ -26,6 +27,11 @@ int Run(const Args& args) {
             std::fprintf(stderr, "error: unknown option %s\n", a.c_str());
             return 2;
         } else paths.push_back(a);
+    }
+    // The game's own table, so a rebuild never replaces it with the minimal one by accident.
+    if (options.LockitFile.empty()) {
+        std::filesystem::path source = std::filesystem::path(PIXELGEM_SOURCE_DIR) / "content/localization/lockit.json";
+        if (std::filesystem::exists(source)) options.LockitFile = source;
     }
     if (paths.size() != 2) {
         std::fprintf(stderr, "usage: pixelgem-tool content-build SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] "
