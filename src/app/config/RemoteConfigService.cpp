@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/time/Routines.h"
+#include "platform/prefs/Prefs.h"
 
 #include <charconv>
 #include <limits>
@@ -26,14 +27,8 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
     return v;
 }
 
-std::optional<float> ParseFloat(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    float v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
+// Remote values read floats exactly as stored preferences do.
+std::optional<float> ParseFloat(std::string_view text) { return prefs::PrefsFloat::Decode(text); }
 
 } // namespace
 
