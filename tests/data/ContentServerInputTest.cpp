@@ -31,7 +31,7 @@ TEST_F(ContentTest, ImagesComeFromTheDeviceElseFromTheServerAndAreCached) {
         ASSERT_TRUE(texture) << round;
     }
     EXPECT_EQ(server.Hits("/release/images/" + kUnshipped + ".png"), 1) << "fetched once, then cached";
-    EXPECT_TRUE(fs::exists(data->Storage().DownloadsPath() / ("images/" + kUnshipped + ".png")));
+    EXPECT_TRUE(fs::exists(data->Storage().ImagesPath() / (kUnshipped + ".png")));
 
     // A picture that is nowhere.
     bool called = false;
@@ -42,9 +42,9 @@ TEST_F(ContentTest, ImagesComeFromTheDeviceElseFromTheServerAndAreCached) {
     // Saved and removed own pictures.
     auto png = ReadFile(Source() / "content/pictures/tutorial.png");
     EXPECT_TRUE(Run(data->SaveImageAsync("user_1", files::Bytes(png.begin(), png.end()))));
-    EXPECT_TRUE(fs::exists(data->Storage().DownloadsPath() / "images/user_1.png"));
+    EXPECT_TRUE(fs::exists(data->Storage().ImagesPath() / "user_1.png"));
     Run(data->RemoveImageAsync("user_1"));
-    EXPECT_FALSE(fs::exists(data->Storage().DownloadsPath() / "images/user_1.png"));
+    EXPECT_FALSE(fs::exists(data->Storage().ImagesPath() / "user_1.png"));
     EXPECT_FALSE(Run(data->SaveImageAsync("../escape", files::Bytes(png.begin(), png.end()))));
 }
 
@@ -58,7 +58,7 @@ TEST_F(ContentTest, HostileServerInputIsRefusedAndTheDeviceKeepsItsContent) {
     Run(data->GetImageTask("1111111111111", [&](TexturePtr t) { called = true; texture = t; }));
     EXPECT_TRUE(called);
     EXPECT_FALSE(texture);
-    EXPECT_FALSE(fs::exists(data->Storage().DownloadsPath() / "images/1111111111111.png"));
+    EXPECT_FALSE(fs::exists(data->Storage().ImagesPath() / "1111111111111.png"));
     EXPECT_TRUE(log.Contains("does not decode"));
 
     // A key that cannot name a file is never requested.
