@@ -95,14 +95,9 @@ AsyncResult<T> StorageManager::Decode(const files::Bytes& bytes, bool logFailure
 
 template <VersionedDocument T>
 AsyncResult<T> StorageManager::ReadDownloadedVersion(std::string_view fileName) const {
-    auto path = storage::ResolveUnder(downloadsPath_, fileName);
-    if (!path.Ok() || !files::Exists(*path)) return {};
-    auto bytes = files::ReadAll(*path);
-    if (!bytes.Ok()) {
-        LogFailure(bytes.Message());
-        return {};
-    }
-    return Decode<T>(*bytes, true);
+    AsyncResult<files::Bytes> bytes = ReadDownloadedBinary(fileName);
+    if (!bytes.Success()) return {};
+    return Decode<T>(bytes.Value(), true);
 }
 
 template <VersionedDocument T>
