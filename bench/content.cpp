@@ -5,7 +5,7 @@
 //                   assembled, ordered, marked and cached.
 //   UnchangedIndex  a later start: one index request, no page downloaded (target: under 50 ms).
 // Counters give the requests per run, so the "one request, no page" claim is checked too.
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "data/content/DataManager.h"
 #include "data/storage/LoadingLocal.h"
 #include "engine/time/Clock.h"

@@ -2,10 +2,10 @@
 // The application-wide services, built once at start-up in the order they depend on each other
 // and reached through this one root: preferences, the configuration asset, remote configuration,
 // the app settings, analytics with its three services, and the placement tools (built on first use).
-#include "app/ApplicationData.h"
-#include "app/analytics/AnalyticsManager.h"
-#include "app/config/GameConfig.h"
-#include "app/config/RemoteConfigService.h"
+#include "services/ApplicationData.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/config/GameConfig.h"
+#include "services/config/RemoteConfigService.h"
 #include "game/tools/GameToolsManager.h"
 #include "platform/analytics/JsonLinesPlatforms.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A small application for tests: an in-memory store, a hand-set clock, remote configuration over a
 // temporary state file, the app data and the analytics manager with a recording platform.
-#include "app/ApplicationData.h"
-#include "app/analytics/AnalyticsManager.h"
-#include "app/config/RemoteConfigService.h"
+#include "services/ApplicationData.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/config/RemoteConfigService.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 

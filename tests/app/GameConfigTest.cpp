@@ -1,4 +1,4 @@
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "engine/Log.h"
 #include "platform/Paths.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Windows that record what the stack does to them, and a headless world with a manager.
 #include "app/windows/SplashWindow.h"
-#include "app/windows/WindowManager.h"
+#include "services/windows/WindowManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TestWorld.h"
 #include "engine/ui/Canvas.h"

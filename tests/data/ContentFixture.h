@@ -4,7 +4,7 @@
 // local server, and a loader with its own private and shipped folders.
 #include "StorageFixture.h"
 
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "content/PictureManifest.h"
 #include "data/content/DataManager.h"
 #include "platform/prefs/SqlitePreferenceStore.h"

@@ -1,7 +1,7 @@
 #include "ContentBuild.h"
 
-#include "app/config/GameConfig.h"
-#include "app/config/RemoteConfigs.h"
+#include "services/config/GameConfig.h"
+#include "services/config/RemoteConfigs.h"
 #include "content/PictureManifest.h"
 #include "data/content/ContentAddress.h"
 #include "data/localization/LockitInfo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the menu until the real menu screen exists: a menu window with a title and a
 // button that opens a sheet sliding up from the bottom; the back key closes the sheet.
-#include "app/windows/WindowManager.h"
+#include "services/windows/WindowManager.h"
 
 namespace pg::ui {
 class Button;

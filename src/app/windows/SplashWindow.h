@@ -1,7 +1,7 @@
 #pragma once
 // The splash: a full-screen cover that fades in (0.3 s) over everything and out again. It is
 // shown and hidden by its own routines, so its state turns Active only once it covers the screen.
-#include "app/windows/WindowManager.h"
+#include "services/windows/WindowManager.h"
 
 namespace pg::ui {
 class CanvasGroup;

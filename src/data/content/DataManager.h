@@ -13,7 +13,7 @@
 // kMaxPageItems pictures or kMaxPages pages is refused; picture entries whose key cannot name a
 // file are dropped; an image that does not decode is neither shown nor cached. Each of these is
 // logged and the content the device had stays.
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "data/localization/LockitInfo.h"
 #include "data/content/ServerDataManager.h"
 #include "data/library/LibraryInfo.h"

@@ -9,7 +9,7 @@
 //
 // A number or true/false in the document is taken as its text ("3", "true"); objects, arrays
 // and null are skipped with a log line. A document that is not a JSON object fails the fetch.
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 #include "platform/remoteconfig/RemoteConfigPlatform.h"

@@ -5,7 +5,7 @@
 //
 // Main thread only. The walk copies the list when it starts, so a list applied meanwhile does not
 // change a walk under way.
-#include "app/config/GameConfig.h"
+#include "services/config/GameConfig.h"
 #include "data/content/ContentAddress.h"
 #include "data/library/AsyncResult.h"
 #include "data/library/IVersionedData.h"

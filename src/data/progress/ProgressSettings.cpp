@@ -1,7 +1,7 @@
 #include "data/progress/ProgressSettings.h"
 
-#include "app/ApplicationData.h"
-#include "app/config/RemoteConfigService.h"
+#include "services/ApplicationData.h"
+#include "services/config/RemoteConfigService.h"
 
 namespace pg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The three tools and the selected one. Index 0 is the vertical tool, 1 the horizontal, 2 the
 // single cell, which is always available and is what a tool that runs out falls back to.
-#include "app/config/RemoteConfigService.h"
+#include "services/config/RemoteConfigService.h"
 #include "game/tools/GameTool.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // The configuration asset (assets/config/game_config.json): the default text of every tunable
 // value, the content server's paths and the local file names, the locales, the first pictures of
 // the library and the digit images.
-#include "app/config/RemoteConfigs.h"
+#include "services/config/RemoteConfigs.h"
 #include "engine/Result.h"
 
 #include <filesystem>

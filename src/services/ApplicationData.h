@@ -2,7 +2,7 @@
 // The application-wide values that outlive a run: sessions, first-launch and version facts,
 // consent, tutorial and rating marks, player counters and the sound switches. Constructing it runs
 // the once-per-process first-launch and migration steps; NextSession counts a session.
-#include "app/SkinType.h"
+#include "services/SkinType.h"
 #include "engine/Event.h"
 #include "platform/prefs/DateTime.h"
 #include "platform/prefs/Prefs.h"

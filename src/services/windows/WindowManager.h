@@ -7,7 +7,7 @@
 //
 //   manager.RegisterTemplate("library_window", [](GameObject& parent) -> BaseWindow& { ... });
 //   manager.OpenMenuWindow();
-#include "app/windows/BaseWindow.h"
+#include "services/windows/BaseWindow.h"
 #include "engine/Event.h"
 #include "engine/time/Task.h"
 
@@ -64,6 +64,8 @@ public:
     BannerControl* Banner = nullptr;
     // How many pictures are in progress, for the tab a new session opens on; none: zero.
     std::function<int()> InProgressCount;
+    // Whether a new session may open on the works tab (the start-up wires the remote value).
+    std::function<bool()> StartingFromMyWorks;
 
     void RegisterTemplate(std::string templateName, Factory factory);
 

@@ -1,4 +1,4 @@
-#include "app/config/RemoteConfigService.h"
+#include "services/config/RemoteConfigService.h"
 
 #include "engine/Log.h"
 #include "engine/time/Routines.h"

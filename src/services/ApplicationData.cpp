@@ -1,7 +1,7 @@
-#include "app/ApplicationData.h"
+#include "services/ApplicationData.h"
 
-#include "app/analytics/AnalyticsManager.h"
-#include "app/config/RemoteConfigService.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/config/RemoteConfigService.h"
 
 #include <cstdio>
 #include <random>

@@ -6,7 +6,7 @@
 //   Custom    the window's CustomShow / CustomHide routines
 //   SetActive the object is switched on and off at once
 // A window keeps at most one show or hide animation: starting one ends the other.
-#include "app/windows/WindowTypes.h"
+#include "services/windows/WindowTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 #include "engine/time/Lifetime.h"

@@ -2,8 +2,8 @@
 // The one access point to the tunable values. Readers never wait: before start-up has finished
 // they read through to the platform service (its defaults, or values activated earlier), and
 // afterwards from a cache filled once at the end of start-up.
-#include "app/config/GameConfig.h"
-#include "app/config/RemoteConfigs.h"
+#include "services/config/GameConfig.h"
+#include "services/config/RemoteConfigs.h"
 #include "engine/Event.h"
 #include "engine/time/Task.h"
 #include "platform/remoteconfig/RemoteConfigPlatform.h"

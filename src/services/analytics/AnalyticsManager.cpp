@@ -1,7 +1,7 @@
-#include "app/analytics/AnalyticsManager.h"
+#include "services/analytics/AnalyticsManager.h"
 
-#include "app/ApplicationData.h"
-#include "app/config/RemoteConfigService.h"
+#include "services/ApplicationData.h"
+#include "services/config/RemoteConfigService.h"
 #include "engine/Log.h"
 
 #include <exception>

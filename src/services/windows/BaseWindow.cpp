@@ -1,6 +1,6 @@
-#include "app/windows/BaseWindow.h"
+#include "services/windows/BaseWindow.h"
 
-#include "app/windows/WindowManager.h"
+#include "services/windows/WindowManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

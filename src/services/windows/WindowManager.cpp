@@ -1,6 +1,5 @@
-#include "app/windows/WindowManager.h"
+#include "services/windows/WindowManager.h"
 
-#include "app/AppServices.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -132,8 +131,7 @@ void WindowManager::GoHome() {
 }
 
 MenuWindowTabType WindowManager::SessionTab() const {
-    if (!AppServices::Started()) return MenuWindowTabType::Library;
-    bool fromWorks = AppServices::Get().RemoteConfig().GetValueInt(RemoteConfigs::starting_from_my_works) == 1;
+    bool fromWorks = StartingFromMyWorks && StartingFromMyWorks();
     int inProgress = InProgressCount ? InProgressCount() : 0;
     return fromWorks && inProgress > 0 ? MenuWindowTabType::MyWorks : MenuWindowTabType::Library;
 }
