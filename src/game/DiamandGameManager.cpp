@@ -15,7 +15,7 @@
 #include "game/tools/GameToolsManager.h"
 #include "model/SourceImageHelper.h"
 #include "services/ApplicationData.h"
-#include "services/ads/AdsService.h"
+#include "services/seams/AdsService.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 

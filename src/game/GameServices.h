@@ -18,6 +18,7 @@ class ApplicationData;
 class AnalyticsManager;
 class GameToolsManager;
 class IAdsService;
+class IAudioService;
 class ProgressManager;
 
 struct GameServices {
@@ -29,6 +30,7 @@ struct GameServices {
     AnalyticsManager* Analytics = nullptr;
     GameToolsManager* Tools = nullptr;
     IAdsService* Ads = nullptr;
+    IAudioService* Audio = nullptr;
     // The progress store; none in tests that hand records over directly.
     ProgressManager* Progress = nullptr;
     // The picture image by key; calls back once, with none when there is no usable image.

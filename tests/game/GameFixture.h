@@ -17,7 +17,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 #include "services/ApplicationData.h"
-#include "services/ads/AdsService.h"
+#include "services/seams/AdsService.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 
@@ -70,6 +70,23 @@ inline pg::TexturePtr Stripes(int w, int h, int colours) {
         for (int x = 0; x < w; ++x) r[std::size_t(x)] = char('a' + (x * colours / w));
     return Picture(rows);
 }
+
+class RecordingAds final : public pg::IAdsService {
+public:
+    bool InitializedSDK() const override { return true; }
+    bool IsRewardOrInter() const override { return false; }
+    void SetCustomDelay(std::string_view placement, double seconds) override {
+        LastDelayPlacement = std::string(placement);
+        LastDelay = seconds;
+    }
+    void ShowReward(std::string_view, std::function<void()> onReward, std::function<void()> onFail) override {
+        if (Grant && onReward) onReward();
+        else if (onFail) onFail();
+    }
+    std::string LastDelayPlacement;
+    double LastDelay = -1;
+    bool Grant = false;
+};
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -198,7 +215,7 @@ protected:
     Recorder recorder_;
     std::unique_ptr<pg::AnalyticsManager> analytics_;
     std::unique_ptr<pg::GameToolsManager> tools_;
-    pg::NoAdsService ads_;
+    RecordingAds ads_;
     pg::TestWorld world_;
     pg::GameObject* canvasObject_ = nullptr;
     pg::GameScene scene_;
