@@ -57,3 +57,16 @@ Image Rotate(const Image& source, float angle, bool clockwise) {
 }
 
 } // namespace pg::WebCameraTools
+
+#include "create/TextureExtensions.h"
+
+namespace pg::WebCameraTools {
+
+Image PixelatePhoto(const Image& source, const PictureLimits& limits, float value) {
+    if (source.Empty()) return Image();
+    Image square = RenderToTextureWithRescale(source, limits.SideFor(value, source.Width(), source.Height()));
+    TextureExtensions::ReduceImageColors(square, limits.ColorsFor(value));
+    return square;
+}
+
+} // namespace pg::WebCameraTools

@@ -21,3 +21,13 @@ Image RenderToTextureWithRescale(const Image& source, int size);
 Image Rotate(const Image& source, float angle, bool clockwise);
 
 } // namespace pg::WebCameraTools
+
+#include "create/PictureLimits.h"
+
+namespace pg::WebCameraTools {
+
+// Scale-and-crop to the side for slider value `value`, then reduction to its colour count: the
+// picture the creation window shows and stores.
+Image PixelatePhoto(const Image& source, const PictureLimits& limits, float value);
+
+} // namespace pg::WebCameraTools
