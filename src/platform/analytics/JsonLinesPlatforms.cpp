@@ -72,6 +72,10 @@ void MainAnalyticsPlatform::SendEvent(std::string_view name, const Params& param
     Deliver(Dump(event));
 }
 
+void MainAnalyticsPlatform::SetUserProperty(std::string_view name, std::string_view value) {
+    Deliver(Dump({{"user_property", name}, {"value", value}}));
+}
+
 void MainAnalyticsPlatform::Deliver(const std::string& line) {
     if (!initialized_) {
         waiting_.push_back(line);

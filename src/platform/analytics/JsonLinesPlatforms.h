@@ -24,6 +24,8 @@ public:
 
     void SendEvent(std::string_view name) override;
     void SendEvent(std::string_view name, const Params& params) override;
+    // A property of the player, kept with the events as {"user_property": NAME, "value": VALUE}.
+    void SetUserProperty(std::string_view name, std::string_view value);
 
 private:
     void Deliver(const std::string& line);
