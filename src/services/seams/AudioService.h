@@ -4,7 +4,8 @@
 // until then SilentAudioService plays nothing and reports no vibrator.
 namespace pg {
 
-enum class SoundId { Tap, Pop, Win };
+// Place: a diamond lands; Flip: a zone's film is peeled; Complete: a zone or number is done.
+enum class SoundId { Tap, Pop, Win, Place, Flip, Complete };
 
 class IAudioService {
 public:
