@@ -121,6 +121,9 @@ private:
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool ended_ = false;
+    bool detaching_ = false; // destroyed this frame, waiting to leave its parent
+    bool pruning_ = false;   // has children waiting to leave
+    std::uint32_t destroySlot_ = 0xffffffffu; // index in the world's destroy queue
 };
 
 } // namespace pg
