@@ -47,6 +47,11 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         } else if (a == "--notification") {
             if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
             o.Notification = args[++i];
+        } else if (a == "--open") {
+            if (!need(1) || args[i + 1].empty()) return Error("--open needs a picture KEY");
+            o.Open = args[++i];
+        } else if (a == "--developer") {
+            o.Developer = true;
         } else {
             return Error("unknown argument \"" + a + "\"");
         }
