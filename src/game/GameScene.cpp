@@ -71,7 +71,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.GameCamera->Near = 0.1f;
     s.GameCamera->Far = 500;
     s.CameraRig = &rig.AddComponent<CameraManager>();
-    s.CameraRig->CameraOffset = {10, -1.6f};
+    s.CameraRig->CameraOffset = {10, 0};
     s.CameraRig->ViewWidthPerZoom = 7.4f;
     s.CameraRig->cam = s.GameCamera;
     s.CameraRig->grid = s.Grid;

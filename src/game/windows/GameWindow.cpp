@@ -23,6 +23,7 @@
 #include "game/tools/GameToolType.h"
 #include "game/tools/GameToolsManager.h"
 #include "game/views/BoardViews.h"
+#include "game/views/GridBoardView.h"
 #include "game/windows/GameToolViews.h"
 #include "game/windows/WinWindow.h"
 #include "services/ApplicationData.h"
@@ -136,6 +137,9 @@ void GameWindow::Build(const GameServices& services) {
     // World views.
     {
         GameObject& views = world.CreateObject("views", scene_.WorldRoot);
+        auto& board = views.AddComponent<GridBoardView>();
+        board.grid = scene_.Grid;
+        board.numberAlpha = scene_.Grid->numberAlpha;
         auto& origin = views.AddComponent<OriginView>();
         origin.grid = scene_.Grid;
         origin.SortingOrder = 1;
@@ -733,6 +737,7 @@ json::Value GameWindow::ScriptState() const {
             cell["y"] = node->Y;
             cell["number"] = node->Number;
             cell["filled"] = model.Cell(node->X, node->Y).isComplete;
+            cell["selected"] = node->IsSelected;
             cell["rect"] = rectOf(r);
             cells.push_back(std::move(cell));
         }
