@@ -15,6 +15,16 @@ LaunchOptions& Stored() {
 const LaunchOptions& LaunchOptions::Current() { return Stored(); }
 void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(options); }
 
+std::string LaunchOptions::Usage() {
+    return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
+           "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
+           "  --offline                        behave as if there were no network\n"
+           "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
+           "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
+           "  --help                           print this and quit\n"
+           "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
+}
+
 Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args) {
     LaunchOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -23,6 +33,8 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         if (a == "--data-dir") {
             if (!need(1) || args[i + 1].empty()) return Error("--data-dir needs a folder");
             o.DataDir = args[++i];
+        } else if (a == "--help" || a == "-h") {
+            o.Help = true;
         } else if (a == "--offline") {
             o.Offline = true;
         } else if (a == "--locale") {

@@ -1,6 +1,7 @@
 #include "backend/SdlAudio.h"
 
 #include "engine/Log.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <SDL.h>
@@ -72,7 +73,7 @@ void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
     auto it = clips_.find(clip.Id);
     if (!open_ || it == clips_.end()) return;
     Loaded& c = it->second;
-    if (!c.Chunk) c.Chunk = Mix_LoadWAV(c.Path.c_str());
+    if (!c.Chunk && files::IsRegularFile(c.Path)) c.Chunk = Mix_LoadWAV(c.Path.c_str());
     if (!c.Chunk) return;
     int channel = Mix_PlayChannel(-1, c.Chunk, 0);
     if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
@@ -82,7 +83,7 @@ void SdlAudio::PlayMusic(const AudioClip& clip, float volume, bool loop) {
     auto it = clips_.find(clip.Id);
     if (!open_ || it == clips_.end()) return;
     Loaded& c = it->second;
-    if (!c.Music) c.Music = Mix_LoadMUS(c.Path.c_str());
+    if (!c.Music && files::IsRegularFile(c.Path)) c.Music = Mix_LoadMUS(c.Path.c_str());
     if (!c.Music) return;
     Mix_VolumeMusic(MixVolume(volume));
     Mix_PlayMusic(c.Music, loop ? -1 : 1);
