@@ -17,10 +17,14 @@ void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(opt
 
 std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
+           "                [--script FILE|-] [--fixed-step] [--notification 0|1]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
            "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
+           "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
+           "  --fixed-step                     every frame advances the clocks by exactly 1/60 s\n"
+           "  --notification 0|1               start as if opened from a notification with that data\n"
            "  --help                           print this and quit\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
@@ -51,6 +55,14 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.ScreenshotAfter = seconds;
             o.ScreenshotFile = args[i + 2];
             i += 2;
+        } else if (a == "--script") {
+            if (!need(1) || args[i + 1].empty()) return Error("--script needs a FILE (or - for standard input)");
+            o.Script = args[++i];
+        } else if (a == "--fixed-step") {
+            o.FixedStep = true;
+        } else if (a == "--notification") {
+            if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
+            o.Notification = args[++i];
         } else {
             return Error("unknown argument \"" + a + "\"");
         }
