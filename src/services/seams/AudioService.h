@@ -4,7 +4,8 @@
 // until then SilentAudioService plays nothing and reports no vibrator.
 namespace pg {
 
-enum class SoundId { Tap, Pop, Win };
+// Place: a diamond lands; Flip: a zone's film is peeled; Complete: a zone or number is done.
+enum class SoundId { Tap, Pop, Win, Place, Flip, Complete };
 
 class IAudioService {
 public:
@@ -16,6 +17,10 @@ public:
     virtual void CheckBackgroundMusic(bool musicEnabled) { (void)musicEnabled; }
     virtual bool CanVibrate() const { return false; }
     virtual void VibrateHeavy() {}
+    virtual void VibrateLight() {}
+    // The painting screen's music: fades in when its window opens, out when it is hidden.
+    virtual void PlayBackground() {}
+    virtual void StopBackground() {}
 };
 
 class SilentAudioService final : public IAudioService {};
