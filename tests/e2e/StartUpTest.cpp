@@ -80,3 +80,32 @@ TEST(StartUp, ScriptErrorsAreReportedAndPlayGoesOn) {
     EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
 }
+
+TEST(Menu, TabsShowTheirListsAndTheNotificationChoosesTheDailyTab) {
+    auto dir = pgtest::E2eFolder("tabs");
+    {
+        pgtest::ScriptedProgram program(dir);
+        program.Ok("wait 1.5");
+        ASSERT_TRUE(program.TapWidget("acceptButton"));
+        program.Ok("wait 2");
+        pg::json::Value state = program.State();
+        ASSERT_TRUE(state["menu"].is_object());
+        EXPECT_EQ(state["menu"]["tab"], "Library");
+        EXPECT_GE(state["menu"]["cells"].size(), 4u); // the shipped pictures
+        for (const char* tab : {"dailyButton", "myWorksButton", "cameraButton", "libraryButton"}) {
+            ASSERT_TRUE(program.TapWidget(tab)) << tab;
+            program.Ok("wait 0.3");
+        }
+        state = program.State();
+        EXPECT_EQ(state["menu"]["tab"], "Library");
+        program.Ok("key Escape"); // refused on the menu
+        EXPECT_EQ(program.State()["top"], "MenuWindow");
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    pgtest::ScriptedProgram daily(dir, {"--notification", "1"});
+    daily.Ok("wait 2");
+    pg::json::Value state = daily.State();
+    EXPECT_EQ(state["menu"]["tab"], "Daily");
+    EXPECT_EQ(daily.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}

@@ -5,7 +5,7 @@
 #include "app/startup/MenuSceneController.h"
 #include "app/startup/ServicesInitializer.h"
 #include "app/windows/GdprWindow.h"
-#include "app/windows/PlaceholderWindows.h"
+#include "menu/MenuWindow.h"
 #include "app/windows/SplashWindow.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/World.h"
@@ -48,7 +48,21 @@ void RegisterAppWindows(AppServices& services) {
         windows.RegisterTemplate(WindowManager::Templates::Gdpr, [&services](GameObject& parent) -> BaseWindow& {
             return GdprWindow::Create(parent, services);
         });
-        RegisterPlaceholderWindows(windows);
+        windows.RegisterTemplate(WindowManager::Templates::Menu, [&services](GameObject& parent) -> BaseWindow& {
+            MenuContext context;
+            context.Progress = services.Progress();
+            context.Library = services.Library();
+            context.Data = services.Data();
+            context.App = &services.AppData();
+            context.Analytics = &services.Analytics();
+            context.Remote = &services.RemoteConfig();
+            context.Opener = &services.PictureOpener();
+            context.CreatePicture = &services.CreatePicture();
+            context.Audio = &services.Audio();
+            context.Ads = &services.Ads();
+            context.Clock = &services.Clock();
+            return MenuWindow::Create(parent, context);
+        });
     });
 }
 

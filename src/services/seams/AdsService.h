@@ -5,6 +5,7 @@
 #include "services/windows/WindowTypes.h"
 #include "engine/Event.h"
 
+#include <functional>
 #include <string_view>
 
 namespace pg {
@@ -24,6 +25,16 @@ public:
     virtual BannerControl* Banner() { return nullptr; }
     // Shows an interstitial for the placement when one is ready and due; true when shown.
     virtual bool ShowInterstitialIfReady(std::string_view placement) { (void)placement; return false; }
+    // An interstitial for the placement is loaded and due.
+    virtual bool InterstitialReady(std::string_view placement) const { (void)placement; return false; }
+    // A rewarded video for the placement: exactly one of the two is called, maybe later.
+    virtual void ShowReward(std::string_view placement, std::function<void()> onReward, std::function<void()> onFail) {
+        (void)placement;
+        (void)onReward;
+        if (onFail) onFail();
+    }
+    // The game's own delay before the placement's next interstitial (finished numbers).
+    virtual void SetCustomDelay(std::string_view placement, double seconds) { (void)placement; (void)seconds; }
     // The player is ad-free (space kept for the banner is given back).
     virtual bool AdFree() const { return false; }
     Event<> AdFreeChanged;

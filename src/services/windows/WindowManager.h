@@ -31,6 +31,12 @@ public:
     virtual void SelectTab(MenuWindowTabType tab, bool byButton) { (void)tab; (void)byButton; }
 };
 
+// The settings window as the menu and the game open it.
+class SettingsWindowBase : public BaseWindow {
+public:
+    virtual void Init(bool isFromGame, std::function<void()> onClose) = 0;
+};
+
 // The splash window of the start scene (fades in over everything and out again).
 class SplashWindowBase : public BaseWindow {};
 
