@@ -86,7 +86,7 @@ Task<> AdsManager::Start() {
         [this] { inter_.InterstitialDelay = remoteConfig_.GetValueInt(RemoteConfigs::inter_time_delay); }));
 }
 
-bool AdsManager::CanShowInterstitial() {
+bool AdsManager::CanShowInterstitial() const {
     return isInited_ && adFree_.AdsEnabled() &&
            appData_.CompletedImages.Value() >= remoteConfig_.GetValueInt(RemoteConfigs::min_images_count_for_inter);
 }
@@ -104,12 +104,17 @@ void AdsManager::ShowInterIfAvailable(InterstitialPlacement placement, Callback 
     });
 }
 
-bool AdsManager::IsInterstitialReadyToShow(InterstitialPlacement placement) {
+bool AdsManager::IsInterstitialReadyToShow(InterstitialPlacement placement) const {
     return CanShowInterstitial() && inter_.IsReady(std::string(PlacementName(placement)));
 }
 
-void AdsManager::SetCustomDelay(std::string placementName, double seconds) {
-    inter_.CustomDelay[std::move(placementName)] = seconds;
+void AdsManager::SetCustomDelay(std::string_view placementName, double seconds) {
+    inter_.CustomDelay[std::string(placementName)] = seconds;
+}
+
+bool AdsManager::InterstitialReady(std::string_view placement) const {
+    auto p = InterstitialPlacementFromName(placement);
+    return p && IsInterstitialReadyToShow(*p);
 }
 
 bool AdsManager::ShowInterstitialIfReady(std::string_view placement) {
@@ -122,6 +127,24 @@ bool AdsManager::ShowInterstitialIfReady(std::string_view placement) {
 void AdsManager::ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed) {
     rewardedPlacement_ = placement;
     rewarded_.Show(std::string(PlacementName(placement)), std::move(rewarded), std::move(closed));
+}
+
+void AdsManager::ShowReward(std::string_view placement, Callback rewarded, Callback failed) {
+    auto p = RewardedPlacementFromName(placement);
+    if (!p) {
+        if (failed) failed();
+        return;
+    }
+    auto granted = std::make_shared<bool>(false);
+    ShowReward(
+        *p,
+        [granted, rewarded = std::move(rewarded)] {
+            *granted = true;
+            if (rewarded) rewarded();
+        },
+        [granted, failed = std::move(failed)] {
+            if (!*granted && failed) failed();
+        });
 }
 
 void AdsManager::ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed) {

@@ -71,14 +71,18 @@ public:
 
     // Interstitials. `closed` always runs: at once when nothing is shown, else when the ad closes.
     void ShowInterIfAvailable(InterstitialPlacement placement, Callback closed);
-    bool IsInterstitialReadyToShow(InterstitialPlacement placement);
-    bool CanShowInterstitial();
-    void SetCustomDelay(std::string placementName, double seconds);
+    bool IsInterstitialReadyToShow(InterstitialPlacement placement) const;
+    bool CanShowInterstitial() const;
+    void SetCustomDelay(std::string_view placementName, double seconds) override;
     bool ShowInterstitialIfReady(std::string_view placement) override;
+    bool InterstitialReady(std::string_view placement) const override;
 
     // Rewarded videos: `closed` runs at once when none is ready, else when the video closes;
     // `rewarded` runs when the reward is granted (before `closed`).
     void ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed);
+    // The screens' form: exactly one of the two runs (`failed` when the video closed unrewarded
+    // or none was ready).
+    void ShowReward(std::string_view placement, Callback rewarded, Callback failed) override;
 
     // The offer before an interstitial; `closed` runs once its video or interstitial has closed.
     void ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed);

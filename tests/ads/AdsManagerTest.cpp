@@ -229,6 +229,21 @@ TEST_F(Ads, AClosedVideoWithoutARewardGrantsNothing) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(Ads, TheScreensRewardedFormCallsExactlyOneOfItsCallbacks) {
+    AdsManager& ads = Create();
+    std::vector<std::string> calls;
+    auto reward = [&] { calls.push_back("reward"); };
+    auto fail = [&] { calls.push_back("fail"); };
+    ads.ShowReward(std::string_view("game_tools"), reward, fail);
+    service_.GrantReward();
+    service_.CloseRewarded();
+    ads.ShowReward(std::string_view("game_tools"), reward, fail);
+    service_.CloseRewarded(); // closed early
+    ads.ShowReward(std::string_view("no_such_placement"), reward, fail);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reward", "fail", "fail"}));
+    EXPECT_EQ(ads.LastRewardedPlacement(), RewardedPlacement::game_tools);
+}
+
 // ---- banner ---------------------------------------------------------------------------------
 
 TEST_F(Ads, TheBannerFollowsTheWantedStateAndGoesForGoodWhenThePlayerBecomesAdFree) {
