@@ -109,3 +109,36 @@ TEST(Menu, TabsShowTheirListsAndTheNotificationChoosesTheDailyTab) {
     EXPECT_EQ(daily.Quit(), 0);
     std::filesystem::remove_all(dir);
 }
+
+TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
+    auto dir = pgtest::E2eFolder("settings");
+    auto soundValue = [](pgtest::ScriptedProgram& program) {
+        pg::json::Value state = program.State();
+        EXPECT_EQ(state["top"], "SettingsWindow");
+        const pg::json::Value* sw = pgtest::ScriptedProgram::Widget(state, "soundElement/switch");
+        return sw ? (*sw)["value"] : pg::json::Value();
+    };
+    {
+        pgtest::ScriptedProgram program(dir);
+        program.Ok("wait 1.5");
+        ASSERT_TRUE(program.TapWidget("acceptButton"));
+        program.Ok("wait 2");
+        ASSERT_TRUE(program.TapWidget("settingsButton"));
+        program.Ok("wait 0.5");
+        EXPECT_EQ(soundValue(program), true);
+        ASSERT_TRUE(program.TapWidget("soundElement"));
+        program.Ok("wait 0.5");
+        EXPECT_EQ(soundValue(program), false);
+        program.Ok("key Escape");
+        program.Ok("wait 0.5");
+        EXPECT_EQ(program.State()["top"], "MenuWindow");
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    pgtest::ScriptedProgram again(dir);
+    again.Ok("wait 2");
+    ASSERT_TRUE(again.TapWidget("settingsButton"));
+    again.Ok("wait 0.5");
+    EXPECT_EQ(soundValue(again), false);
+    EXPECT_EQ(again.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}

@@ -5,6 +5,7 @@
 #include "app/startup/MenuSceneController.h"
 #include "app/startup/ServicesInitializer.h"
 #include "app/windows/GdprWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "menu/MenuWindow.h"
 #include "app/windows/SplashWindow.h"
 #include "data/progress/ProgressManager.h"
@@ -47,6 +48,9 @@ void RegisterAppWindows(AppServices& services) {
         };
         windows.RegisterTemplate(WindowManager::Templates::Gdpr, [&services](GameObject& parent) -> BaseWindow& {
             return GdprWindow::Create(parent, services);
+        });
+        windows.RegisterTemplate(WindowManager::Templates::Settings, [&services](GameObject& parent) -> BaseWindow& {
+            return SettingsWindow::Create(parent, services);
         });
         windows.RegisterTemplate(WindowManager::Templates::Menu, [&services](GameObject& parent) -> BaseWindow& {
             MenuContext context;
