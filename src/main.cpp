@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
     pg::backend::SdlVibrator vibrator;
     vibrator.Open();
-    pg::InstallGameServices(world, services, {vibrator});
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
@@ -108,5 +108,6 @@ int main(int argc, char** argv) {
     pg::WindowManager::ClearTemplateSources();
     app.Value().reset();
     pg::AppServices::Stop();
+    gameServices.reset();
     return code;
 }
