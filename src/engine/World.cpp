@@ -28,6 +28,7 @@ GameObject& World::Create(std::string name, GameObject* parent, ObjectKind kind)
     GameObject& ref = *object;
     ref.parent_ = target;
     target->children_.push_back(std::move(object));
+    ++target->childrenStamp_;
     if (target->destroying_) ref.MarkDestroying();
     ref.RefreshActive();
     return ref;
@@ -170,6 +171,7 @@ void World::DetachDestroyed(std::size_t from) {
     }
     for (GameObject* p : parents) {
         p->pruning_ = false;
+        ++p->childrenStamp_;
         // Taken out first and freed after, so no destructor runs while the list is half shifted.
         auto& children = p->children_;
         std::vector<std::unique_ptr<GameObject>> leaving;
