@@ -24,21 +24,6 @@
 
 namespace pg {
 
-Placement MenuWindow::placement = Placement::start;
-
-const char* PlacementName(Placement p) {
-    switch (p) {
-    case Placement::start: return "start";
-    case Placement::win: return "win";
-    case Placement::game: return "game";
-    case Placement::camera: return "camera";
-    case Placement::daily: return "daily";
-    case Placement::library: return "library";
-    case Placement::myworks: return "myworks";
-    }
-    return "start";
-}
-
 namespace {
 constexpr float kHeader = 170;
 constexpr float kTabBar = 190;
@@ -106,19 +91,19 @@ void MenuWindow::ShowTab(Tab& tab) {
         screen_ = MenuWindowTabType::Library;
         if (analytics)
             analytics->SendEvent("app_game_library_shown",
-                                 analytics::Params{{"reason", std::string(PlacementName(placement))},
+                                 analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))},
                                                    {"themes", context_.Remote ? context_.Remote->GetValueInt(RemoteConfigs::app_thems) : 0}});
-        placement = Placement::library;
+        MenuPlacement() = Placement::library;
         break;
     case MenuWindowTabType::MyWorks:
         screen_ = MenuWindowTabType::MyWorks;
-        placement = Placement::myworks;
+        MenuPlacement() = Placement::myworks;
         break;
     case MenuWindowTabType::Daily:
         screen_ = MenuWindowTabType::Daily;
         if (analytics)
-            analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(placement))}});
-        placement = Placement::daily;
+            analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))}});
+        MenuPlacement() = Placement::daily;
         break;
     default:
         screen_ = tab.Type;
@@ -228,26 +213,10 @@ void MenuWindow::OnActivate(bool silent) {
     if (Tab* t = hasTab_ ? Find(current_) : nullptr) Refresh(*t);
 }
 
-Task<> MenuWindow::CustomShow() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    double t = 0;
-    while (group && t < 0.2) {
-        group->Alpha = float(t / 0.2);
-        co_await NextFrame();
-        t += GetWorld().DeltaTime();
-    }
-    if (group) group->Alpha = 1;
-}
+Task<> MenuWindow::CustomShow() { co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 0, 1, 0.2f); }
 
 Task<> MenuWindow::CustomHide() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    double t = 0;
-    while (group && t < 0.2) {
-        group->Alpha = float(1 - t / 0.2);
-        co_await NextFrame();
-        t += GetWorld().DeltaTime();
-    }
-    if (group) group->Alpha = 0;
+    co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 1, 0, 0.2f);
     DeactivateFull();
 }
 

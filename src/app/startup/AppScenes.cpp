@@ -5,6 +5,7 @@
 #include "app/startup/MenuSceneController.h"
 #include "app/startup/ServicesInitializer.h"
 #include "app/windows/GdprWindow.h"
+#include "app/windows/RateWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "menu/MenuWindow.h"
 #include "app/windows/SplashWindow.h"
@@ -51,6 +52,12 @@ void RegisterAppWindows(AppServices& services) {
         });
         windows.RegisterTemplate(WindowManager::Templates::Settings, [&services](GameObject& parent) -> BaseWindow& {
             return SettingsWindow::Create(parent, services);
+        });
+        windows.RegisterTemplate(WindowManager::Templates::GameSettings, [&services](GameObject& parent) -> BaseWindow& {
+            return SettingsWindow::Create(parent, services);
+        });
+        windows.RegisterTemplate(WindowManager::Templates::Rate, [&services](GameObject& parent) -> BaseWindow& {
+            return RateWindow::Create(parent, services);
         });
         windows.RegisterTemplate(WindowManager::Templates::Menu, [&services](GameObject& parent) -> BaseWindow& {
             MenuContext context;
