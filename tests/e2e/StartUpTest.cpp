@@ -27,13 +27,13 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
         pgtest::ScriptedProgram program(dir);
         program.Ok("wait 1.5");
         pg::json::Value state = program.State();
-        EXPECT_EQ(Windows(state), (std::vector<std::string>{"GdprWindow", "SplashWindow"}));
+        EXPECT_EQ(Windows(state), (std::vector<std::string>{"SplashWindow", "GdprWindow"}));
         const pg::json::Value* accept = pgtest::ScriptedProgram::Widget(state, "acceptButton");
         ASSERT_NE(accept, nullptr);
         EXPECT_TRUE((*accept)["interactable"].get<bool>());
         // Back never closes the consent window.
         program.Ok("key Escape");
-        EXPECT_EQ(program.State()["windows"][0], "GdprWindow");
+        EXPECT_EQ(program.State()["top"], "GdprWindow");
         ASSERT_TRUE(program.TapWidget("acceptButton"));
         program.Ok("wait 2");
         state = program.State();
@@ -140,5 +140,27 @@ TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
     again.Ok("wait 0.5");
     EXPECT_EQ(soundValue(again), false);
     EXPECT_EQ(again.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
+    auto dir = pgtest::E2eFolder("readonly");
+    // A folder below a plain file can never be made, not even by root.
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "file", std::string_view("x")));
+    auto data = dir / "file" / "data";
+    {
+        pgtest::ScriptedProgram program(data, {});
+        program.Ok("wait 1");
+        auto file = dir / "state.json";
+        EXPECT_EQ(program.Run("state " + file.string()), "ok 2");
+        auto text = pg::files::ReadText(file);
+        ASSERT_TRUE(text);
+        auto state = pg::json::Parse(*text);
+        ASSERT_TRUE(state);
+        ASSERT_EQ((*state)["toasts"].size(), 1u);
+        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("cannot be saved"), std::string::npos);
+        EXPECT_EQ((*state)["top"], "GdprWindow");
+        EXPECT_EQ(program.Quit(), 0);
+    }
     std::filesystem::remove_all(dir);
 }

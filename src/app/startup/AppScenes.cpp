@@ -9,6 +9,7 @@
 #include "app/windows/SettingsWindow.h"
 #include "menu/MenuWindow.h"
 #include "app/windows/SplashWindow.h"
+#include "app/windows/ToastView.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -102,6 +103,7 @@ GameRoot BuildGame(World& world, AppServices& services) {
     splashWindow = &splash;
 
     SceneManager::BuildScene(world, SceneType::Initializing);
+    ToastView::Create(world);
 
     GameObject& mainObject = world.CreateObject("MainManager");
     auto& main = mainObject.AddComponent<MainManager>();
