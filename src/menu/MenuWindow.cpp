@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "menu/Banners.h"
 #include "menu/DynamicLibrary.h"
 #include "menu/ImageView.h"
 #include "services/ApplicationData.h"
@@ -74,7 +75,10 @@ void MenuWindow::SelectTab(MenuWindowTabType type, bool byButton) {
         return;
     }
     if (byButton && type == MenuWindowTabType::Camera && context_.Analytics) context_.Analytics->SendEvent("app_camera_tap");
-    if (Tab* old = hasTab_ ? Find(current_) : nullptr) old->Root->SetActive(false);
+    if (Tab* old = hasTab_ ? Find(current_) : nullptr) {
+        old->Root->SetActive(false);
+        if (old->Type == MenuWindowTabType::Library && banners_) banners_->Deactivate();
+    }
     current_ = type;
     hasTab_ = true;
     if (title_) title_->Content = LocalizationManager::Text(tab->TitleKey);
@@ -89,6 +93,8 @@ void MenuWindow::ShowTab(Tab& tab) {
     switch (tab.Type) {
     case MenuWindowTabType::Library:
         screen_ = MenuWindowTabType::Library;
+        if (dailyBanner_) dailyBanner_->UpdateDailyImage();
+        if (banners_) banners_->Activate();
         if (analytics)
             analytics->SendEvent("app_game_library_shown",
                                  analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))},
@@ -138,6 +144,7 @@ void MenuWindow::Refresh(Tab& tab) {
             if (!info->daily && !info->UserCreated) list.push_back(info);
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
         tab.Grid->Initialize(std::move(list), LevelStartSource::main, {}, false);
+        if (dailyBanner_) dailyBanner_->UpdateDailyImage();
         break;
     }
     case MenuWindowTabType::MyWorks: {
@@ -308,6 +315,14 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
         GameObject& list = Child(area, "list");
         list.Rect()->Stretch({0, 0}, {0, top});
         tab.Grid = &DynamicLibrary::Create(list, ctx, *window.cache_, "grid", tab.Type);
+        if (tab.Type == MenuWindowTabType::Library) {
+            constexpr float kCarousel = 500;
+            window.banners_ = &CreateLibraryCarousel(*tab.Grid->Content(), ctx, *window.cache_, kCarousel,
+                                                     window.dailyBanner_, window.cameraBanner_);
+            window.banners_->_outerScroll = tab.Grid->Scroll();
+            window.cameraBanner_->Action = [&window] { window.SelectTab(MenuWindowTabType::Camera, true); };
+            tab.Grid->_topOffset = 24 + kCarousel + 24;
+        }
         if (tab.Type != MenuWindowTabType::Library) {
             const char* emptyKey = tab.Type == MenuWindowTabType::MyWorks ? "my_works_empty"
                                    : tab.Type == MenuWindowTabType::Camera ? "camera_title"

@@ -15,6 +15,9 @@
 
 namespace pg {
 
+class ActionBanner;
+class BannerScroller;
+class DailyBanner;
 class DynamicLibrary;
 namespace ui {
 class Button;
@@ -74,6 +77,9 @@ private:
     ui::Text* dailyDate_ = nullptr;
     ui::Button* settingsButton_ = nullptr;
     ui::Button* createButton_ = nullptr;
+    BannerScroller* banners_ = nullptr;
+    DailyBanner* dailyBanner_ = nullptr;
+    ActionBanner* cameraBanner_ = nullptr;
     int lastSessionIndex_ = -1;
     bool hasTab_ = false;
     std::vector<ScopedConnection> links_;
