@@ -164,3 +164,35 @@ TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
+    auto dir = pgtest::E2eFolder("carousel");
+    pgtest::ScriptedProgram program(dir);
+    program.Ok("wait 1.5");
+    ASSERT_TRUE(program.TapWidget("acceptButton"));
+    program.Ok("wait 2");
+    pg::json::Value state = program.State();
+    const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
+    ASSERT_NE(carousel, nullptr);
+    EXPECT_EQ((*carousel)["value"], 0);
+    const auto& r = (*carousel)["rect"];
+    int y = r[1].get<int>() + r[3].get<int>() / 2, left = r[0].get<int>() + 40, right = r[0].get<int>() + r[2].get<int>() - 40;
+    // A tap on the daily banner opens today's picture.
+    program.Ok("tap " + std::to_string(right) + " " + std::to_string(y));
+    program.Ok("wait 0.5");
+    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
+    // A swipe to the left shows the next banner; a short move only snaps back.
+    program.Ok("drag " + std::to_string(right) + " " + std::to_string(y) + " " + std::to_string(right - 20) + " " +
+               std::to_string(y) + " 0.1");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(pgtest::ScriptedProgram::Widget(state, "bannerScroller")->at("value"), 0);
+    program.Ok("drag " + std::to_string(right) + " " + std::to_string(y) + " " + std::to_string(left) + " " +
+               std::to_string(y) + " 0.2");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(pgtest::ScriptedProgram::Widget(state, "bannerScroller")->at("value"), 1);
+    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
+    EXPECT_EQ(program.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
