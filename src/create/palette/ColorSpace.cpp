@@ -1,9 +1,9 @@
-#include "content/ColorSpace.h"
+#include "create/palette/ColorSpace.h"
 
 #include <array>
 #include <cmath>
 
-namespace pg::content {
+namespace pg::palette {
 namespace {
 
 const std::array<float, 256>& LinearTable() {
@@ -20,7 +20,7 @@ const std::array<float, 256>& LinearTable() {
 
 } // namespace
 
-Lab ToLab(Rgba c) {
+Lab ToLab(Rgba8 c) {
     const auto& lin = LinearTable();
     float r = lin[c.R], g = lin[c.G], b = lin[c.B];
     float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
@@ -36,4 +36,4 @@ float Distance(const Lab& a, const Lab& b) {
     return std::sqrt(dl * dl + da * da + db * db);
 }
 
-} // namespace pg::content
+} // namespace pg::palette

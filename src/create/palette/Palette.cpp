@@ -1,12 +1,12 @@
-#include "content/Palette.h"
+#include "create/palette/Palette.h"
 
-#include "content/ColorSpace.h"
+#include "create/palette/ColorSpace.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 
-namespace pg::content {
+namespace pg::palette {
 namespace {
 
 float Distance2(const Lab& a, const Lab& b) {
@@ -27,12 +27,18 @@ int NearestCentroid(const std::vector<Lab>& centroids, const Lab& c) {
     return best;
 }
 
+// Ties between equally frequent colours go by red, then green, blue and opacity, so the palette
+// never depends on the order of the input.
+std::uint32_t OrderKey(Rgba8 c) {
+    return (std::uint32_t(c.R) << 24) | (std::uint32_t(c.G) << 16) | (std::uint32_t(c.B) << 8) | c.A;
+}
+
 } // namespace
 
-std::vector<WeightedColor> Histogram(std::span<const Rgba> pixels) {
+std::vector<WeightedColor> Histogram(std::span<const Rgba8> pixels) {
     std::vector<WeightedColor> out;
     std::unordered_map<std::uint32_t, std::size_t> index;
-    for (Rgba p : pixels) {
+    for (Rgba8 p : pixels) {
         auto [it, added] = index.try_emplace(p.Packed(), out.size());
         if (added) out.push_back({p, 0});
         ++out[it->second].Count;
@@ -40,15 +46,15 @@ std::vector<WeightedColor> Histogram(std::span<const Rgba> pixels) {
     return out;
 }
 
-std::vector<Rgba> ReducePalette(std::span<const WeightedColor> colors, int maxColors) {
+std::vector<Rgba8> ReducePalette(std::span<const WeightedColor> colors, int maxColors) {
     std::vector<WeightedColor> input;
     for (const auto& c : colors)
         if (c.Count > 0) input.push_back(c);
     // Most frequent first; ties by colour value so the order never depends on the input order.
     std::sort(input.begin(), input.end(), [](const WeightedColor& a, const WeightedColor& b) {
-        return a.Count != b.Count ? a.Count > b.Count : a.Color.Packed() < b.Color.Packed();
+        return a.Count != b.Count ? a.Count > b.Count : OrderKey(a.Color) < OrderKey(b.Color);
     });
-    std::vector<Rgba> out;
+    std::vector<Rgba8> out;
     if (maxColors <= 0 || input.empty()) return out;
     if (int(input.size()) <= maxColors) {
         for (const auto& c : input) out.push_back(c.Color);
@@ -119,7 +125,7 @@ std::vector<Rgba> ReducePalette(std::span<const WeightedColor> colors, int maxCo
     return out;
 }
 
-int Nearest(std::span<const Rgba> palette, Rgba c) {
+int Nearest(std::span<const Rgba8> palette, Rgba8 c) {
     Lab lab = ToLab(c);
     int best = 0;
     float bestD = std::numeric_limits<float>::max();
@@ -133,4 +139,4 @@ int Nearest(std::span<const Rgba> palette, Rgba c) {
     return best;
 }
 
-} // namespace pg::content
+} // namespace pg::palette
