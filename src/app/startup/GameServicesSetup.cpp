@@ -6,12 +6,14 @@
 #include "engine/World.h"
 #include "platform/notifications/FreedesktopPresenter.h"
 #include "services/audio/GameAudio.h"
+#include "services/skins/SkinElements.h"
 
 namespace pg {
 namespace {
 
 class Host final : public GameServicesHost {
 public:
+    ~Host() override { SkinService::Install(nullptr); }
     notifications::DesktopNotifications Notifications{
         notifications::DesktopNotifications::DefaultFile(),
         std::make_unique<notifications::FreedesktopPresenter>("pixelgem")};
@@ -21,6 +23,7 @@ public:
 
 std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices& services, GameDevices devices) {
     auto host = std::make_unique<Host>();
+    SkinService::Install(&services.AppData().Skin);
     services.SetAudio(std::make_unique<GameAudio>(world, services.AppData(), devices.Vibrator));
 
     services.SetNotifications(std::make_unique<GameNotifications>(
