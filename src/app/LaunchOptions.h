@@ -7,6 +7,7 @@
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
 //   --notification 0|1              start as if opened from a notification with that data
+//   --ads-fill always|never|flaky   house ads load always, never, or fail every other time
 //   --help                          print the usage and quit
 #include "engine/Result.h"
 
@@ -26,6 +27,7 @@ struct LaunchOptions {
     std::optional<std::string> Script;
     bool FixedStep = false;
     std::optional<std::string> Notification;
+    std::string AdsFill = "always";
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.
