@@ -172,26 +172,33 @@ TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
     ASSERT_TRUE(program.TapWidget("acceptButton"));
     program.Ok("wait 2");
     pg::json::Value state = program.State();
-    const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
-    ASSERT_NE(carousel, nullptr);
-    EXPECT_EQ((*carousel)["value"], 0);
-    const auto& r = (*carousel)["rect"];
-    int y = r[1].get<int>() + r[3].get<int>() / 2, left = r[0].get<int>() + 40, right = r[0].get<int>() + r[2].get<int>() - 40;
+    auto index = [&state]() -> pg::json::Value {
+        const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
+        return carousel ? (*carousel)["value"] : pg::json::Value();
+    };
+    ASSERT_EQ(index(), 0);
+    const auto& r = (*pgtest::ScriptedProgram::Widget(state, "bannerScroller"))["rect"];
+    std::string y = std::to_string(r[1].get<int>() + r[3].get<int>() / 2);
+    std::string left = std::to_string(r[0].get<int>() + 40), right = std::to_string(r[0].get<int>() + r[2].get<int>() - 40);
+    std::string nearRight = std::to_string(r[0].get<int>() + r[2].get<int>() - 60);
+    // A short move only snaps back; a swipe to the left shows the next banner, one to the right
+    // the previous one.
+    program.Ok("drag " + right + " " + y + " " + nearRight + " " + y + " 0.1");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 0);
+    program.Ok("drag " + right + " " + y + " " + left + " " + y + " 0.2");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 1);
+    program.Ok("drag " + left + " " + y + " " + right + " " + y + " 0.2");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 0);
     // A tap on the daily banner opens today's picture.
-    program.Ok("tap " + std::to_string(right) + " " + std::to_string(y));
+    program.Ok("tap " + right + " " + y);
     program.Ok("wait 0.5");
-    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
-    // A swipe to the left shows the next banner; a short move only snaps back.
-    program.Ok("drag " + std::to_string(right) + " " + std::to_string(y) + " " + std::to_string(right - 20) + " " +
-               std::to_string(y) + " 0.1");
-    program.Ok("wait 0.6");
-    state = program.State();
-    EXPECT_EQ(pgtest::ScriptedProgram::Widget(state, "bannerScroller")->at("value"), 0);
-    program.Ok("drag " + std::to_string(right) + " " + std::to_string(y) + " " + std::to_string(left) + " " +
-               std::to_string(y) + " 0.2");
-    program.Ok("wait 0.6");
-    state = program.State();
-    EXPECT_EQ(pgtest::ScriptedProgram::Widget(state, "bannerScroller")->at("value"), 1);
     EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
     EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
