@@ -1,7 +1,9 @@
 #pragma once
 // The window of the game: an SDL window (portrait, resizable, high-DPI aware) with a renderer
 // chosen by SDL, running the world's frames at 60 per second. SDL events are the only input:
-// mouse and touch become pointer samples, Escape (and the phone's back key) the back key, S saves
+// mouse and touch become pointer samples, the mouse wheel scroll input (zoom with Ctrl held, as
+// touchpads report a pinch), two fingers on a touch screen a pinch (zoom and scroll by the
+// fingers' middle; the press of the first finger is cancelled), Escape (and the phone's back key) the back key, S saves
 // a screenshot "scr.png" in the private folder. Tests drive the same path by pushing SDL events.
 //
 // Headless (SDL_VIDEODRIVER=offscreen) the software renderer draws into memory and audio uses
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pg {
 class World;
@@ -36,6 +39,8 @@ struct AppOptions {
 
 class SdlApp {
 public:
+    static constexpr float WheelScrollStep = 48; // window points per notch of the wheel
+    static constexpr float WheelZoomStep = 1.1f; // zoom per notch with Ctrl held
     static Result<std::unique_ptr<SdlApp>> Create(World& world, AppOptions options);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
@@ -78,6 +83,14 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     std::optional<SDL_FingerID> finger_;
+    // A pinch: the two fingers and where they were last; it lasts until both have lifted.
+    struct Finger {
+        SDL_FingerID Id;
+        Vec2 Position;
+    };
+    std::vector<Finger> pinch_;
+    bool pinching_ = false;
+    void HandleFinger(const SDL_TouchFingerEvent& e, Uint32 type);
     std::optional<std::filesystem::path> pendingShot_;
 };
 

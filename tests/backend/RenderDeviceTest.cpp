@@ -2,6 +2,9 @@
 // clipping, text, and the texture uploads.
 #include "BackendFixture.h"
 
+#include <algorithm>
+
+#include "engine/Log.h"
 #include "engine/render/DrawList.h"
 
 namespace pg::backendtest {
@@ -122,6 +125,59 @@ TEST_F(Headless, TextIsMeasuredAndDrawnWithTheBundledFont) {
             }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(litBelowBaseline, 0); // "Hi" stands on its baseline
+}
+
+TEST_F(Headless, TextureCoordinatesOutsideTheTextureAreKeptInsideSoTheCommandDraws) {
+    Target t;
+    // A hair outside, as rounding leaves them: SDL would refuse the whole command.
+    t.Quad(Quadrants(), {{0, 0}, {8, 8}}, colors::White, {{-0.001f, -0.001f}, {1.001f, 1.001f}});
+    app->Device().Draw(t.List);
+    auto px = *app->Device().ReadPixels(*t.Image);
+    EXPECT_EQ(At(px, 8, 1, 1), Red);
+    EXPECT_EQ(At(px, 8, 6, 6), White);
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
+TEST_F(Headless, ChangedPixelsAreUploadedByTheirRectangle) {
+    RenderTargetPtr image = RenderTarget::Create(16, 16);
+    DrawList list;
+    DrawWriter out(list);
+    out.BeginPass(image, {16, 16});
+    auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
+    Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    out.AddQuad(texture, corners, {{0, 0}, {1, 1}}, colors::White);
+    app->Device().Draw(list);
+    EXPECT_EQ(app->Device().UploadedPixels(), 256u);
+
+    texture->SetPixel(3, 12, Color(1, 0, 0, 1));
+    texture->SetPixel(4, 13, Color(0, 0, 1, 1));
+    app->Device().Draw(list);
+    EXPECT_EQ(app->Device().UploadedPixels(), 256u + 4); // the 2 × 2 around both
+    auto px = *app->Device().ReadPixels(*image);
+    EXPECT_EQ(At(px, 16, 3, 12), Red); // in place, not mirrored
+    EXPECT_EQ(At(px, 16, 4, 13), Blue);
+    EXPECT_EQ(At(px, 16, 4, 12), White);
+
+    app->Device().Draw(list); // unchanged: nothing uploaded
+    EXPECT_EQ(app->Device().UploadedPixels(), 260u);
+}
+
+TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
+    LogCapture log;
+    Target t;
+    t.Quad(Quadrants(), {{0, 0}, {8, 8}});
+    t.List.Passes[0].Commands[0].VertexCount = 2; // its indices now name vertices outside its range
+    t.Quad(nullptr, {{0, 0}, {4, 4}}, Color(0, 1, 0, 1));
+    app->Device().Draw(t.List);
+    app->Device().Draw(t.List);
+    auto px = *app->Device().ReadPixels(*t.Image);
+    EXPECT_EQ(At(px, 8, 1, 1), Green); // the next command still draws
+    EXPECT_EQ(At(px, 8, 6, 6), (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(app->Device().Failures(), 2u);
+    auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("outside its range") != std::string::npos; }),
+              1);
 }
 
 } // namespace pg::backendtest

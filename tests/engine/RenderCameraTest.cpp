@@ -142,7 +142,7 @@ TEST(RenderDrawList, SceneDrawsFarToNearWithinSortingOrderAndClipsAtTheNearPlane
         if (c.Texture != mr.Material->MainTexture()) continue;
         ++floorCommands;
         for (std::uint32_t i = 0; i < c.IndexCount; ++i) {
-            const DrawVertex& v = l2.Vertices[l2.Indices[c.FirstIndex + i]];
+            const DrawVertex& v = l2.Vertex(c, i);
             EXPECT_TRUE(std::isfinite(v.Position.x) && std::isfinite(v.Position.y));
             EXPECT_LE(v.Position.y, world.ScreenSize().y * 0.5f + 1e-3f); // the floor is below the eye
         }
@@ -194,7 +194,7 @@ TEST(RenderDrawList, TiltedLargeQuadIsSplitSoTexturesStayInPerspective) {
         float lo = 1e30f, hi = 0;
         Vec2 corner[3];
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const DrawVertex& v = list.Vertices[list.Indices[c.FirstIndex + t + k]];
+            const DrawVertex& v = list.Vertex(c, t + k);
             Vec3 s = cam.WorldToScreenPoint({-5 + 10 * v.Uv.x, 0, -5 + 10 * v.Uv.y});
             EXPECT_NEAR(v.Position.x, s.x, 0.05);
             EXPECT_NEAR(v.Position.y, s.y, 0.05);
@@ -239,4 +239,105 @@ TEST(RenderTexture, BadSizesFallBackInsteadOfFailing) {
     EXPECT_GT(t->Version(), v);
     EXPECT_EQ(t->GetPixel(0, 0), colors::White);
     EXPECT_EQ(t->GetPixel(-1, 0), colors::Clear);
+}
+
+TEST(RenderTexture, ChangesSinceTheLastUploadAreOneRectangle) {
+    auto t = Texture::Solid(8, 8, colors::White, TextureFilter::Point);
+    PixelRect r;
+    EXPECT_FALSE(t->ChangedRect(t->Version(), r)); // never uploaded: the whole texture
+    t->MarkUploaded();
+    auto uploaded = t->Version();
+    EXPECT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_TRUE(r.Empty());
+
+    t->SetPixel(2, 3, colors::Black);
+    t->SetPixel(5, 1, colors::Black);
+    t->SetPixel(9, 9, colors::Black); // outside: no change
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{2, 1, 4, 3}));
+    EXPECT_FALSE(t->ChangedRect(uploaded - 1, r)); // a reader that missed an upload takes it whole
+
+    // A block written over the corner keeps only its part inside, placed row by row.
+    t->MarkUploaded();
+    uploaded = t->Version();
+    std::vector<std::uint8_t> block(4 * 4 * 4);
+    for (std::size_t i = 0; i < block.size(); i += 4) block[i] = std::uint8_t(i / 4), block[i + 3] = 255;
+    t->SetRegion(6, 5, 4, 4, block.data());
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{6, 5, 2, 3}));
+    EXPECT_EQ(t->Pixels()[(7 * 8 + 7) * 4], 2 * 4 + 1); // block pixel (1, 2)
+    EXPECT_EQ(t->GetPixel(5, 5), colors::White);
+
+    t->SetPixels(std::vector<std::uint8_t>(8 * 8 * 4, 255));
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{0, 0, 8, 8}));
+}
+
+TEST(RenderTexture, OpacityFollowsThePixels) {
+    auto t = Texture::Solid(4, 4, colors::White);
+    EXPECT_TRUE(t->Opaque());
+    t->SetPixel(1, 1, Color(1, 1, 1, 0.5f));
+    EXPECT_FALSE(t->Opaque());
+    t->SetPixel(1, 1, colors::Black); // the only translucent pixel painted over
+    EXPECT_TRUE(t->Opaque());
+    std::uint8_t clear[4] = {0, 0, 0, 0};
+    t->SetRegion(3, 3, 1, 1, clear);
+    EXPECT_FALSE(t->Opaque());
+}
+
+TEST(RenderDrawList, CommandsOwnTheirVertexRangesAndMergeOnlyAlike) {
+    auto a = Texture::Solid(1, 1, colors::White), b = Texture::Solid(1, 1, colors::Black);
+    DrawList list;
+    DrawWriter out(list);
+    out.BeginPass(nullptr, {100, 100});
+    float x = 0;
+    auto quad = [&](const TexturePtr& t, bool opaque = false) {
+        Vec2 c[4] = {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
+        out.AddQuad(t, c, {{0, 0}, {1, 1}}, colors::White, opaque);
+        x += 10;
+    };
+    quad(a);
+    quad(a);       // merged
+    quad(b);       // another texture
+    quad(b, true); // opaque: drawn another way
+    out.AddText(TextRun{0, 10, colors::Black, {0, 0}, "7"});
+    quad(b, true); // after the text
+    const auto& commands = list.Passes[0].Commands;
+    ASSERT_EQ(commands.size(), 5u);
+    const std::uint32_t vertexCounts[] = {8, 4, 4, 0, 4};
+    float firstX = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.VertexCount, vertexCounts[i]);
+        if (c.Type == DrawCommand::Kind::Text) continue;
+        EXPECT_EQ(c.IndexCount, c.VertexCount / 4 * 6);
+        for (std::uint32_t k = 0; k < c.IndexCount; ++k) EXPECT_LT(list.Indices[c.FirstIndex + k], c.VertexCount);
+        EXPECT_EQ(list.Vertex(c, 0).Position.x, firstX); // the command's first quad, wherever it sits
+        firstX += 10 * float(c.VertexCount / 4);
+    }
+    EXPECT_TRUE(!commands[1].Opaque && commands[2].Opaque && commands[4].Opaque);
+}
+
+TEST(RenderDrawList, OpaqueMeshesAreMarkedForDrawingWithoutBlending) {
+    struct Case {
+        const char* Name;
+        float Alpha;
+        std::uint8_t TexelAlpha;
+        bool Opaque;
+    };
+    for (const Case& c : {Case{"opaque", 1, 255, true}, Case{"faded material", 0.5f, 255, false},
+                          Case{"translucent texture", 1, 128, false}}) {
+        SCOPED_TRACE(c.Name);
+        TestWorld world;
+        MakeCamera(world, Projection::Orthographic, {0, 10, 0.001f}, {0, 0, 0});
+        GameObject& board = world.CreateObject("board");
+        auto& r = board.AddComponent<MeshRenderer>();
+        r.Geometry = Mesh::QuadXZ(2, 2);
+        r.Material = Material::Create(Color(1, 1, 1, c.Alpha),
+                                      Texture::Create(1, 1, {200, 200, 200, c.TexelAlpha}, TextureFilter::Point));
+        world.Frame();
+        ASSERT_FALSE(world.LastDrawList().Passes[0].Commands.empty());
+        EXPECT_EQ(world.LastDrawList().Passes[0].Commands[0].Opaque, c.Opaque);
+    }
 }

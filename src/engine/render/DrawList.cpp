@@ -16,26 +16,36 @@ void DrawWriter::SetClip(const pg::Rect* clip) {
 }
 
 void DrawWriter::AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
-                              const std::uint32_t* indices, std::size_t indexCount) {
+                              const std::uint32_t* indices, std::size_t indexCount, bool opaque) {
     if (indexCount == 0 || list_.Passes.empty()) return;
     auto& commands = list_.Passes.back().Commands;
+    auto end = static_cast<std::uint32_t>(list_.Vertices.size());
     bool merge = !commands.empty() && commands.back().Type == DrawCommand::Kind::Triangles &&
                  commands.back().Texture == texture && commands.back().Clipped == clipped_ &&
-                 (!clipped_ || commands.back().Clip == clip_);
+                 (!clipped_ || commands.back().Clip == clip_) && commands.back().Opaque == opaque &&
+                 commands.back().FirstVertex + commands.back().VertexCount == end &&
+                 commands.back().FirstIndex + commands.back().IndexCount == list_.Indices.size();
     if (!merge) {
         DrawCommand& c = commands.emplace_back();
         c.Texture = texture;
         c.Clipped = clipped_;
         c.Clip = clip_;
+        c.Opaque = opaque;
+        c.FirstVertex = end;
         c.FirstIndex = static_cast<std::uint32_t>(list_.Indices.size());
     }
-    auto base = static_cast<std::uint32_t>(list_.Vertices.size());
+    DrawCommand& c = commands.back();
+    const std::uint32_t base = end - c.FirstVertex;
     list_.Vertices.insert(list_.Vertices.end(), vertices, vertices + vertexCount);
-    for (std::size_t i = 0; i < indexCount; ++i) list_.Indices.push_back(base + indices[i]);
-    commands.back().IndexCount += static_cast<std::uint32_t>(indexCount);
+    const std::size_t at = list_.Indices.size();
+    list_.Indices.resize(at + indexCount);
+    std::uint32_t* out = list_.Indices.data() + at;
+    for (std::size_t i = 0; i < indexCount; ++i) out[i] = base + indices[i];
+    c.VertexCount += static_cast<std::uint32_t>(vertexCount);
+    c.IndexCount += static_cast<std::uint32_t>(indexCount);
 }
 
-void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint) {
+void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint, bool opaque) {
     const DrawVertex v[4] = {
         {corners[0], tint, {uv.Min.x, uv.Min.y}},
         {corners[1], tint, {uv.Max.x, uv.Min.y}},
@@ -43,7 +53,7 @@ void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const
         {corners[3], tint, {uv.Min.x, uv.Max.y}},
     };
     static constexpr std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, v, 4, idx, 6);
+    AddTriangles(texture, v, 4, idx, 6, opaque);
 }
 
 void DrawWriter::AddText(TextRun run) {

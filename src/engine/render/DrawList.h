@@ -1,9 +1,10 @@
 #pragma once
 // What the backend draws for one frame: passes in order (off-screen targets first, then the
-// screen); each pass is a list of commands already sorted for painter's order. Triangle commands
-// reference ranges of the shared vertex and index arrays; positions are screen pixels from the
-// bottom-left corner of the pass's image. Consecutive triangles with the same texture and clip are
-// merged into one command.
+// screen); each pass is a list of commands already sorted for painter's order. A triangle command
+// owns a range of the shared vertex array and a range of the index array whose indices count from
+// the first vertex of its range, so a backend hands over only the vertices the command uses.
+// Positions are screen pixels from the bottom-left corner of the pass's image. Consecutive
+// triangles with the same texture, clip and blending are merged into one command.
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Math.h"
@@ -37,7 +38,11 @@ struct DrawCommand {
     TexturePtr Texture; // none: untextured (vertex colours only)
     bool Clipped = false;
     pg::Rect Clip;      // screen pixels, when Clipped
-    std::uint32_t FirstIndex = 0;
+    // Every pixel drawn is opaque (opaque texture and tints): the backend may skip blending.
+    bool Opaque = false;
+    std::uint32_t FirstVertex = 0;
+    std::uint32_t VertexCount = 0;
+    std::uint32_t FirstIndex = 0; // indices count from FirstVertex
     std::uint32_t IndexCount = 0;
     TextRun Text;       // Kind::Text
 };
@@ -60,6 +65,10 @@ struct DrawList {
         Indices.clear();
         Passes.clear();
     }
+    // The k-th vertex the command's indices name.
+    const DrawVertex& Vertex(const DrawCommand& c, std::size_t k) const {
+        return Vertices[c.FirstVertex + Indices[c.FirstIndex + k]];
+    }
     std::size_t CommandCount() const {
         std::size_t n = 0;
         for (auto& p : Passes) n += p.Commands.size();
@@ -74,11 +83,13 @@ public:
 
     DrawPass& BeginPass(RenderTargetPtr target, Vec2 pixelSize);
     void SetClip(const pg::Rect* clip); // none: unclipped
-    // Triangles in screen pixels; indices are relative to the given vertices.
+    // Triangles in screen pixels; indices are relative to the given vertices. Opaque: the caller
+    // knows every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
-                      const std::uint32_t* indices, std::size_t indexCount);
+                      const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
     // A quad with corners in order bottom-left, bottom-right, top-right, top-left.
-    void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint);
+    void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint,
+                 bool opaque = false);
     void AddText(TextRun run);
 
     DrawList& List() { return list_; }
