@@ -89,6 +89,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncScreenSize();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            redraw_ = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -183,6 +186,13 @@ void SdlApp::Step(double seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     world_.RunFrame(seconds);
+    // A frame that would come out as the last one is not drawn again: the window keeps it.
+    if (!world_.DrawListChanged() && !redraw_ && !pendingShot_) {
+        ++skipped_;
+        return;
+    }
+    redraw_ = false;
+    ++drawn_;
     DrawFrame();
     if (pendingShot_) {
         std::filesystem::path file = std::move(*pendingShot_);

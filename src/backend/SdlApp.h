@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,8 +49,13 @@ public:
 
     // Runs frames until the window closes (or the screenshot flag has done its work); the exit code.
     int Run();
-    // One frame that lasted `seconds`: events, the world's frame, drawing, presenting.
+    // One frame that lasted `seconds`: events, the world's frame, drawing, presenting. A frame
+    // whose draw list matches the last one is neither drawn nor presented (the window keeps the
+    // last picture; a screenshot or the window being uncovered draws it again).
     void Step(double seconds);
+    // Frames drawn and frames skipped as unchanged so far.
+    std::uint64_t FramesDrawn() const { return drawn_; }
+    std::uint64_t FramesSkipped() const { return skipped_; }
     void HandleEvent(const SDL_Event& event);
     bool QuitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
@@ -92,6 +98,8 @@ private:
     bool pinching_ = false;
     void HandleFinger(const SDL_TouchFingerEvent& e, Uint32 type);
     std::optional<std::filesystem::path> pendingShot_;
+    bool redraw_ = true;
+    std::uint64_t drawn_ = 0, skipped_ = 0;
 };
 
 // Encodes an image as PNG and writes it atomically.

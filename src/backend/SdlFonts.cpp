@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pg::backend {
@@ -36,7 +37,98 @@ std::optional<FontHandle> SdlFonts::Add(const std::filesystem::path& file) {
     TTF_SetFontKerning(f, 0);
     files_.push_back(file);
     measure_.push_back(f);
-    return FontHandle(files_.size() - 1);
+    auto handle = FontHandle(files_.size() - 1);
+    MakeDigits(handle);
+    return handle;
+}
+
+GlyphBitmap RenderGlyph(TTF_Font* font, char32_t codepoint) {
+    GlyphBitmap out;
+    int advance = 0;
+    if (TTF_GlyphMetrics32(font, std::uint32_t(codepoint), nullptr, nullptr, nullptr, nullptr, &advance) == 0)
+        out.Advance = float(advance);
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, std::uint32_t(codepoint), SDL_Color{255, 255, 255, 255});
+    if (!rendered) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return out;
+    if (SDL_LockSurface(rgba) == 0) {
+        // The surface's top row is one ascent above the baseline; its left column is the pen.
+        const auto* px = static_cast<const std::uint8_t*>(rgba->pixels);
+        int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < rgba->h; ++y)
+            for (int x = 0; x < rgba->w; ++x)
+                if (px[y * rgba->pitch + x * 4 + 3] != 0) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        if (x1 >= 0) {
+            out.Width = x1 - x0 + 1;
+            out.Height = y1 - y0 + 1;
+            out.Offset = {float(x0), float(TTF_FontAscent(font) - (y1 + 1))};
+            out.Rgba.resize(std::size_t(out.Width) * std::size_t(out.Height) * 4);
+            for (int r = 0; r < out.Height; ++r) {
+                const std::uint8_t* row = px + (y1 - r) * rgba->pitch + x0 * 4;
+                std::copy(row, row + out.Width * 4, &out.Rgba[std::size_t(r) * std::size_t(out.Width) * 4]);
+            }
+        }
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+void SdlFonts::MakeDigits(FontHandle font) {
+    // Each size is one row of the ten digits, rows stacked from the bottom, a pixel apart so
+    // filtering never reads a neighbour.
+    std::vector<std::array<GlyphBitmap, 10>> rows;
+    int width = 1, height = 1;
+    for (int pixels : DigitSizes) {
+        TTF_Font* f = Sized(font, pixels);
+        if (!f) continue;
+        auto& row = rows.emplace_back();
+        int rowWidth = 1, rowHeight = 0;
+        for (int d = 0; d < 10; ++d) {
+            row[std::size_t(d)] = RenderGlyph(f, char32_t(U'0' + d));
+            rowWidth += row[std::size_t(d)].Width + 1;
+            rowHeight = std::max(rowHeight, row[std::size_t(d)].Height);
+        }
+        width = std::max(width, rowWidth);
+        height += rowHeight + 1;
+    }
+    DigitAtlas atlas;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4, 0);
+    int y = 1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        DigitSize& size = atlas.Sizes.emplace_back();
+        size.PixelSize = float(DigitSizes[i]);
+        int x = 1, rowHeight = 0;
+        for (std::size_t d = 0; d < 10; ++d) {
+            const GlyphBitmap& g = rows[i][d];
+            DigitGlyph& out = size.Digits[d];
+            out.Advance = g.Advance;
+            out.Offset = g.Offset;
+            out.Region = pg::Rect::FromPositionSize({float(x), float(y)}, {float(g.Width), float(g.Height)});
+            for (int r = 0; r < g.Height; ++r)
+                std::copy_n(&g.Rgba[std::size_t(r) * std::size_t(g.Width) * 4], std::size_t(g.Width) * 4,
+                            &pixels[(std::size_t(y + r) * std::size_t(width) + std::size_t(x)) * 4]);
+            if (g.Width > 0) {
+                size.Ascent = std::max(size.Ascent, g.Offset.y + float(g.Height));
+                size.Descent = std::min(size.Descent, g.Offset.y);
+            }
+            x += g.Width + 1;
+            rowHeight = std::max(rowHeight, g.Height);
+        }
+        y += rowHeight + 1;
+    }
+    if (!atlas.Sizes.empty()) atlas.Texture = Texture::Create(width, height, std::move(pixels), TextureFilter::Bilinear);
+    if (digits_.size() <= font) digits_.resize(std::size_t(font) + 1);
+    digits_[font] = std::move(atlas);
+}
+
+const DigitAtlas* SdlFonts::Digits(FontHandle font) const {
+    if (font >= digits_.size()) font = 0;
+    return font < digits_.size() && !digits_[font].Empty() ? &digits_[font] : nullptr;
 }
 
 float SdlFonts::Advance(FontHandle font, float size, char32_t codepoint) const {

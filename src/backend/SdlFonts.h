@@ -31,6 +31,10 @@ public:
     float Advance(FontHandle font, float size, char32_t codepoint) const override;
     float LineHeight(FontHandle font, float size) const override;
     float Ascent(FontHandle font, float size) const override;
+    const DigitAtlas* Digits(FontHandle font) const override;
+
+    // The pixel sizes the digit atlas holds.
+    static constexpr int DigitSizes[] = {10, 14, 20, 28, 40, 56};
 
     // Draws one run (tinted, in top-left window pixels: `top` is the run's upper edge).
     void Draw(SDL_Renderer* renderer, const TextRun& run, float outputHeight);
@@ -40,6 +44,7 @@ public:
 private:
     static constexpr int MeasureSize = 64;
     TTF_Font* Sized(FontHandle font, int pixels);
+    void MakeDigits(FontHandle font);
 
     bool ttfStarted_ = false;
     std::vector<std::filesystem::path> files_;
@@ -52,6 +57,17 @@ private:
     };
     std::map<std::tuple<FontHandle, int, std::string>, Cached> runs_;
     std::uint64_t uses_ = 0;
+    std::vector<DigitAtlas> digits_; // one per file
 };
+
+// One glyph rendered white on transparent, trimmed to its lit pixels: rows from the bottom,
+// Offset from the pen on the baseline to the bottom-left pixel. Empty for a blank glyph.
+struct GlyphBitmap {
+    int Width = 0, Height = 0;
+    Vec2 Offset{0, 0};
+    float Advance = 0;
+    std::vector<std::uint8_t> Rgba;
+};
+GlyphBitmap RenderGlyph(TTF_Font* font, char32_t codepoint);
 
 } // namespace pg::backend

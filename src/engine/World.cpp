@@ -93,7 +93,9 @@ void World::RunFrame(double rawSeconds) {
         if (c && c->started_ && c->live_) c->LateUpdate(dt);
     }
     FlushDestroyed();
+    std::swap(drawList_, previousDrawList_);
     BuildDrawList(drawList_);
+    drawListChanged_ = !drawList_.SameAs(previousDrawList_);
 }
 
 void World::FlushDestroyed() {

@@ -180,4 +180,58 @@ TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
               1);
 }
 
+TEST_F(Headless, TheDigitAtlasHoldsEveryDigitAtEverySizeWithoutOverlap) {
+    const DigitAtlas* atlas = world.Fonts().Digits(0);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->Sizes.size(), std::size(backend::SdlFonts::DigitSizes));
+    const Texture& t = *atlas->Texture;
+    std::vector<pg::Rect> seen;
+    float lastHeight = 0;
+    for (const DigitSize& size : atlas->Sizes) {
+        SCOPED_TRACE(size.PixelSize);
+        float height = size.Ascent - size.Descent;
+        EXPECT_GT(height, lastHeight);
+        EXPECT_GT(size.Ascent, size.PixelSize * 0.5f); // digits stand on the baseline, cap-high
+        EXPECT_LE(size.Ascent, size.PixelSize);
+        lastHeight = height;
+        for (const DigitGlyph& g : size.Digits) {
+            ASSERT_FALSE(g.Region.Empty());
+            EXPECT_GT(g.Advance, g.Region.Width() * 0.9f);
+            EXPECT_GE(g.Region.Min.x, 0);
+            EXPECT_LE(g.Region.Max.x, t.Width());
+            EXPECT_LE(g.Region.Max.y, t.Height());
+            for (const pg::Rect& other : seen) EXPECT_TRUE(g.Region.Intersect(other).Empty());
+            seen.push_back(g.Region);
+            int lit = 0;
+            for (int y = int(g.Region.Min.y); y < int(g.Region.Max.y); ++y)
+                for (int x = int(g.Region.Min.x); x < int(g.Region.Max.x); ++x) lit += t.GetPixel(x, y).a > 0.5f;
+            EXPECT_GT(lit, 0);
+        }
+    }
+    // "1" has the same advance as "8" in a font with tabular digits; a number is the sum.
+    const DigitSize& s = atlas->Sizes[2];
+    EXPECT_FLOAT_EQ(s.NumberWidth(108), s.Digits[1].Advance + s.Digits[0].Advance + s.Digits[8].Advance);
+    // An "8" is closed at the top and bottom: lit in the middle column near both ends.
+    const DigitGlyph& eight = atlas->Sizes.back().Digits[8];
+    int mid = int(eight.Region.Center().x);
+    EXPECT_GT(t.GetPixel(mid, int(eight.Region.Min.y) + 1).a, 0.5f);
+    EXPECT_GT(t.GetPixel(mid, int(eight.Region.Max.y) - 2).a, 0.5f);
+    EXPECT_LT(t.GetPixel(mid, int(eight.Region.Min.y + eight.Region.Height() * 0.25f)).a, 0.5f);
+}
+
+TEST_F(Headless, AFrameLikeTheLastIsNotDrawnAgainButScreenshotsStillAre) {
+    Frames(3);
+    auto drawn = app->FramesDrawn();
+    Frames(10); // an empty, still world
+    EXPECT_EQ(app->FramesDrawn(), drawn);
+    EXPECT_EQ(app->FramesSkipped(), 10u + 3 - drawn);
+
+    auto folder = TempFolder("still_screenshot");
+    app->ScreenshotNextFrame(folder / "shot.png");
+    Frames(1);
+    EXPECT_EQ(app->FramesDrawn(), drawn + 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace pg::backendtest

@@ -1,6 +1,7 @@
 #include "engine/ExpectMath.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DigitAtlas.h"
 #include "engine/render/Physics.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
@@ -340,4 +341,18 @@ TEST(RenderDrawList, OpaqueMeshesAreMarkedForDrawingWithoutBlending) {
         ASSERT_FALSE(world.LastDrawList().Passes[0].Commands.empty());
         EXPECT_EQ(world.LastDrawList().Passes[0].Commands[0].Opaque, c.Opaque);
     }
+}
+
+TEST(RenderDigitAtlas, PicksTheSmallestSizeTallEnough) {
+    DigitAtlas atlas;
+    EXPECT_EQ(atlas.Pick(10), nullptr);
+    atlas.Texture = Texture::Solid(1, 1, colors::White);
+    for (float px : {10.0f, 20.0f, 40.0f}) {
+        DigitSize& s = atlas.Sizes.emplace_back();
+        s.PixelSize = px;
+        s.Ascent = px * 0.7f;
+        s.Descent = 0;
+    }
+    const std::pair<float, float> cases[] = {{1, 10}, {7, 10}, {7.5f, 20}, {14, 20}, {20, 40}, {500, 40}};
+    for (auto [height, expected] : cases) EXPECT_EQ(atlas.Pick(height)->PixelSize, expected) << height;
 }

@@ -1,6 +1,40 @@
 #include "engine/render/DrawList.h"
 
+#include <cstring>
+
 namespace pg {
+
+namespace {
+bool SameRun(const TextRun& a, const TextRun& b) {
+    return a.Font == b.Font && a.PixelSize == b.PixelSize && a.Tint == b.Tint && a.Baseline == b.Baseline &&
+           a.Text == b.Text;
+}
+bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
+    return a.Type == b.Type && a.Texture == b.Texture && a.TextureVersion == b.TextureVersion &&
+           a.Clipped == b.Clipped && (!a.Clipped || a.Clip == b.Clip) && a.Opaque == b.Opaque &&
+           a.FirstVertex == b.FirstVertex && a.VertexCount == b.VertexCount && a.FirstIndex == b.FirstIndex &&
+           a.IndexCount == b.IndexCount && (a.Type != DrawCommand::Kind::Text || SameRun(a.Text, b.Text));
+}
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+} // namespace
+
+bool DrawList::SameAs(const DrawList& other) const {
+    if (Passes.size() != other.Passes.size() || !SameBytes(Vertices, other.Vertices) ||
+        !SameBytes(Indices, other.Indices))
+        return false;
+    for (std::size_t p = 0; p < Passes.size(); ++p) {
+        const DrawPass &a = Passes[p], &b = other.Passes[p];
+        if (a.Target != b.Target || a.PixelSize != b.PixelSize || a.Clear != b.Clear ||
+            (a.Clear && a.ClearColor != b.ClearColor) || a.Commands.size() != b.Commands.size())
+            return false;
+        for (std::size_t c = 0; c < a.Commands.size(); ++c)
+            if (!SameCommand(a.Commands[c], b.Commands[c])) return false;
+    }
+    return true;
+}
 
 DrawPass& DrawWriter::BeginPass(RenderTargetPtr target, Vec2 pixelSize) {
     DrawPass& pass = list_.Passes.emplace_back();
@@ -31,6 +65,7 @@ void DrawWriter::AddTriangles(const TexturePtr& texture, const DrawVertex* verti
         c.Clipped = clipped_;
         c.Clip = clip_;
         c.Opaque = opaque;
+        c.TextureVersion = texture ? texture->Version() : 0;
         c.FirstVertex = end;
         c.FirstIndex = static_cast<std::uint32_t>(list_.Indices.size());
     }

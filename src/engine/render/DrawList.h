@@ -36,6 +36,7 @@ struct DrawCommand {
     enum class Kind { Triangles, Text };
     Kind Type = Kind::Triangles;
     TexturePtr Texture; // none: untextured (vertex colours only)
+    std::uint64_t TextureVersion = 0; // the texture's version when the command was written
     bool Clipped = false;
     pg::Rect Clip;      // screen pixels, when Clipped
     // Every pixel drawn is opaque (opaque texture and tints): the backend may skip blending.
@@ -69,6 +70,9 @@ struct DrawList {
     const DrawVertex& Vertex(const DrawCommand& c, std::size_t k) const {
         return Vertices[c.FirstVertex + Indices[c.FirstIndex + k]];
     }
+    // Would draw the same pixels as `other`: the same passes, commands, vertices and texture
+    // versions (a backend may skip drawing a frame that matches the last one).
+    bool SameAs(const DrawList& other) const;
     std::size_t CommandCount() const {
         std::size_t n = 0;
         for (auto& p : Passes) n += p.Commands.size();
