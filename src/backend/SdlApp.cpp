@@ -65,7 +65,6 @@ Result<void> SdlApp::Open() {
 SdlApp::~SdlApp() {
     world_.SetFonts(nullptr);
     world_.SetAudio(nullptr);
-    fonts_.ReleaseTextures();
     device_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

@@ -231,7 +231,13 @@ void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass
             clipped = false;
         }
         if (c.Type == DrawCommand::Kind::Text) {
-            if (fonts_) fonts_->Draw(renderer_, c.Text, height);
+            // A run written without glyphs (a list built by hand): its glyph quads now.
+            if (!fonts_ || !fonts_->HasGlyphs()) continue;
+            text_.Reset();
+            DrawWriter writer(text_);
+            writer.BeginPass(nullptr, pass.PixelSize);
+            writer.AddGlyphs(c.Text, *fonts_);
+            for (const DrawCommand& glyphs : text_.Passes[0].Commands) DrawTriangles(text_, glyphs, height);
             continue;
         }
         DrawTriangles(list, c, height);

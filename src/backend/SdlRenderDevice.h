@@ -1,6 +1,7 @@
 #pragma once
 // Draws the engine's draw lists with an SDL_Renderer: each command's own vertices through
-// SDL_RenderGeometry (the engine has already projected them to pixels), text through SdlFonts,
+// SDL_RenderGeometry (the engine has already projected them to pixels), text runs as glyph
+// quads from SdlFonts' atlas,
 // off-screen passes into target textures that ReadPixels reads back. The screen is cleared once a
 // frame. Engine textures are uploaded on first use and again, by the changed rectangle, when their
 // version changes. Rows are flipped on upload (SDL's first row is the top) and v with them, which
@@ -69,6 +70,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint8_t> upload_;
+    DrawList text_;
     std::uint64_t frames_ = 0;
     bool screenCleared_ = false;
     SDL_BlendMode drawBlend_ = SDL_BLENDMODE_BLEND;

@@ -183,6 +183,7 @@ void BeginCameraPass(DrawWriter& writer, const Camera& camera) {
 void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
     out.Reset();
     DrawWriter writer(out);
+    writer.SetGlyphs(&Fonts());
     BeginCameraPass(writer, camera);
     DrawScene(*this, camera, writer);
 }
@@ -190,6 +191,7 @@ void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
 void World::BuildDrawList(DrawList& out) {
     out.Reset();
     DrawWriter writer(out);
+    writer.SetGlyphs(&Fonts());
     std::vector<Camera*> cameras = sets_.Of<Camera>().Items();
     // Off-screen cameras first, then screen cameras; each group by depth.
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {

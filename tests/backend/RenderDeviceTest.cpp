@@ -6,6 +6,9 @@
 
 #include "engine/Log.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 
 namespace pg::backendtest {
 
@@ -232,6 +235,49 @@ TEST_F(Headless, AFrameLikeTheLastIsNotDrawnAgainButScreenshotsStillAre) {
     EXPECT_EQ(app->FramesDrawn(), drawn + 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(Headless, TextIsKernedAndDrawnFromTheGlyphAtlasOnce) {
+    const ui::FontMetrics& m = world.Fonts();
+    EXPECT_LT(m.Kerning(0, 64, U'A', U'V'), 0); // the font's own kerning pair
+
+    GameObject& canvas = world.CreateUiObject("canvas");
+    canvas.AddComponent<ui::Canvas>().Scaling = ui::ScaleMode::ConstantPixelSize;
+    std::vector<ui::Text*> texts;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& o = world.CreateUiObject("label", &canvas);
+        o.Rect()->SetSizeDelta({400, 60});
+        o.Rect()->SetAnchoredPosition({0, 100.0f * float(i)});
+        auto& t = o.AddComponent<ui::Text>();
+        t.Content = i == 0 ? "AVATAR" : "Picture " + std::to_string(i);
+        t.FontSize = 32;
+        t.Tint = colors::White;
+        texts.push_back(&t);
+    }
+    EXPECT_LT(texts[0]->PreferredSize().x, 3 * (m.Advance(0, 32, U'A') + m.Advance(0, 32, U'V')) - 1);
+    Frames(2);
+    const auto& commands = world.LastDrawList().Passes.back().Commands;
+    ASSERT_EQ(commands.size(), 1u); // three labels, one batch
+    EXPECT_EQ(commands[0].Type, DrawCommand::Kind::Triangles);
+    auto uploaded = app->Device().UploadedPixels();
+    EXPECT_GT(uploaded, 0u);
+
+    // Glyphs already in the atlas are not rendered or uploaded again.
+    texts[1]->Content = "Picture 2";
+    texts[2]->Content = "Picture 1";
+    Frames(2);
+    EXPECT_EQ(app->Device().UploadedPixels(), uploaded);
+    auto screen = app->Device().ReadScreen();
+    ASSERT_TRUE(screen);
+    int lit = 0;
+    for (std::size_t i = 0; i < screen->Pixels().size(); i += 4) lit += screen->Pixels()[i] > 128;
+    EXPECT_GT(lit, 300);
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
+TEST(SdlFontSizes, SmallSizesAreExactAndLargeOnesComeInSteps) {
+    const std::pair<float, int> cases[] = {{0.2f, 1}, {12.4f, 12}, {40, 40}, {41, 40}, {47, 48}, {100, 104}, {103, 104}, {900, 400}};
+    for (auto [asked, rendered] : cases) EXPECT_EQ(backend::SdlFonts::RenderedSize(asked), rendered) << asked;
 }
 
 } // namespace pg::backendtest

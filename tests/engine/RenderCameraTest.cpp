@@ -356,3 +356,48 @@ TEST(RenderDigitAtlas, PicksTheSmallestSizeTallEnough) {
     const std::pair<float, float> cases[] = {{1, 10}, {7, 10}, {7.5f, 20}, {14, 20}, {20, 40}, {500, 40}};
     for (auto [height, expected] : cases) EXPECT_EQ(atlas.Pick(height)->PixelSize, expected) << height;
 }
+
+namespace {
+// Glyphs 10 wide in a 64 × 64 atlas: "A" at (0, 0) and "V" at (16, 0), 8 × 12 pixels each, one
+// pixel left of the pen and two below the baseline; "A" then "V" are kerned 3 closer; spaces
+// have no pixels. Rendered at 20 pixels: other sizes are scaled.
+class FakeGlyphs : public GlyphSource {
+public:
+    TexturePtr Atlas = Texture::Create(64, 64, {});
+    float Advance(FontHandle, float size, char32_t) const override { return size * 0.5f; }
+    float Kerning(FontHandle, float size, char32_t a, char32_t b) const override {
+        return a == U'A' && b == U'V' ? -3 * size / 20 : 0;
+    }
+    bool HasGlyphs() const override { return true; }
+    bool Glyph(FontHandle, float size, char32_t cp, GlyphQuad& out) const override {
+        if (cp == U' ') return false;
+        out.Texture = Atlas;
+        out.Region = Rect::FromPositionSize({cp == U'V' ? 16.0f : 0.0f, 0}, {8, 12});
+        out.Offset = {-1, -2};
+        out.Scale = size / 20;
+        return true;
+    }
+};
+} // namespace
+
+TEST(RenderDrawList, TextBecomesKernedGlyphQuadsInOneCommand) {
+    FakeGlyphs glyphs;
+    DrawList list;
+    DrawWriter out(list);
+    out.SetGlyphs(&glyphs);
+    out.BeginPass(nullptr, {200, 100});
+    out.AddText(TextRun{0, 20, colors::Black, {10.3f, 50.2f}, "AV A"});
+    out.AddText(TextRun{0, 40, colors::Black, {0, 0}, "V"});
+    const auto& commands = list.Passes[0].Commands;
+    ASSERT_EQ(commands.size(), 1u); // both runs, one texture
+    ASSERT_EQ(commands[0].VertexCount, 4u * 4);
+    auto corner = [&](int quad) { return list.Vertices[std::size_t(quad) * 4].Position; };
+    // At its rendered size a glyph sits on whole pixels.
+    EXPECT_EQ(corner(0), Vec2(9, 48));                       // pen 10.3 - 1, baseline 50.2 - 2
+    EXPECT_EQ(corner(1), Vec2(std::round(10.3f + 10 - 3 - 1), 48)); // kerned
+    EXPECT_EQ(corner(2), Vec2(std::round(10.3f + 10 - 3 + 10 + 10 - 1), 48)); // the space only advances
+    // Scaled: offset and size scale with it, nothing rounded.
+    EXPECT_EQ(corner(3), Vec2(-2, -4));
+    EXPECT_EQ(list.Vertices[14].Position, Vec2(-2 + 16, -4 + 24));
+    EXPECT_EQ(list.Vertices[12].Uv, Vec2(16.0f / 64, 0));
+}

@@ -1,5 +1,6 @@
 #include "engine/render/DrawList.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace pg {
@@ -93,11 +94,50 @@ void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const
 
 void DrawWriter::AddText(TextRun run) {
     if (list_.Passes.empty() || run.Text.empty()) return;
+    if (glyphs_) {
+        AddGlyphs(run, *glyphs_);
+        return;
+    }
     DrawCommand& c = list_.Passes.back().Commands.emplace_back();
     c.Type = DrawCommand::Kind::Text;
     c.Clipped = clipped_;
     c.Clip = clip_;
     c.Text = std::move(run);
+}
+
+} // namespace pg
+
+namespace pg {
+
+namespace {
+char32_t NextCodepoint(const std::string& s, std::size_t& i) {
+    auto c = static_cast<unsigned char>(s[i++]);
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return cp;
+}
+} // namespace
+
+void DrawWriter::AddGlyphs(const TextRun& run, const GlyphSource& glyphs) {
+    float pen = run.Baseline.x;
+    char32_t previous = 0;
+    GlyphQuad g;
+    for (std::size_t i = 0; i < run.Text.size();) {
+        char32_t cp = NextCodepoint(run.Text, i);
+        if (previous) pen += glyphs.Kerning(run.Font, run.PixelSize, previous, cp);
+        previous = cp;
+        if (glyphs.Glyph(run.Font, run.PixelSize, cp, g) && g.Texture && g.Texture->Width() > 0) {
+            Vec2 at = Vec2(pen, run.Baseline.y) + g.Offset * g.Scale;
+            // Drawn at the size it was rendered, a glyph sits on whole pixels and stays sharp.
+            if (g.Scale == 1) at = glm::round(at);
+            Vec2 size = g.Region.Size() * g.Scale;
+            const Vec2 corners[4] = {at, {at.x + size.x, at.y}, at + size, {at.x, at.y + size.y}};
+            Vec2 texel(float(g.Texture->Width()), float(g.Texture->Height()));
+            AddQuad(g.Texture, corners, {g.Region.Min / texel, g.Region.Max / texel}, run.Tint);
+        }
+        pen += glyphs.Advance(run.Font, run.PixelSize, cp);
+    }
 }
 
 } // namespace pg

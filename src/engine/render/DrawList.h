@@ -5,6 +5,7 @@
 // the first vertex of its range, so a backend hands over only the vertices the command uses.
 // Positions are screen pixels from the bottom-left corner of the pass's image. Consecutive
 // triangles with the same texture, clip and blending are merged into one command.
+#include "engine/render/GlyphSource.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Math.h"
@@ -21,9 +22,8 @@ struct DrawVertex {
     Vec2 Uv;
 };
 
-using FontHandle = std::uint32_t;
-
-// One line of text placed by the engine; the backend renders the glyphs.
+// One line of text placed by the engine; written as glyph quads when the writer has a glyph
+// source, else left as a run for the backend to turn into quads.
 struct TextRun {
     FontHandle Font = 0;
     float PixelSize = 16;
@@ -95,11 +95,16 @@ public:
     void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint,
                  bool opaque = false);
     void AddText(TextRun run);
+    // Glyph pixels for text: with a source that has them, text is written as quads.
+    void SetGlyphs(const GlyphSource* glyphs) { glyphs_ = glyphs && glyphs->HasGlyphs() ? glyphs : nullptr; }
+    // The run's glyphs as quads (kerned, each at a whole pixel when drawn at its rendered size).
+    void AddGlyphs(const TextRun& run, const GlyphSource& glyphs);
 
     DrawList& List() { return list_; }
 
 private:
     DrawList& list_;
+    const GlyphSource* glyphs_ = nullptr;
     bool clipped_ = false;
     pg::Rect clip_;
 };
