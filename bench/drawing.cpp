@@ -176,15 +176,15 @@ void BM_Thumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A 300 × 300 picture texture on screen; each frame changes one pixel (the whole image with
-// argument 1) and draws, so the backend uploads the change.
+// A 300 × 300 picture texture (drawn small, so the time is the upload); each frame changes one
+// pixel (the whole image with argument 1) and draws, so the backend uploads the change.
 struct PictureTexture : Screen {
     TexturePtr texture;
     int frame = 0;
     PictureTexture() {
         texture = Texture::Solid(300, 300, colors::White, TextureFilter::Point);
         GameObject& o = world.CreateUiObject("picture", canvas);
-        o.Rect()->SetSizeDelta({540, 540});
+        o.Rect()->SetSizeDelta({8, 8});
         o.AddComponent<ui::RawImage>().Texture = texture;
         for (int i = 0; i < 3; ++i) Frame();
     }
