@@ -3,8 +3,10 @@
 // backend's drawing of it. Read the median of the repetitions; run pinned to two cores
 // (taskset -c 0,1) and beside the same program built from the commit to compare with.
 //
-//   BM_NumberedBoard/side/visible   a side × side board of coloured, numbered cells, zoomed so that
-//                                   `visible` cells fill the screen's width
+//   BM_NumberedBoard/side/visible   a side × side board of coloured, numbered cells as interface
+//                                   objects, zoomed so that `visible` cells fill the screen's width
+//   BM_GridBoard/side/visible       the same board drawn by one GridRenderer under a camera
+// Both boards move by a pixel each frame (a slow pan), so every frame is drawn.
 //   BM_Thumbnails                   4,000 captioned thumbnails in a scroll area, 24 on screen, moving
 //   BM_TextureChange/whole          one changed pixel of a 300 × 300 texture drawn: the upload
 //
@@ -12,6 +14,7 @@
 // measured, and the process ends right after.
 #include "backend/SdlApp.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GridRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/TestWorld.h"
@@ -59,9 +62,12 @@ Color CellColor(int i) {
 
 // The board as interface cells: a coloured square and its number each.
 struct NumberedBoard : Screen {
+    GameObject* boardObject = nullptr;
+    int frame = 0;
     NumberedBoard(int side, int visible) {
         float cell = 540.0f / float(visible);
         GameObject& board = world.CreateUiObject("board", canvas);
+        boardObject = &board;
         board.Rect()->SetSizeDelta({cell * side, cell * side});
         // The zone in view sits in the board's middle.
         board.Rect()->SetAnchoredPosition({0, 0});
@@ -95,10 +101,63 @@ struct NumberedBoard : Screen {
 
 void BM_NumberedBoard(benchmark::State& state) {
     auto* scene = new NumberedBoard(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) scene->Frame();
+    for (auto _ : state) {
+        scene->boardObject->Rect()->SetAnchoredPosition({float(++scene->frame % 2), 0});
+        scene->Frame();
+    }
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
 }
 BENCHMARK(BM_NumberedBoard)
+    ->Args({100, 20})
+    ->Args({100, 100})
+    ->Args({300, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The board as one grid renderer seen from straight above by an orthographic camera, numbered
+// with the font's digit atlas.
+struct GridBoard : Screen {
+    Camera* camera = nullptr;
+    GridRenderer* grid = nullptr;
+    Vec3 centre;
+    int frame = 0;
+    GridBoard(int side, int visible) {
+        constexpr float CellSize = 0.1f;
+        GameObject& cam = world.CreateObject("camera");
+        camera = &cam.AddComponent<Camera>();
+        camera->Mode = Projection::Orthographic;
+        // Half the screen's height in world units: `visible` cells across its width.
+        camera->OrthographicSize = float(visible) * CellSize * 0.5f * (960.0f / 540.0f);
+        camera->Background = Color(0.97f, 0.95f, 0.9f, 1);
+        centre = {side * CellSize * 0.5f, side * CellSize * 0.5f, 10};
+        cam.GetTransform().SetPosition(centre);
+        grid = &world.CreateObject("board").AddComponent<GridRenderer>();
+        grid->Style.CellSize = CellSize;
+        grid->Digits = world.Fonts().Digits(0);
+        grid->Resize(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                GridCell c;
+                c.Number = (x * 7 + y * 3) % 24 + 1;
+                c.Background = CellColor(c.Number);
+                grid->SetCell(x, y, c);
+            }
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+};
+
+void BM_GridBoard(benchmark::State& state) {
+    auto* scene = new GridBoard(int(state.range(0)), int(state.range(1)));
+    float pixel = scene->camera->OrthographicSize * 2 / 960.0f;
+    for (auto _ : state) {
+        scene->camera->Object().GetTransform().SetPosition(scene->centre + Vec3(pixel * float(++scene->frame % 2), 0, 0));
+        scene->Frame();
+    }
+    state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
+    state.counters["chunks"] = double(scene->grid->DrawnChunks());
+}
+BENCHMARK(BM_GridBoard)
     ->Args({100, 20})
     ->Args({100, 100})
     ->Args({300, 300})

@@ -3,8 +3,10 @@
 #include "app/LaunchOptions.h"
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
+#include "app/startup/GameServicesSetup.h"
 #include "app/startup/MainManager.h"
 #include "backend/SdlApp.h"
+#include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
 #include "engine/World.h"
@@ -78,6 +80,10 @@ int main(int argc, char** argv) {
     }
     if (options.FixedStep) services.UseFrameClock([&world] { return world.GetClock().UnscaledTime(); });
     pg::browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+
+    pg::backend::SdlVibrator vibrator;
+    vibrator.Open();
+    pg::InstallGameServices(world, services, {vibrator});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
