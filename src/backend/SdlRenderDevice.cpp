@@ -39,7 +39,17 @@ constexpr float SnapUv = 1e-4f;
 
 bool Near(float a, float b, float eps) { return std::abs(a - b) <= eps; }
 
-void SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+// Returns how every triangle of the command is mirrored when all of them are such rectangles
+// mirrored the same way (MirrorX, MirrorY, both or none), else -1.
+constexpr int MirrorX = 1, MirrorY = 2;
+
+int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+    int mirror = idx.size() % 6 == 0 ? 0 : -1;
+    bool first = true;
+    auto differ = [&](int m) {
+        if (first) mirror = m, first = false;
+        else if (mirror != m) mirror = -1;
+    };
     for (std::size_t i = 0; i + 6 <= idx.size(); i += 6) {
         int unique[4];
         int n = 0;
@@ -49,13 +59,19 @@ void SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
                 if (n == 4) four = false;
                 else unique[n++] = idx[k];
             }
-        if (!four || n != 4) continue;
+        if (!four || n != 4) {
+            mirror = -1;
+            continue;
+        }
         float x0 = v[unique[0]].position.x, x1 = x0, y0 = v[unique[0]].position.y, y1 = y0;
         for (int k = 1; k < 4; ++k) {
             x0 = std::min(x0, v[unique[k]].position.x), x1 = std::max(x1, v[unique[k]].position.x);
             y0 = std::min(y0, v[unique[k]].position.y), y1 = std::max(y1, v[unique[k]].position.y);
         }
-        if (x1 - x0 <= 2 * SnapPixels || y1 - y0 <= 2 * SnapPixels) continue;
+        if (x1 - x0 <= 2 * SnapPixels || y1 - y0 <= 2 * SnapPixels) {
+            mirror = -1;
+            continue;
+        }
         int tl = -1, tr = -1, br = -1, bl = -1;
         bool rect = true;
         for (int k = 0; k < 4 && rect; ++k) {
@@ -66,16 +82,45 @@ void SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
             if (!corner || *corner >= 0) rect = false;
             else *corner = unique[k];
         }
-        if (!rect) continue;
+        if (!rect) {
+            mirror = -1;
+            continue;
+        }
         // The texture must be a rectangle the same way round (a rotated one stays triangles).
         const SDL_FPoint &a = v[tl].tex_coord, &b = v[tr].tex_coord, &c = v[br].tex_coord, &d = v[bl].tex_coord;
-        if (!Near(a.y, b.y, SnapUv) || !Near(d.y, c.y, SnapUv) || !Near(a.x, d.x, SnapUv) || !Near(b.x, c.x, SnapUv))
+        if (!Near(a.y, b.y, SnapUv) || !Near(d.y, c.y, SnapUv) || !Near(a.x, d.x, SnapUv) || !Near(b.x, c.x, SnapUv)) {
+            mirror = -1;
             continue;
+        }
         const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
+        differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
         v[tl].position = {x0, y0}, v[tr].position = {x1, y0}, v[br].position = {x1, y1}, v[bl].position = {x0, y1};
         v[tl].tex_coord = {u0, v0}, v[tr].tex_coord = {u1, v0}, v[br].tex_coord = {u1, v1}, v[bl].tex_coord = {u0, v1};
         const int order[6] = {tl, tr, br, tl, br, bl};
         std::copy(order, order + 6, idx.begin() + std::ptrdiff_t(i));
+    }
+    return mirror;
+}
+
+// The pixels of `rect` (engine rows, from the bottom) as SDL wants them for a texture stored
+// mirrored by `mirror`: SDL's first row is the top one, so the plain copy is upside down already.
+void MirroredRows(const Texture& texture, const PixelRect& rect, int mirror, std::vector<std::uint8_t>& out,
+                  SDL_Rect& area) {
+    const int w = texture.Width(), h = texture.Height();
+    const bool flipX = mirror & MirrorX, flipY = mirror & MirrorY;
+    area = {flipX ? w - rect.X - rect.Width : rect.X, flipY ? rect.Y : h - rect.Y - rect.Height, rect.Width, rect.Height};
+    const std::size_t row = std::size_t(rect.Width) * 4, stride = std::size_t(w) * 4;
+    out.resize(row * std::size_t(rect.Height));
+    const auto& pixels = texture.Pixels();
+    for (int r = 0; r < rect.Height; ++r) {
+        int y = flipY ? rect.Y + r : rect.Y + rect.Height - 1 - r;
+        const std::uint8_t* from = &pixels[std::size_t(y) * stride + std::size_t(rect.X) * 4];
+        std::uint8_t* to = &out[std::size_t(r) * row];
+        if (!flipX) {
+            std::memcpy(to, from, row);
+        } else {
+            for (int x = 0; x < rect.Width; ++x) std::memcpy(to + std::size_t(x) * 4, from + std::size_t(rect.Width - 1 - x) * 4, 4);
+        }
     }
 }
 
@@ -86,8 +131,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : rend
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.Texture);
-    for (auto& [id, t] : targets_) SDL_DestroyTexture(t.Texture);
+    for (auto& [id, t] : textures_) t.Destroy();
+    for (auto& [id, t] : targets_) t.Destroy();
 }
 
 bool SdlRenderDevice::Check(int result, const char* what) {
@@ -111,10 +156,7 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     if (slot.Texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(slot.Texture, nullptr, nullptr, &w, &h);
-        if (w != texture->Width() || h != texture->Height()) {
-            SDL_DestroyTexture(slot.Texture);
-            slot.Texture = nullptr;
-        }
+        if (w != texture->Width() || h != texture->Height()) slot.Destroy();
     }
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!slot.Texture) {
@@ -131,20 +173,15 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
         changed = {0, 0, texture->Width(), texture->Height()};
     }
     // SDL's first row is the top one: rows go up the other way round, and v is mirrored to match.
-    const auto& pixels = texture->Pixels();
-    const int h = texture->Height();
     const std::size_t stride = std::size_t(texture->Width()) * 4;
-    if (!changed.Empty() && pixels.size() == stride * std::size_t(h)) {
-        const std::size_t row = std::size_t(changed.Width) * 4;
-        upload_.resize(row * std::size_t(changed.Height));
-        for (int r = 0; r < changed.Height; ++r) {
-            int y = changed.Y + changed.Height - 1 - r; // the engine row shown as SDL row r of the rectangle
-            std::memcpy(&upload_[std::size_t(r) * row], &pixels[std::size_t(y) * stride + std::size_t(changed.X) * 4], row);
-        }
-        SDL_Rect area{changed.X, h - changed.Y - changed.Height, changed.Width, changed.Height};
-        Check(SDL_UpdateTexture(slot.Texture, &area, upload_.data(), int(row)), "uploading a texture");
+    if (!changed.Empty() && texture->Pixels().size() == stride * std::size_t(texture->Height())) {
+        SDL_Rect area;
+        MirroredRows(*texture, changed, 0, upload_, area);
+        Check(SDL_UpdateTexture(slot.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
         uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
     }
+    slot.LastChange = changed;
+    slot.PreviousVersion = slot.Version;
     Check(SDL_SetTextureScaleMode(slot.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
                                                                                           : SDL_ScaleModeLinear),
           "setting a texture's filter");
@@ -169,6 +206,38 @@ SDL_Texture* SdlRenderDevice::TargetTexture(const RenderTargetPtr& target) {
     return slot.Texture;
 }
 
+SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
+    auto it = textures_.find(texture->Id());
+    if (it == textures_.end() || mirror <= 0 || mirror > 3) return nullptr;
+    Uploaded& slot = it->second;
+    Uploaded::Copy& copy = slot.Mirrors[mirror - 1];
+    if (copy.Texture && copy.Version == slot.Version) return copy.Texture;
+    PixelRect changed{0, 0, texture->Width(), texture->Height()};
+    if (!copy.Texture) {
+        copy.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                         texture->Height());
+        if (!copy.Texture) {
+            Check(-1, "creating a texture");
+            return nullptr;
+        }
+        copy.Blend = SDL_BLENDMODE_BLEND;
+        Check(SDL_SetTextureBlendMode(copy.Texture, copy.Blend), "setting a texture's blend mode");
+    } else if (copy.Version == slot.PreviousVersion) {
+        changed = slot.LastChange; // only what the plain copy took last
+    }
+    if (!changed.Empty()) {
+        SDL_Rect area;
+        MirroredRows(*texture, changed, mirror, upload_, area);
+        Check(SDL_UpdateTexture(copy.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
+        uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
+    }
+    Check(SDL_SetTextureScaleMode(copy.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
+                                                                                          : SDL_ScaleModeLinear),
+          "setting a texture's filter");
+    copy.Version = slot.Version;
+    return copy.Texture;
+}
+
 void SdlRenderDevice::Draw(const DrawList& list) {
     screenCleared_ = false;
     for (const pg::DrawPass& pass : list.Passes) DrawOnePass(list, pass);
@@ -185,13 +254,15 @@ void SdlRenderDevice::ClearScreen(Color color) {
     screenCleared_ = true;
 }
 
-void SdlRenderDevice::SetBlend(const TexturePtr& texture, SDL_BlendMode mode) {
+void SdlRenderDevice::SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode) {
     if (texture) {
         auto it = textures_.find(texture->Id());
         if (it == textures_.end()) return;
         Uploaded& slot = it->second;
-        if (slot.Blend != mode && Check(SDL_SetTextureBlendMode(slot.Texture, mode), "setting a texture's blend mode"))
-            slot.Blend = mode;
+        SDL_BlendMode* now = &slot.Blend;
+        for (Uploaded::Copy& copy : slot.Mirrors)
+            if (copy.Texture == drawn) now = &copy.Blend;
+        if (*now != mode && Check(SDL_SetTextureBlendMode(drawn, mode), "setting a texture's blend mode")) *now = mode;
     } else if (drawBlend_ != mode && Check(SDL_SetRenderDrawBlendMode(renderer_, mode), "setting the blend mode")) {
         drawBlend_ = mode;
     }
@@ -272,13 +343,24 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
         }
         indices_[i] = int(idx[i]);
     }
-    SnapRectangles(vertices_, indices_);
+    const int mirror = SnapRectangles(vertices_, indices_);
     SDL_Texture* texture = nullptr;
     if (c.Texture) {
         texture = Upload(c.Texture);
         if (!texture) return; // said where it failed
+        // Rectangles that show the texture mirrored would take SDL's slow flipping path: they
+        // are drawn from a copy stored mirrored, the right way round.
+        if (mirror > 0) {
+            if (SDL_Texture* copy = Mirrored(c.Texture, mirror)) {
+                texture = copy;
+                for (SDL_Vertex& v : vertices_) {
+                    if (mirror & MirrorX) v.tex_coord.x = 1 - v.tex_coord.x;
+                    if (mirror & MirrorY) v.tex_coord.y = 1 - v.tex_coord.y;
+                }
+            }
+        }
     }
-    SetBlend(c.Texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SetBlend(c.Texture, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                              int(indices_.size())),
           "drawing triangles");
@@ -309,7 +391,7 @@ template <class Map>
 static void DropExpired(Map& map) {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.Source.expired()) {
-            SDL_DestroyTexture(it->second.Texture);
+            it->second.Destroy();
             it = map.erase(it);
         } else {
             ++it;

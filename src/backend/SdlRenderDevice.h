@@ -49,13 +49,32 @@ private:
         std::uint64_t Version = 0;
         std::weak_ptr<pg::Texture> Source;
         SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        // What the last upload took (from PreviousVersion to Version), for the mirrored copies.
+        PixelRect LastChange;
+        std::uint64_t PreviousVersion = 0;
+        // Copies stored mirrored in x, in y and in both, made when a draw needs one.
+        struct Copy {
+            SDL_Texture* Texture = nullptr;
+            std::uint64_t Version = 0;
+            SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        };
+        Copy Mirrors[3];
+        void Destroy() {
+            if (Texture) SDL_DestroyTexture(Texture);
+            Texture = nullptr;
+            for (Copy& c : Mirrors) {
+                if (c.Texture) SDL_DestroyTexture(c.Texture);
+                c = {};
+            }
+        }
     };
     SDL_Texture* Upload(const TexturePtr& texture);
+    SDL_Texture* Mirrored(const TexturePtr& texture, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
     void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);
     void ClearScreen(Color color);
-    void SetBlend(const TexturePtr& texture, SDL_BlendMode mode);
+    void SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
     void Forget();
 
@@ -65,6 +84,10 @@ private:
     struct Target {
         SDL_Texture* Texture = nullptr;
         std::weak_ptr<RenderTarget> Source;
+        void Destroy() {
+            if (Texture) SDL_DestroyTexture(Texture);
+            Texture = nullptr;
+        }
     };
     std::unordered_map<std::uint64_t, Target> targets_;
     std::vector<SDL_Vertex> vertices_;

@@ -165,6 +165,30 @@ TEST_F(Headless, ChangedPixelsAreUploadedByTheirRectangle) {
     EXPECT_EQ(app->Device().UploadedPixels(), 260u);
 }
 
+TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
+    // Drawn mirrored left to right (and, second, upside down too): from a copy stored mirrored,
+    // which takes each change by its rectangle as the plain copy does.
+    for (bool both : {false, true}) {
+        SCOPED_TRACE(both ? "both ways" : "left to right");
+        RenderTargetPtr image = RenderTarget::Create(16, 16);
+        DrawList list;
+        DrawWriter out(list);
+        out.BeginPass(image, {16, 16});
+        auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
+        Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+        out.AddQuad(texture, corners, {{1, both ? 1.0f : 0.0f}, {0, both ? 0.0f : 1.0f}}, colors::White);
+        app->Device().Draw(list);
+        auto before = app->Device().UploadedPixels();
+        texture->SetPixel(3, 12, Color(1, 0, 0, 1));
+        app->Device().Draw(list);
+        EXPECT_EQ(app->Device().UploadedPixels(), before + 2); // the pixel, in both copies
+        auto px = *app->Device().ReadPixels(*image);
+        EXPECT_EQ(At(px, 16, 12, both ? 3 : 12), Red);
+        EXPECT_EQ(At(px, 16, 3, 12), White);
+        EXPECT_EQ(app->Device().Failures(), 0u);
+    }
+}
+
 TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
     LogCapture log;
     Target t;
