@@ -47,18 +47,19 @@ private:
 int main(int argc, char** argv) {
     auto parsed = pg::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::fprintf(stderr,
-                     "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
-                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n",
-                     parsed.Message().c_str());
+        std::fprintf(stderr, "pixelgem: %s\n%s", parsed.Message().c_str(), pg::LaunchOptions::Usage().c_str());
         return 2;
+    }
+    if (parsed->Help) {
+        std::fputs(pg::LaunchOptions::Usage().c_str(), stdout);
+        return 0;
     }
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
-        std::fprintf(stderr, "pixelgem: --locale %s is not a language code (try de, de-DE or de_DE)\n",
+        std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
                      options.Locale.c_str());
         return 2;
     }

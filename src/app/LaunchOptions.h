@@ -7,6 +7,7 @@
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
 //   --notification 0|1              start as if opened from a notification with that data
+//   --help                          print the usage and quit
 #include "engine/Result.h"
 
 #include <filesystem>
@@ -25,7 +26,10 @@ struct LaunchOptions {
     std::optional<std::string> Script;
     bool FixedStep = false;
     std::optional<std::string> Notification;
+    bool Help = false;
 
+    // The usage text: one line of synopsis, then one line per option.
+    static std::string Usage();
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
     // The options the program was started with (set once by main).
     static const LaunchOptions& Current();
