@@ -1,6 +1,9 @@
 #pragma once
 // Plugs the game's own services into the start-up seams of AppServices: sound and vibration (the
-// "AudioManager" object is made at the start-up step "init audio").
+// "AudioManager" object is made at the start-up step "init audio") and the reminders (kept in the
+// private folder, shown through the desktop's notification service while the game runs).
+#include <memory>
+
 namespace pg {
 
 class AppServices;
@@ -13,6 +16,12 @@ struct GameDevices {
     haptics::Vibrator& Vibrator;
 };
 
-void InstallGameServices(World& world, AppServices& services, GameDevices devices);
+// What the installed services run on; it must outlive the services (AppServices::Stop first).
+class GameServicesHost {
+public:
+    virtual ~GameServicesHost() = default;
+};
+
+std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices& services, GameDevices devices);
 
 } // namespace pg
