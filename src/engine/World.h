@@ -83,8 +83,10 @@ public:
     Camera* MainCamera() const;
     void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
 
-    // The draw list built at the end of the last frame.
+    // The draw list built at the end of the last frame, and whether it would draw anything other
+    // than the one before it (a backend skips drawing a frame where nothing changed).
     const DrawList& LastDrawList() const { return drawList_; }
+    bool DrawListChanged() const { return drawListChanged_; }
     void BuildDrawList(DrawList& out);
     // Only what one camera sees, as a single pass into its target (or the screen).
     void BuildCameraDrawList(const Camera& camera, DrawList& out);
@@ -123,6 +125,8 @@ private:
     DrawList drawList_;
     // Each camera's renderers in painter's order, kept between frames.
     std::vector<std::pair<const Camera*, std::unique_ptr<RenderQueue>>> queues_;
+    DrawList previousDrawList_;
+    bool drawListChanged_ = true;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.
     std::vector<Component*> components_;

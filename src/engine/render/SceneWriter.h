@@ -27,9 +27,9 @@ public:
     // A buffer a renderer may fill with world-space vertices before AddTriangles, reused from
     // renderer to renderer so drawing allocates nothing per object.
     std::vector<WorldVertex>& WorldScratch() { return worldScratch_; }
-    // Triangles with positions in world space.
+    // Triangles with positions in world space; opaque: every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
-                      const std::uint32_t* indices, std::size_t indexCount);
+                      const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
 
 private:
     struct ClipVertex {
