@@ -4,6 +4,7 @@
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
 #include "app/startup/MainManager.h"
+#include "app/startup/PhotoFlowSetup.h"
 #include "backend/SdlApp.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     if (!parsed) {
         std::fprintf(stderr,
                      "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
-                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n",
+                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n"
+                     "       [--photo FILE] [--camera-frames FILE[,FILE...]]\n",
                      parsed.Message().c_str());
         return 2;
     }
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
+    pg::InstallPhotoFlow(services, {options.CameraFrames, options.Photo});
 
     std::unique_ptr<SdlScriptHost> host;
     std::unique_ptr<pg::script::ScriptRunner> runner;
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     runner.reset();
     host.reset();
     pg::WindowManager::ClearTemplateSources();
+    pg::UninstallPhotoFlow();
     app.Value().reset();
     pg::AppServices::Stop();
     return code;

@@ -47,6 +47,18 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         } else if (a == "--notification") {
             if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
             o.Notification = args[++i];
+        } else if (a == "--photo") {
+            if (!need(1) || args[i + 1].empty()) return Error("--photo needs an image FILE");
+            o.Photo = args[++i];
+        } else if (a == "--camera-frames") {
+            if (!need(1) || args[i + 1].empty()) return Error("--camera-frames needs FILE[,FILE...]");
+            const std::string& list = args[++i];
+            for (std::size_t start = 0; start <= list.size();) {
+                std::size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                if (comma > start) o.CameraFrames.emplace_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

@@ -7,6 +7,8 @@
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
 //   --notification 0|1              start as if opened from a notification with that data
+//   --photo FILE                    open the picture creation window with FILE as the photo
+//   --camera-frames FILE[,FILE...]  a camera that plays these images instead of the real ones
 #include "engine/Result.h"
 
 #include <filesystem>
@@ -25,6 +27,8 @@ struct LaunchOptions {
     std::optional<std::string> Script;
     bool FixedStep = false;
     std::optional<std::string> Notification;
+    std::optional<std::filesystem::path> Photo;       // --photo FILE: open it in the creation window
+    std::vector<std::filesystem::path> CameraFrames;  // --camera-frames A,B: a camera playing these
 
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
     // The options the program was started with (set once by main).
