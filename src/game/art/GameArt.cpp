@@ -122,7 +122,7 @@ TexturePtr DrawDiamond(int model) {
     for (int i = 0; i < n; ++i) {
         Vec2 a = outer[std::size_t(i)], b = inner[std::size_t(i)], d = inner[std::size_t((i + n - 1) % n)];
         for (auto [p, q] : {std::pair{a, b}, std::pair{a, d}, std::pair{b, inner[std::size_t((i + 1) % n)]}})
-            c.Shape([&](float x, float y) { return Segment(x, y, p.x, p.y, q.x, q.y, 0.5f); }, Color(1, 1, 1, 0.35f));
+            c.Shape([&, p = p, q = q](float x, float y) { return Segment(x, y, p.x, p.y, q.x, q.y, 0.5f); }, Color(1, 1, 1, 0.35f));
     }
     // A darker rim.
     c.Shape([&](float x, float y) {
@@ -143,7 +143,7 @@ TexturePtr DrawGlint() {
                 return Color(1, 1, 1, std::clamp(0.9f - d * 0.8f, 0.0f, 1.0f));
             });
     for (auto [dx, dy, len] : {std::tuple{1.0f, 0.0f, 15.0f}, std::tuple{0.0f, 1.0f, 15.0f}})
-        c.Shape([&](float x, float y) { return Segment(x, y, gx - dx * len, gy - dy * len, gx + dx * len, gy + dy * len, 1.1f); },
+        c.Shape([&, dx = dx, dy = dy, len = len](float x, float y) { return Segment(x, y, gx - dx * len, gy - dy * len, gx + dx * len, gy + dy * len, 1.1f); },
                 Color(1, 1, 1, 0.9f));
     return c.ToTexture();
 }

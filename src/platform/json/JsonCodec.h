@@ -293,7 +293,11 @@ struct Codec<T> {
         if (!value.is_object()) return false;
         T read{};
         constexpr auto fields = T::JsonFields();
-        for (const auto& [key, member] : value.items()) {
+        // Named references rather than a structured binding: clang 14 does not let lambdas
+        // capture bindings.
+        for (const auto& entry : value.items()) {
+            const std::string& key = entry.key();
+            const Value& member = entry.value();
             if (member.is_null()) continue;
             std::apply([&](const auto&... field) { (detail::ReadField(field, key, member, read) || ...); }, fields);
         }
