@@ -34,6 +34,7 @@ void WebCameraController::Start() {
 void WebCameraController::OnEnable() {
     ShowLoader(false);
     if (webCamera_) SetSliderRange();
+    ShowTexture();
 }
 
 bool WebCameraController::HasCamera() const { return webCamera_ != nullptr; }
@@ -49,7 +50,10 @@ void WebCameraController::SetSliderRange() {
     const PictureLimits& l = Context->Limits;
     slider->MinValue = 0;
     slider->MaxValue = l.FullSize;
+    // Setting the start value is not the player's move: no vibration.
+    settingRange_ = true;
     slider->SetValue(l.DefaultValue());
+    settingRange_ = false;
     lastSliderValue_ = slider->Value();
 }
 
@@ -201,7 +205,7 @@ void WebCameraController::OnDisable() {
 
 void WebCameraController::OnSliderChanged(float value) {
     dirtyShot_ = true;
-    if (!Context || !slider) return;
+    if (!Context || !slider || settingRange_) return;
     bool vibrate = Context->AppData ? Context->AppData->VibroEnabled.Value() : false;
     if (!vibrate) return;
     const float min = slider->MinValue, max = slider->MaxValue;

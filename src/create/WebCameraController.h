@@ -61,6 +61,7 @@ private:
     TexturePtr pointTexture_;
     bool dirtyShot_ = false;
     float lastSliderValue_ = 0;
+    bool settingRange_ = false;
     ScopedConnection sliderConnection_;
     ScopedConnection readyConnection_;
 };
