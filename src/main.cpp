@@ -3,9 +3,11 @@
 #include "app/LaunchOptions.h"
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
+#include "app/startup/GameServicesSetup.h"
 #include "app/startup/MainManager.h"
 #include "app/startup/PhotoFlowSetup.h"
 #include "backend/SdlApp.h"
+#include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
 #include "engine/World.h"
@@ -46,19 +48,19 @@ private:
 int main(int argc, char** argv) {
     auto parsed = pg::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::fprintf(stderr,
-                     "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
-                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n"
-                     "       [--photo FILE] [--camera-frames FILE[,FILE...]]\n",
-                     parsed.Message().c_str());
+        std::fprintf(stderr, "pixelgem: %s\n%s", parsed.Message().c_str(), pg::LaunchOptions::Usage().c_str());
         return 2;
+    }
+    if (parsed->Help) {
+        std::fputs(pg::LaunchOptions::Usage().c_str(), stdout);
+        return 0;
     }
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
-        std::fprintf(stderr, "pixelgem: --locale %s is not a language code (try de, de-DE or de_DE)\n",
+        std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
                      options.Locale.c_str());
         return 2;
     }
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
     }
     if (options.FixedStep) services.UseFrameClock([&world] { return world.GetClock().UnscaledTime(); });
     pg::browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+
+    pg::backend::SdlVibrator vibrator;
+    vibrator.Open();
+    pg::InstallGameServices(world, services, {vibrator});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);

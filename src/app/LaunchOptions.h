@@ -9,6 +9,7 @@
 //   --notification 0|1              start as if opened from a notification with that data
 //   --photo FILE                    open the picture creation window with FILE as the photo
 //   --camera-frames FILE[,FILE...]  a camera that plays these images instead of the real ones
+//   --help                          print the usage and quit
 #include "engine/Result.h"
 
 #include <filesystem>
@@ -29,7 +30,10 @@ struct LaunchOptions {
     std::optional<std::string> Notification;
     std::optional<std::filesystem::path> Photo;       // --photo FILE: open it in the creation window
     std::vector<std::filesystem::path> CameraFrames;  // --camera-frames A,B: a camera playing these
+    bool Help = false;
 
+    // The usage text: one line of synopsis, then one line per option.
+    static std::string Usage();
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
     // The options the program was started with (set once by main).
     static const LaunchOptions& Current();
