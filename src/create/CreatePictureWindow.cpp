@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "model/SizeClass.h"
+#include "platform/camera/Gallery.h"
 #include "platform/prefs/PreferenceAccess.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/ui/Widgets.h"
@@ -218,6 +219,9 @@ Task<> CreatePictureWindow::CustomHide() {
 }
 
 void CreatePictureWindow::Update(float) {
+    // A photo dropped on the window counts as one picked in the gallery.
+    if (State() == WindowState::Active && !using_)
+        if (auto dropped = gallery::TakeDropped()) UsePhotoFile(dropped->string());
     if (!sizeLabel || !Context || !webCameraController) return;
     const Image& shown = webCameraController->TakeImage();
     float v = webCameraController->SliderValue();

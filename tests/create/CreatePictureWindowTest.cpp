@@ -1,10 +1,13 @@
 // The creation window headless: live preview from recorded frames, shots, the slider, permissions,
 // a camera-less machine, gallery files and "use".
 #include "create/CreatePictureWindow.h"
+#include "create/GalleryPickerWindow.h"
 #include "create/UserCreatedLibrary.h"
+#include "platform/camera/Gallery.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TestWorld.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -196,6 +199,47 @@ TEST_F(CreateWindow, TheSliderVibratesWhenItCrossesAFifthOrReturnsToTheStart) {
     app.VibroEnabled.Set(false);
     slider.SetValue(3);
     EXPECT_EQ(vibrations, 4);
+}
+
+TEST_F(CreateWindow, GalleryListsThePhotosOfTheFolderAndAnswersWithTheChosenOne) {
+    fs::create_directories(dir);
+    for (const char* name : {"b.jpg", "a.png", "notes.txt"})
+        ASSERT_TRUE(files::WriteAtomic(dir / name, *image::EncodePng(Image(30, 20, {9, 9, 9, 255}))).Ok());
+    manager->RegisterTemplate(GalleryPickerWindow::TemplateName, [this](GameObject& parent) -> BaseWindow& {
+        return GalleryPickerWindow::Create(parent, context);
+    });
+    std::vector<std::optional<std::string>> answers;
+    auto* picker = manager->OpenWindow<GalleryPickerWindow>(GalleryPickerWindow::TemplateName);
+    ASSERT_NE(picker, nullptr);
+    picker->Init([&](std::optional<std::string> path) { answers.push_back(path); }, dir);
+    world.RunFor(0.5);
+    ASSERT_EQ(picker->Photos().size(), 2u);
+    EXPECT_EQ(picker->Photos()[0].filename(), "a.png");
+    EXPECT_TRUE(picker->cells[1]->Object().ActiveSelf());
+    EXPECT_FALSE(picker->cells[2]->Object().ActiveSelf());
+    picker->Choose(1);
+    world.RunFor(0.5);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (dir / "b.jpg").string());
+    EXPECT_NE(manager->TopWindow(), picker);
+
+    picker = manager->OpenWindow<GalleryPickerWindow>(GalleryPickerWindow::TemplateName);
+    picker->Init([&](std::optional<std::string> path) { answers.push_back(path); }, dir);
+    world.PressBack();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(answers[1].has_value());
+}
+
+TEST_F(CreateWindow, APhotoDroppedOnTheWindowBecomesTheStill) {
+    UseCameras({Camera(640, 480)});
+    Open();
+    fs::create_directories(dir);
+    ASSERT_TRUE(files::WriteAtomic(dir / "drop.png", *image::EncodePng(Image(200, 100, {5, 200, 5, 255}))).Ok());
+    gallery::PushDropped(dir / "drop.png");
+    world.Frames(2);
+    EXPECT_TRUE(window->confirmImage->ActiveSelf());
+    EXPECT_FALSE(window->fromCamera);
+    EXPECT_EQ(Controller().TakeImage().GetPixel(0, 0), (Rgba8{5, 200, 5, 255}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/startup/MainManager.h"
 #include "create/CreatePictureWindow.h"
+#include "create/GalleryPickerWindow.h"
 #include "create/UserCreatedLibrary.h"
 #include "data/content/DataManager.h"
 #include "data/localization/LocalizationManager.h"
@@ -129,6 +130,12 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
     c.BlockNewSessions = [] {
         if (MainManager* main = MainManager::Instance()) main->BlockNewSession();
     };
+    c.PickPhoto = [](std::function<void(std::optional<std::string>)> answer) {
+        WindowManager* windows = WindowManager::Instance();
+        auto* picker = windows ? windows->OpenWindow<GalleryPickerWindow>(GalleryPickerWindow::TemplateName) : nullptr;
+        if (picker) picker->Init(std::move(answer));
+        else if (answer) answer(std::nullopt);
+    };
     c.Localize = [](std::string_view key) { return LocalizationManager::Text(std::string(key)); };
 
     services.SetUserPictures(std::make_unique<OwnPictures>(services));
@@ -140,6 +147,9 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
             // The limits are read when the camera screen is first made, after remote values arrived.
             context.Limits = PictureLimits::FromRemote(services.RemoteConfig());
             return CreatePictureWindow::Create(parent, context);
+        });
+        windows.RegisterTemplate(GalleryPickerWindow::TemplateName, [](GameObject& parent) -> BaseWindow& {
+            return GalleryPickerWindow::Create(parent, State()->Context);
         });
         windows.RegisterTemplate(WindowManager::Templates::DeletePhoto, [&services](GameObject& parent) -> BaseWindow& {
             DeletePhotoWindow& dialog = DeletePhotoWindow::Create(parent, State()->Context);
