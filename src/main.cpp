@@ -1,5 +1,6 @@
 // pixelgem: the game's window. See README.md for the flags and keys.
 #include "app/AppServices.h"
+#include "app/GameWiring.h"
 #include "app/LaunchOptions.h"
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     appOptions.FixedStep = options.FixedStep;
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
+        pg::GameOnApplicationPause(paused);
     };
     auto app = pg::backend::SdlApp::Create(world, appOptions);
     if (!app) {
@@ -85,10 +87,13 @@ int main(int argc, char** argv) {
 
     pg::backend::SdlVibrator vibrator;
     vibrator.Open();
-    pg::InstallGameServices(world, services, {vibrator});
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator, options.AdsFill});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
+    pg::backend::SdlApp* sdl = app->get();
+    pg::WireGame(world, services,
+                 {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); }});
     pg::InstallPhotoFlow(services, {options.CameraFrames, options.Photo});
 
     std::unique_ptr<SdlScriptHost> host;
@@ -106,5 +111,6 @@ int main(int argc, char** argv) {
     pg::UninstallPhotoFlow();
     app.Value().reset();
     pg::AppServices::Stop();
+    gameServices.reset();
     return code;
 }
