@@ -14,6 +14,8 @@
 #   --check     CI: run every kept case and seed once, then fuzz each target for --time (default 3)
 # Findings (crash-*, leak-*, timeout-*, oom-*) are written to BUILD/findings/TARGET/; the exit
 # status is 1 when there is any. Keep a finding as a case with tools/reliability/fuzz/cases/TARGET/.
+# The whole script is one block, so editing the file while it runs does not change the run.
+{
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -40,6 +42,11 @@ while [ $# -gt 0 ]; do
 done
 if [ -z "$time_limit" ] && [ -z "$runs" ]; then
   if [ $check = 1 ]; then time_limit=3; else time_limit=60; fi
+fi
+if [ $check = 1 ]; then
+  # A fresh corpus of seeds and kept cases, so the check is the same on every machine.
+  corpus_root=${corpus_root:-$build/corpus-check}
+  rm -rf "$corpus_root"
 fi
 corpus_root=${corpus_root:-$build/corpus}
 
@@ -148,3 +155,4 @@ for t in "${targets[@]}"; do
   if [ "$found" != 0 ]; then ls "$findings_root/$t" | sed "s|^|    $findings_root/$t/|" >&2; fi
 done
 exit $status
+}
