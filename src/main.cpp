@@ -1,42 +1,53 @@
 // pixelgem: the game's window. See README.md for the flags and keys.
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
-#include "app/windows/PlaceholderWindows.h"
-#include "app/windows/SplashWindow.h"
+#include "app/script/ScriptRunner.h"
+#include "app/startup/AppScenes.h"
+#include "app/startup/MainManager.h"
 #include "backend/SdlApp.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
-#include "engine/Log.h"
 #include "engine/World.h"
-#include "engine/scene/GameObject.h"
-#include "engine/time/Routines.h"
-#include "engine/ui/Canvas.h"
 #include "platform/Paths.h"
+#include "services/seams/Browser.h"
+#include "services/windows/WindowManager.h"
+
+#include <SDL.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Start-up behind the splash: fade it in, open the menu under it, fade it out.
-pg::Task<> StartUp(pg::WindowManager& windows, pg::SplashWindow& splash) {
-    splash.Activate();
-    co_await pg::WaitUntil([&splash] { return !splash.Animating(); });
-    co_await pg::Delay(0.5);
-    windows.OpenMenuWindow();
-    splash.Deactivate();
-    co_await pg::WaitUntil([&splash] { return splash.State() == pg::WindowState::Inactive; });
-    windows.UpdateBanner();
-}
+// Scripted play drives the SDL window the way a player would.
+class SdlScriptHost final : public pg::script::ScriptHost {
+public:
+    explicit SdlScriptHost(pg::backend::SdlApp& app) : app_(app) {}
+    void Pointer(pg::PointerAction action, pg::Vec2 window) override { app_.InjectPointer(action, window.x, window.y); }
+    void Key(const std::string& name) override { app_.InjectKey(name); }
+    void Focus(bool lost) override { app_.SetBackground(lost); }
+    void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
+    void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {
+        app_.OnScreenshotWritten(std::move(done));
+        app_.ScreenshotNextFrame(std::move(file));
+    }
+    pg::Vec2 ToWindow(pg::Vec2 screen) const override { return app_.ToWindow(screen); }
+    void Quit() override { app_.RequestQuit(); }
+
+private:
+    pg::backend::SdlApp& app_;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     auto parsed = pg::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::fprintf(stderr, "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
-                             "[--screenshot-after SECONDS FILE]\n",
+        std::fprintf(stderr,
+                     "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
+                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n",
                      parsed.Message().c_str());
         return 2;
     }
@@ -49,31 +60,40 @@ int main(int argc, char** argv) {
                      options.Locale.c_str());
         return 2;
     }
-    pg::AppServices::Start();
+    pg::AppServices& services = pg::AppServices::Start();
+    services.Notifications().SetOpenedIntent(options.Notification);
 
     pg::World world;
     pg::backend::AppOptions appOptions;
     appOptions.ScreenshotAfter = options.ScreenshotAfter;
     appOptions.ScreenshotFile = options.ScreenshotFile;
+    appOptions.FixedStep = options.FixedStep;
+    appOptions.OnPause = [](bool paused) {
+        if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
+    };
     auto app = pg::backend::SdlApp::Create(world, appOptions);
     if (!app) {
         std::fprintf(stderr, "pixelgem: %s\n", app.Message().c_str());
         return 1;
     }
+    if (options.FixedStep) services.UseFrameClock([&world] { return world.GetClock().UnscaledTime(); });
+    pg::browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
 
-    pg::GameObject& canvasObject = world.CreateUiObject("canvas");
-    auto& canvas = canvasObject.AddComponent<pg::ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    auto& windows = canvasObject.AddComponent<pg::WindowManager>();
-    windows.WindowParent = &canvasObject;
-    pg::RegisterPlaceholderWindows(windows);
-    pg::SplashWindow& splash = pg::SplashWindow::Create(canvasObject, "pixelgem");
-    splash.Object().SetActive(false);
-    windows.SetSplashWindow(&splash);
-    pg::StartRoutine(world.Root().Life(), StartUp(windows, splash));
+    pg::RegisterAppWindows(services);
+    pg::BuildGame(world, services);
+
+    std::unique_ptr<SdlScriptHost> host;
+    std::unique_ptr<pg::script::ScriptRunner> runner;
+    if (options.Script) {
+        host = std::make_unique<SdlScriptHost>(**app);
+        runner = std::make_unique<pg::script::ScriptRunner>(world, *host, *options.Script);
+        runner->Start();
+    }
 
     int code = (*app)->Run();
+    runner.reset();
+    host.reset();
+    pg::WindowManager::ClearTemplateSources();
     app.Value().reset();
     pg::AppServices::Stop();
     return code;

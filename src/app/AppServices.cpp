@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "data/progress/ProgressManager.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <cassert>
@@ -29,9 +30,42 @@ AppServices::AppServices(Options options)
     analytics_.AddPlatform(secondaryAnalytics_);
     analytics_.AddPlatform(designAnalytics_);
     analytics_.SetProgression(&designAnalytics_);
+    if (!options.Fetcher && options.FetchRemoteConfig) {
+        fetcher_ = std::make_unique<RemoteConfigHttpFetcher>(config_);
+        remotePlatform_.SetFetcher(fetcher_.get());
+    }
 }
 
-AppServices::~AppServices() = default;
+DataManager& AppServices::CreateDataManager() {
+    // The layout version lives in the library manager, which comes later; the loader reads it
+    // through the same key until then.
+    data_ = std::make_unique<DataManager>(
+        config_, DataManagerContext{&libraryVersion_, &appData_.PreorderedPackTimestampActive, &appData_.PreorderKey,
+                                    [this]() -> std::vector<std::string> {
+                                        if (!progress_ || !progress_->Ready()) return {};
+                                        return progress_->GetPreOrderList().ToList();
+                                    }});
+    return *data_;
+}
+
+LibraryManager& AppServices::CreateLibraryManager(ProgressManager& progress) {
+    progress_ = &progress;
+    library_ = std::make_unique<LibraryManager>(&progress, data_.get(), *store_);
+    library_->SetUserLibrarySource([this] { return userPictures_->Library(); });
+    return *library_;
+}
+
+void AppServices::SetNotifications(std::unique_ptr<INotificationService> n) {
+    auto intent = notifications_->OpenedIntent();
+    notifications_ = std::move(n);
+    if (intent && !notifications_->OpenedIntent()) notifications_->SetOpenedIntent(intent);
+}
+
+AppServices::~AppServices() {
+    // The library and the loader go before the services they were built on.
+    library_.reset();
+    data_.reset();
+}
 
 AppServices& AppServices::Start(Options options) {
     Root().reset();

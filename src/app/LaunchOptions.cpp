@@ -39,6 +39,14 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.ScreenshotAfter = seconds;
             o.ScreenshotFile = args[i + 2];
             i += 2;
+        } else if (a == "--script") {
+            if (!need(1) || args[i + 1].empty()) return Error("--script needs a FILE (or - for standard input)");
+            o.Script = args[++i];
+        } else if (a == "--fixed-step") {
+            o.FixedStep = true;
+        } else if (a == "--notification") {
+            if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
+            o.Notification = args[++i];
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

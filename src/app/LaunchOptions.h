@@ -4,6 +4,9 @@
 //   --offline                       behave as if there were no network
 //   --locale L                      the interface language to use instead of the device's
 //   --screenshot-after SECONDS FILE write the frame drawn after SECONDS as a PNG, then quit
+//   --script FILE|-                 scripted play: commands from FILE (or standard input)
+//   --fixed-step                    every frame advances the clocks by exactly 1/60 s
+//   --notification 0|1              start as if opened from a notification with that data
 #include "engine/Result.h"
 
 #include <filesystem>
@@ -19,6 +22,9 @@ struct LaunchOptions {
     std::string Locale; // empty: the device's
     std::optional<double> ScreenshotAfter;
     std::filesystem::path ScreenshotFile;
+    std::optional<std::string> Script;
+    bool FixedStep = false;
+    std::optional<std::string> Notification;
 
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
     // The options the program was started with (set once by main).

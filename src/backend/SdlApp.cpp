@@ -6,7 +6,10 @@
 #include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -87,7 +90,15 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) SyncScreenSize();
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: SyncScreenSize(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: SetBackground(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetBackground(false); break;
+        default: break;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -125,6 +136,65 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     }
 }
 
+void SdlApp::SetBackground(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    Log::Info(paused ? "[backend] to the background" : "[backend] back from the background");
+    if (options_.OnPause) options_.OnPause(paused);
+}
+
+void SdlApp::InjectPointer(PointerAction action, float windowX, float windowY) {
+    SDL_Event e{};
+    int x = int(std::lround(windowX)), y = int(std::lround(windowY));
+    if (action == PointerAction::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window_);
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.type = action == PointerAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window_);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = action == PointerAction::Down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+bool SdlApp::InjectKey(const std::string& name) {
+    SDL_Keycode code = SDLK_UNKNOWN;
+    if (name == "Escape") code = SDLK_ESCAPE;
+    else if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        code = SDL_Keycode(std::tolower(static_cast<unsigned char>(name[0])));
+    if (code == SDLK_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = code;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    return true;
+}
+
+Vec2 SdlApp::WindowSize() const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return {float(ww), float(wh)};
+}
+
+Vec2 SdlApp::ToWindow(Vec2 screen) const {
+    Vec2 window = WindowSize();
+    Vec2 out = device_->OutputSize();
+    float sx = out.x > 0 ? window.x / out.x : 1, sy = out.y > 0 ? window.y / out.y : 1;
+    return {screen.x * sx, (out.y - screen.y) * sy};
+}
+
 void SdlApp::DrawFrame() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -143,6 +213,7 @@ void SdlApp::Step(double seconds) {
         Result<void> written = image ? WritePng(*image, file) : Result<void>(image.Err());
         if (written) Log::Info("[backend] screenshot " + file.string());
         else Log::Error("[backend] screenshot failed: " + written.Message());
+        if (shotDone_) std::exchange(shotDone_, nullptr)(written);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -160,7 +231,7 @@ int SdlApp::Run() {
     bool shotRequested = false;
     while (!quit_) {
         auto start = Clock::now();
-        double dt = std::chrono::duration<double>(start - last).count();
+        double dt = options_.FixedStep ? 1.0 / World::TargetFrameRate : std::chrono::duration<double>(start - last).count();
         last = start;
         elapsed += dt;
         if (options_.ScreenshotAfter && !shotRequested && elapsed >= *options_.ScreenshotAfter) {
@@ -170,6 +241,7 @@ int SdlApp::Run() {
             break;
         }
         Step(dt);
+        if (options_.FixedStep) continue;
         auto spent = Clock::now() - start;
         if (spent < frame) std::this_thread::sleep_for(frame - spent);
     }

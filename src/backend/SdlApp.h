@@ -10,10 +10,12 @@
 #include "backend/SdlFonts.h"
 #include "backend/SdlRenderDevice.h"
 #include "engine/Result.h"
+#include "engine/input/Pointer.h"
 
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ struct AppOptions {
     // Capture the frame drawn once this many seconds have run, write it here, then quit.
     std::optional<double> ScreenshotAfter;
     std::filesystem::path ScreenshotFile;
+    // Every frame advances the clocks by exactly 1 / 60 s and frames run as fast as they can.
+    bool FixedStep = false;
+    // The application went to the background (true: minimised or lost focus) or came back.
+    std::function<void(bool paused)> OnPause;
 };
 
 class SdlApp {
@@ -53,6 +59,21 @@ public:
     void ScreenshotNextFrame(std::filesystem::path file) { pendingShot_ = std::move(file); }
     // The last frame drawn again, read back now.
     Result<Image> CaptureScreen();
+    // Called with the result once the frame asked for by ScreenshotNextFrame has been written.
+    void OnScreenshotWritten(std::function<void(Result<void>)> done) { shotDone_ = std::move(done); }
+
+    // Input as the window system would deliver it (queued; handled at the next frame), at window
+    // points with the origin top left.
+    void InjectPointer(PointerAction action, float windowX, float windowY);
+    // A key by name: "Escape", a letter or a digit; false for another name.
+    bool InjectKey(const std::string& name);
+    // The application goes to the background (true) or returns, as when the window is minimised
+    // or loses focus and comes back; repeated calls with the same value do nothing.
+    void SetBackground(bool paused);
+    // Screen pixels (bottom-left origin) to window points (top-left origin), and the window size.
+    Vec2 ToWindow(Vec2 screen) const;
+    Vec2 WindowSize() const;
+    bool Paused() const { return paused_; }
 
     SdlRenderDevice& Device() { return *device_; }
     SdlFonts& Fonts() { return fonts_; }
@@ -79,6 +100,8 @@ private:
     bool mouseDown_ = false;
     std::optional<SDL_FingerID> finger_;
     std::optional<std::filesystem::path> pendingShot_;
+    std::function<void(Result<void>)> shotDone_;
+    bool paused_ = false;
 };
 
 // Encodes an image as PNG and writes it atomically.

@@ -74,8 +74,17 @@ void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
     Loaded& c = it->second;
     if (!c.Chunk) c.Chunk = Mix_LoadWAV(c.Path.c_str());
     if (!c.Chunk) return;
-    int channel = Mix_PlayChannel(-1, c.Chunk, 0);
-    if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
+    // A free channel gets its volume before the sound starts, so no sample plays at the level of
+    // the channel's previous sound; with every channel busy the oldest one is taken.
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) channel = Mix_GroupOldest(-1);
+    if (channel < 0) return;
+    Mix_Volume(channel, MixVolume(volume));
+    Mix_PlayChannel(channel, c.Chunk, 0);
+}
+
+void SdlAudio::StopOneShots() {
+    if (open_) Mix_HaltChannel(-1);
 }
 
 void SdlAudio::PlayMusic(const AudioClip& clip, float volume, bool loop) {

@@ -19,6 +19,7 @@ public:
 
     AudioClipPtr LoadClip(std::string_view asset) override;
     void PlayOneShot(const AudioClip& clip, float volume) override;
+    void StopOneShots() override;
     void PlayMusic(const AudioClip& clip, float volume, bool loop) override;
     void SetMusicVolume(float volume) override;
     void StopMusic() override;

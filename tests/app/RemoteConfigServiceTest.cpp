@@ -160,3 +160,58 @@ TEST_F(RemoteConfigServiceTest, WaitingForInitialisationEndsWhenDoneOrAtTheTimeL
     auto after = service.WaitInitializing(5.0);
     EXPECT_TRUE(RunUntilDone(after, scheduler, clock, 0.1, 1));
 }
+
+// The start-up routine: the order of its events over two runs, and an offline first run.
+TEST_F(RemoteConfigServiceTest, StartUpRoutineActivatesEarlierValuesBeforeFreshOnes) {
+    fetcher_.Next = Values{{"inter_time_delay", "30"}};
+    {
+        // First run, online.
+        LocalRemoteConfig platform(state_, &fetcher_);
+        RemoteConfigService service(config_, platform);
+        std::vector<std::string> order;
+        int updates = 0;
+        service.RemoteConfigSetDefault.Add([&] { order.push_back("defaults"); });
+        service.RemoteConfigActivatedPrevious.Add([&] { order.push_back("previous"); });
+        service.RemoteConfigUpdated.Add([&] { order.push_back("updated"); });
+        service.CallAfterUpdateAndNow([&] { ++updates; });
+        Scheduler scheduler;
+        ManualClock clock;
+        auto task = service.Initialize();
+        ASSERT_TRUE(RunUntilDone(task, scheduler, clock));
+        EXPECT_EQ(order, (std::vector<std::string>{"defaults", "updated"}));
+        EXPECT_EQ(updates, 2); // now, and after the fresh values
+        EXPECT_TRUE(service.Initialized());
+        EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 30);
+    }
+    fetcher_.Next = Values{{"inter_time_delay", "20"}};
+    LocalRemoteConfig platform(state_, &fetcher_);
+    RemoteConfigService service(config_, platform);
+    std::vector<std::string> order;
+    int updates = 0;
+    service.RemoteConfigActivatedPrevious.Add([&] {
+        order.push_back("previous " + std::to_string(service.GetValueInt(RemoteConfigs::inter_time_delay)));
+    });
+    service.RemoteConfigUpdated.Add([&] { order.push_back("updated"); });
+    service.CallAfterUpdateAndNow([&] { ++updates; });
+    Scheduler scheduler;
+    ManualClock clock;
+    auto task = service.Initialize();
+    ASSERT_TRUE(RunUntilDone(task, scheduler, clock));
+    EXPECT_EQ(order, (std::vector<std::string>{"previous 30", "updated"}));
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 20);
+}
+
+TEST_F(RemoteConfigServiceTest, StartUpRoutineOfflineOnAFreshInstallKeepsTheDefaults) {
+    LocalRemoteConfig platform(state_, &fetcher_); // fetcher_ has nothing: every fetch fails
+    RemoteConfigService service(config_, platform);
+    Scheduler scheduler;
+    ManualClock clock;
+    auto task = service.Initialize();
+    ASSERT_TRUE(RunUntilDone(task, scheduler, clock));
+    EXPECT_TRUE(service.DefaultSetted());
+    EXPECT_TRUE(service.Initialized());
+    EXPECT_FALSE(service.ActivatedPrevious());
+    EXPECT_FALSE(service.FetchedAndActivated());
+    EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 60);
+}

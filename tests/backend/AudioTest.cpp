@@ -3,6 +3,9 @@
 #include "BackendFixture.h"
 
 #include "engine/audio/Audio.h"
+#include "platform/Paths.h"
+
+#include <SDL_mixer.h>
 
 namespace pg::backendtest {
 
@@ -28,6 +31,34 @@ TEST_F(Headless, DummyDriverOpensTheMixerAndMissingSoundsAreNothing) {
     EXPECT_EQ(dynamic_cast<SilentAudioDevice*>(&world.Audio()), nullptr);
     EXPECT_EQ(world.Audio().LoadClip("sounds/no_such_sound"), nullptr);
     world.Audio().StopMusic();
+}
+
+} // namespace pg::backendtest
+
+namespace pg::backendtest {
+
+// The shipped sounds decode through the mixer and stay what the game needs: two short effects
+// without a long tail, and a music loop long enough not to tire.
+TEST_F(Headless, TheShippedSoundsDecodeAtTheirLengths) {
+    struct Case {
+        const char* Asset;
+        double MinSeconds, MaxSeconds;
+    };
+    const Case cases[] = {{"sounds/tap", 0.03, 0.2}, {"sounds/flip", 0.08, 0.35}, {"sounds/background", 12, 60}};
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    const int bytesPerFrame = channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(world.Audio().LoadClip(c.Asset)) << c.Asset;
+        auto file = paths::AssetsFolder() / (std::string(c.Asset) + ".ogg");
+        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        ASSERT_NE(chunk, nullptr) << c.Asset << ": " << Mix_GetError();
+        double seconds = double(chunk->alen) / bytesPerFrame / frequency;
+        EXPECT_GE(seconds, c.MinSeconds) << c.Asset;
+        EXPECT_LE(seconds, c.MaxSeconds) << c.Asset;
+        Mix_FreeChunk(chunk);
+    }
 }
 
 } // namespace pg::backendtest

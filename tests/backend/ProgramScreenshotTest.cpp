@@ -1,4 +1,4 @@
-// The program itself, headless: --screenshot-after captures the placeholder menu and quits.
+// The program itself, headless: --screenshot-after captures the first start's consent window and quits.
 #include "BackendFixture.h"
 
 #include "platform/Files.h"
@@ -18,10 +18,10 @@ int RunProgram(const std::string& args) {
 }
 } // namespace
 
-TEST(Program, ScreenshotOfTheMenuIsNotBlank) {
+TEST(Program, ScreenshotOfTheFirstStartIsNotBlank) {
     auto dir = TempFolder("program");
     auto file = dir / "menu.png";
-    ASSERT_EQ(RunProgram("--data-dir '" + dir.string() + "' --offline --locale de --screenshot-after 1.5 '" +
+    ASSERT_EQ(RunProgram("--data-dir '" + dir.string() + "' --offline --locale de --fixed-step --screenshot-after 1.5 '" +
                          file.string() + "'"),
               0);
     auto bytes = files::ReadAll(file);
@@ -34,11 +34,11 @@ TEST(Program, ScreenshotOfTheMenuIsNotBlank) {
     std::set<std::uint32_t> colours;
     for (int y = 0; y < image->Height(); y += 3)
         for (int x = 0; x < image->Width(); x += 3) colours.insert(image->GetPixel(x, y).Packed());
-    EXPECT_GT(colours.size(), 8u); // background, button, anti-aliased text
-    Rgba8 corner = image->GetPixel(5, 5), button = image->GetPixel(150, 470);
+    EXPECT_GT(colours.size(), 8u); // shade, card, buttons, anti-aliased text
+    Rgba8 corner = image->GetPixel(5, 5), button = image->GetPixel(150, 960 - 745); // rows count from the bottom
     EXPECT_NE(corner, button);
-    EXPECT_GT(button.R, 150); // the pink "Open" button, past the splash
-    EXPECT_LT(button.G, 120);
+    EXPECT_GT(button.B, 150); // the blue accept button of the consent window, over the splash
+    EXPECT_LT(button.R, 120);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,15 +1,50 @@
-// SDL events through the window's own path: mouse and touch taps on the placeholder menu, the
-// back key, and the screenshot key.
+// SDL events through the window's own path: mouse and touch taps on a small menu with one
+// button that opens a sheet, the back key, and the screenshot key.
 #include "BackendFixture.h"
 
-#include "app/windows/PlaceholderWindows.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "services/windows/WindowManager.h"
 #include "engine/ui/Canvas.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 
 namespace pg::backendtest {
+
+namespace {
+class TestMenuWindow : public MenuWindowBase {
+public:
+    TestMenuWindow() { Style = ActivateStyle::SetActive; }
+};
+class TestSheetWindow : public BaseWindow {
+public:
+    TestSheetWindow() { Style = ActivateStyle::Bottom; }
+};
+
+// The menu fills the screen with an "Open" button of 280 × 80 pixels in its middle.
+void RegisterTestWindows(WindowManager& manager) {
+    manager.RegisterTemplate(WindowManager::Templates::Menu, [&manager](GameObject& parent) -> BaseWindow& {
+        GameObject& root = parent.GetWorld().CreateUiObject("menu", &parent);
+        root.Rect()->Stretch();
+        root.AddComponent<ui::Image>();
+        GameObject& open = parent.GetWorld().CreateUiObject("open", &root);
+        open.Rect()->SetSizeDelta({560, 160});
+        auto& image = open.AddComponent<ui::Image>();
+        auto& button = open.AddComponent<ui::Button>();
+        button.TargetGraphic = &image;
+        button.OnClick.Add([&manager] { manager.OpenWindowByType("TestSheetWindow"); });
+        return root.AddComponent<TestMenuWindow>();
+    });
+    manager.RegisterTemplate("TestSheetWindow", [](GameObject& parent) -> BaseWindow& {
+        GameObject& root = parent.GetWorld().CreateUiObject("sheet", &parent);
+        root.Rect()->Stretch();
+        root.AddComponent<ui::Image>();
+        return root.AddComponent<TestSheetWindow>();
+    });
+}
+} // namespace
 
 class WindowInput : public Headless {
 protected:
@@ -21,7 +56,7 @@ protected:
         canvas.AddComponent<ui::Canvas>().ReferenceResolution = {1080, 1920};
         manager = &canvas.AddComponent<WindowManager>();
         manager->WindowParent = &canvas;
-        RegisterPlaceholderWindows(*manager);
+        RegisterTestWindows(*manager);
         manager->OpenMenuWindow();
         Frames(2);
     }
@@ -58,12 +93,12 @@ TEST_F(WindowInput, MouseTapOpensTheSheetAndEscapeClosesIt) {
     Frames(1);
     Mouse(SDL_MOUSEBUTTONUP, 270, 480);
     Frames(1);
-    EXPECT_EQ(Top(), "PlaceholderSheetWindow");
+    EXPECT_EQ(Top(), "TestSheetWindow");
     Frames(30);
     KeyDown(SDLK_ESCAPE);
     Frames(30);
-    EXPECT_EQ(Top(), "PlaceholderMenuWindow");
-    EXPECT_FALSE(manager->Template(PlaceholderSheetWindow::TemplateName)->Object().ActiveSelf());
+    EXPECT_EQ(Top(), "TestMenuWindow");
+    EXPECT_FALSE(manager->Template("TestSheetWindow")->Object().ActiveSelf());
 }
 
 TEST_F(WindowInput, TouchTapOpensTheSheetAndMissesDoNothing) {
@@ -71,12 +106,12 @@ TEST_F(WindowInput, TouchTapOpensTheSheetAndMissesDoNothing) {
     Frames(1);
     Finger(SDL_FINGERUP, 0.1f, 0.9f);
     Frames(1);
-    EXPECT_EQ(Top(), "PlaceholderMenuWindow");
+    EXPECT_EQ(Top(), "TestMenuWindow");
     Finger(SDL_FINGERDOWN, 0.5f, 0.5f);
     Frames(1);
     Finger(SDL_FINGERUP, 0.5f, 0.5f);
     Frames(1);
-    EXPECT_EQ(Top(), "PlaceholderSheetWindow");
+    EXPECT_EQ(Top(), "TestSheetWindow");
 }
 
 TEST_F(WindowInput, KeySSavesAScreenshotInThePrivateFolder) {

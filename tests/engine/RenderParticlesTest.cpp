@@ -114,6 +114,7 @@ TEST(Audio, SourcesPlayOneShotsAndLoopingMusicThroughTheDevice) {
         }
         void SetMusicVolume(float v) override { calls.push_back("volume " + std::to_string(v)); }
         void StopMusic() override { calls.push_back("stop"); }
+        void StopOneShots() override { calls.push_back("stop effects"); }
     } device;
     TestWorld world;
     world.SetAudio(&device);
@@ -127,9 +128,9 @@ TEST(Audio, SourcesPlayOneShotsAndLoopingMusicThroughTheDevice) {
     music.Loop = true;
     music.Play();
     music.SetVolume(2); // clamped
-    o.SetActive(false); // a disabled music source stops
+    o.SetActive(false); // disabled sources stop: the effects are cut, the music stops
     EXPECT_EQ(device.calls, (std::vector<std::string>{"shot flip 0.250000", "music theme 1.000000 loop",
-                                                      "volume 1.000000", "stop"}));
+                                                      "volume 1.000000", "stop effects", "stop"}));
     world.SetAudio(nullptr);
     fx.PlayOneShot(*flip); // silent device: nothing breaks
 }

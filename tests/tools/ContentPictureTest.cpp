@@ -1,6 +1,6 @@
 // Making pictures from vector art: grid size, majority colour per cell, palette limits and the
 // background colour.
-#include "content/ColorSpace.h"
+#include "create/palette/ColorSpace.h"
 #include "content/PictureMaker.h"
 #include "content/PngFile.h"
 #include "platform/image/ImageCodec.h"
@@ -13,6 +13,7 @@
 #include <string>
 
 using namespace pg::content;
+using pg::palette::Distance;
 
 namespace {
 

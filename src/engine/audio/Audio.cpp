@@ -33,6 +33,7 @@ void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
 
 void AudioSource::Stop() {
     if (Loop && playing_) GetWorld().Audio().StopMusic();
+    if (!Loop) GetWorld().Audio().StopOneShots();
     playing_ = false;
 }
 

@@ -24,6 +24,8 @@ public:
     // Loads a sound of the shipped content by its asset name; nothing when it cannot.
     virtual AudioClipPtr LoadClip(std::string_view asset) = 0;
     virtual void PlayOneShot(const AudioClip& clip, float volume) = 0;
+    // Cuts every effect that is still sounding.
+    virtual void StopOneShots() = 0;
     // One music channel: starting music replaces what plays.
     virtual void PlayMusic(const AudioClip& clip, float volume, bool loop) = 0;
     virtual void SetMusicVolume(float volume) = 0;
@@ -35,6 +37,7 @@ class SilentAudioDevice : public AudioDevice {
 public:
     AudioClipPtr LoadClip(std::string_view asset) override;
     void PlayOneShot(const AudioClip&, float) override {}
+    void StopOneShots() override {}
     void PlayMusic(const AudioClip&, float, bool) override {}
     void SetMusicVolume(float) override {}
     void StopMusic() override {}
@@ -50,6 +53,7 @@ public:
     void SetVolume(float volume);
     void Play();
     void PlayOneShot(const AudioClip& clip, float volumeScale = 1);
+    // Stops the music of a looping source; a one-shot source cuts the effects still sounding.
     void Stop();
     bool Playing() const { return playing_; }
 

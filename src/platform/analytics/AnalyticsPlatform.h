@@ -2,6 +2,7 @@
 // An adapter to one analytics service.
 #include "platform/analytics/AnalyticsEvent.h"
 
+#include <string>
 #include <string_view>
 
 namespace pg::analytics {
@@ -20,6 +21,43 @@ public:
     virtual ~ProgressionAnalytics() = default;
     virtual void ProgressionStart(std::string_view progression, const Params& fields) = 0;
     virtual void ProgressionComplete(std::string_view progression, std::int32_t score, const Params& fields) = 0;
+};
+
+// Advertisement lifecycle events of the game-analytics service.
+enum class AdAction { Clicked, Loaded, Show, FailedShow, RewardReceived };
+enum class AdEventType { Banner, Interstitial, RewardedVideo };
+// Why no ad could be loaded or shown.
+enum class NoAdReason { Unspecified, NoFill, Offline, InvalidRequest, InternalError };
+
+std::string_view Name(AdAction action);
+std::string_view Name(AdEventType type);
+std::string_view Name(NoAdReason reason);
+
+struct AdEvent {
+    AdAction Action = AdAction::Loaded;
+    AdEventType Type = AdEventType::Banner;
+    std::string SdkName;
+    std::string Placement;
+    Params Fields;
+    // Failures only.
+    bool Failed = false;
+    NoAdReason Reason = NoAdReason::Unspecified;
+};
+
+class AdAnalytics {
+public:
+    virtual ~AdAnalytics() = default;
+    virtual void SendAdEvent(const AdEvent& event) = 0;
+};
+
+// The standard advertisement events of the second service.
+enum class StandardAdEvent { Impression, Click, Rewarded };
+std::string_view Name(StandardAdEvent event);
+
+class StandardAdAnalytics {
+public:
+    virtual ~StandardAdAnalytics() = default;
+    virtual void SendStandardAdEvent(StandardAdEvent event, const Params& params) = 0;
 };
 
 } // namespace pg::analytics

@@ -54,6 +54,46 @@ Json Fields(const Params& params) {
 
 } // namespace
 
+std::string_view Name(AdAction action) {
+    switch (action) {
+    case AdAction::Clicked: return "clicked";
+    case AdAction::Loaded: return "loaded";
+    case AdAction::Show: return "show";
+    case AdAction::FailedShow: return "failed show";
+    case AdAction::RewardReceived: return "reward received";
+    }
+    return "";
+}
+
+std::string_view Name(AdEventType type) {
+    switch (type) {
+    case AdEventType::Banner: return "banner";
+    case AdEventType::Interstitial: return "interstitial";
+    case AdEventType::RewardedVideo: return "rewarded";
+    }
+    return "";
+}
+
+std::string_view Name(NoAdReason reason) {
+    switch (reason) {
+    case NoAdReason::Unspecified: return "unspecified";
+    case NoAdReason::NoFill: return "no fill";
+    case NoAdReason::Offline: return "offline";
+    case NoAdReason::InvalidRequest: return "invalid request";
+    case NoAdReason::InternalError: return "internal error";
+    }
+    return "";
+}
+
+std::string_view Name(StandardAdEvent event) {
+    switch (event) {
+    case StandardAdEvent::Impression: return "ad_impression";
+    case StandardAdEvent::Click: return "ad_click";
+    case StandardAdEvent::Rewarded: return "ad_rewarded";
+    }
+    return "";
+}
+
 std::filesystem::path DefaultAnalyticsFile(std::string_view name) {
     return paths::PrivateFolder() / "analytics" / std::string(name);
 }
@@ -70,6 +110,10 @@ void MainAnalyticsPlatform::SendEvent(std::string_view name, const Params& param
         event["params"] = std::move(converted);
     }
     Deliver(Dump(event));
+}
+
+void MainAnalyticsPlatform::SetUserProperty(std::string_view name, std::string_view value) {
+    Deliver(Dump({{"user_property", name}, {"value", value}}));
 }
 
 void MainAnalyticsPlatform::Deliver(const std::string& line) {
@@ -90,6 +134,19 @@ void SecondaryAnalyticsPlatform::SendEvent(std::string_view name, const Params& 
     Json texts = Json::object();
     for (const auto& [key, value] : params) texts[key] = ToText(value);
     Append(file_, Dump({{"event", name}, {"params", texts}}));
+}
+
+void SecondaryAnalyticsPlatform::SendStandardAdEvent(StandardAdEvent event, const Params& params) {
+    Json texts = Json::object();
+    for (const auto& [key, value] : params) texts[key] = ToText(value);
+    Append(file_, Dump({{"standard", Name(event)}, {"params", texts}}));
+}
+
+void DesignAnalyticsPlatform::SendAdEvent(const AdEvent& event) {
+    Json line = {{"type", "ad"},           {"action", Name(event.Action)},    {"ad_type", Name(event.Type)},
+                 {"ad_sdk_name", event.SdkName}, {"ad_placement", event.Placement}, {"fields", Fields(event.Fields)}};
+    if (event.Failed) line["no_ad_reason"] = Name(event.Reason);
+    Append(file_, Dump(line));
 }
 
 void DesignAnalyticsPlatform::SendEvent(std::string_view name) {

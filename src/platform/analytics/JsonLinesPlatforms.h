@@ -24,6 +24,8 @@ public:
 
     void SendEvent(std::string_view name) override;
     void SendEvent(std::string_view name, const Params& params) override;
+    // A property of the player, kept with the events as {"user_property": NAME, "value": VALUE}.
+    void SetUserProperty(std::string_view name, std::string_view value);
 
 private:
     void Deliver(const std::string& line);
@@ -34,24 +36,30 @@ private:
 };
 
 // The second service: every parameter value as text.
-class SecondaryAnalyticsPlatform final : public AnalyticsPlatform {
+class SecondaryAnalyticsPlatform final : public AnalyticsPlatform, public StandardAdAnalytics {
 public:
     explicit SecondaryAnalyticsPlatform(std::filesystem::path file) : file_(std::move(file)) {}
     void SendEvent(std::string_view name) override;
     void SendEvent(std::string_view name, const Params& params) override;
+    // Written as {"standard": "ad_impression" | "ad_click" | "ad_rewarded", "params": {...}}.
+    void SendStandardAdEvent(StandardAdEvent event, const Params& params) override;
 
 private:
     std::filesystem::path file_;
 };
 
-// The game-analytics service: design events, and progression events sent to it directly.
-class DesignAnalyticsPlatform final : public AnalyticsPlatform, public ProgressionAnalytics {
+// The game-analytics service: design events, and progression and advertisement events sent to it
+// directly.
+class DesignAnalyticsPlatform final : public AnalyticsPlatform, public ProgressionAnalytics, public AdAnalytics {
 public:
     explicit DesignAnalyticsPlatform(std::filesystem::path file) : file_(std::move(file)) {}
     void SendEvent(std::string_view name) override;
     void SendEvent(std::string_view name, const Params& params) override;
     void ProgressionStart(std::string_view progression, const Params& fields) override;
     void ProgressionComplete(std::string_view progression, std::int32_t score, const Params& fields) override;
+    // Written as {"type": "ad", "action", "ad_type", "ad_sdk_name", "ad_placement", "fields"} plus
+    // "no_ad_reason" for failures.
+    void SendAdEvent(const AdEvent& event) override;
 
 private:
     std::filesystem::path file_;

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <limits>
+#include <memory>
 
 namespace pg {
 namespace {
@@ -101,12 +102,14 @@ Task<> RemoteConfigService::WaitInitializing(double maxTime) {
     else co_await WaitUntil(initialized);
 }
 
-remoteconfig::Values RemoteConfigService::DefaultValues() const {
+remoteconfig::Values RemoteConfigService::DefaultsOf(const GameConfig& config) {
     remoteconfig::Values values;
     for (const auto& info : kRemoteConfigKeys)
-        if (auto text = config_.GetRemoteConfigValue(info.Key)) values[std::string(info.Name)] = *text;
+        if (auto text = config.GetRemoteConfigValue(info.Key)) values[std::string(info.Name)] = *text;
     return values;
 }
+
+remoteconfig::Values RemoteConfigService::DefaultValues() const { return DefaultsOf(config_); }
 
 void RemoteConfigService::HandDefaults() {
     platform_.SetDefaults(DefaultValues());
@@ -142,6 +145,27 @@ void RemoteConfigService::Complete() {
         cache_[info.Key] = std::move(text);
     }
     Log::Debug(diagnostic);
+}
+
+Task<> RemoteConfigService::Initialize() {
+    // Only the map is built off the main thread: readers use the platform service meanwhile, so
+    // it is handed the defaults here, between frames.
+    const GameConfig* config = &config_;
+    auto build = [config] { return DefaultsOf(*config); };
+    remoteconfig::Values defaults = co_await RunInBackground(build);
+    platform_.SetDefaults(std::move(defaults));
+    RemoteConfigSetDefault.Raise();
+    defaultSetted_ = true;
+    if (platform_.LastFetchStatus() == remoteconfig::FetchStatus::Success) {
+        co_await NextFrame();
+        ActivatePrevious();
+    }
+    co_await NextFrame();
+    auto ended = std::make_shared<bool>(false);
+    FetchAndActivate([ended] { *ended = true; });
+    auto fetchEnded = [ended] { return *ended; };
+    co_await WaitUntil(fetchEnded);
+    Complete();
 }
 
 void RemoteConfigService::InitializeNow() {

@@ -52,12 +52,17 @@ public:
 
     // Start-up steps, in this order; the start-up routine runs them over several frames.
     remoteconfig::Values DefaultValues() const; // key text -> the asset's default, every known key
+    static remoteconfig::Values DefaultsOf(const GameConfig& config);
     void HandDefaults();
     void ActivatePrevious();  // only when an earlier fetch succeeded
     void FetchAndActivate(Action done);
     void Complete();          // Initialized, then the cache is filled
     // All steps at once; `Complete` runs when the fetch has answered.
     void InitializeNow();
+    // The start-up routine, one step per frame: the defaults are built on a worker thread and
+    // handed over on the main thread, earlier values activated, a fresh fetch made and activated,
+    // then Complete. Initialized turns true at its end whatever the fetch did.
+    Task<> Initialize();
 
 private:
     const std::string* Cached(RemoteConfigs key) const;

@@ -14,13 +14,25 @@ std::vector<WindowManager*>& Managers() {
     static std::vector<WindowManager*> managers;
     return managers;
 }
+std::vector<WindowManager::TemplateSource>& TemplateSources() {
+    static std::vector<WindowManager::TemplateSource> sources;
+    return sources;
+}
 } // namespace
+
+void WindowManager::AddTemplateSource(TemplateSource source) {
+    for (WindowManager* manager : Managers()) source(*manager);
+    TemplateSources().push_back(std::move(source));
+}
+
+void WindowManager::ClearTemplateSources() { TemplateSources().clear(); }
 
 WindowManager* WindowManager::Instance() { return Managers().empty() ? nullptr : Managers().back(); }
 
 void WindowManager::Awake() {
     Managers().push_back(this);
     bannerLink_ = TopWindowChanged.Add([this] { UpdateBanner(); });
+    for (const TemplateSource& source : TemplateSources()) source(*this);
 }
 
 void WindowManager::OnDestroy() {
@@ -199,6 +211,23 @@ void WindowManager::UnlockUI() { GetWorld().UnlockUI(); }
 void WindowManager::Update(float) {
     if (GetWorld().Input().BackPressed())
         if (BaseWindow* top = TopWindow()) top->BackButtonClick();
+}
+
+} // namespace pg
+
+namespace pg {
+
+const char* MenuWindowTabTypeName(MenuWindowTabType tab) {
+    switch (tab) {
+    case MenuWindowTabType::Library: return "Library";
+    case MenuWindowTabType::MyWorks: return "MyWorks";
+    case MenuWindowTabType::Collection: return "Collection";
+    case MenuWindowTabType::CollectionList: return "CollectionList";
+    case MenuWindowTabType::CreateUserPicture: return "CreateUserPicture";
+    case MenuWindowTabType::Daily: return "Daily";
+    case MenuWindowTabType::Camera: return "Camera";
+    }
+    return "Library";
 }
 
 } // namespace pg

@@ -25,8 +25,16 @@ class MenuWindowBase : public BaseWindow {
 public:
     BannerState BannerEnabled() const override { return BannerState::Enabled; }
     bool BackButtonClick() override { return false; }
+    // Start-up: shows the tab (and runs the menu's first-run steps).
+    virtual void Init(MenuWindowTabType tab) { SelectTab(tab, false); }
     virtual void OpenHomeTab() {}
     virtual void SelectTab(MenuWindowTabType tab, bool byButton) { (void)tab; (void)byButton; }
+};
+
+// The settings window as the menu and the game open it.
+class SettingsWindowBase : public BaseWindow {
+public:
+    virtual void Init(bool isFromGame, std::function<void()> onClose) = 0;
 };
 
 // The splash window of the start scene (fades in over everything and out again).
@@ -68,6 +76,11 @@ public:
     std::function<bool()> StartingFromMyWorks;
 
     void RegisterTemplate(std::string templateName, Factory factory);
+    // Registers templates on every manager: those that exist now and every one made later (each
+    // scene has its own manager). The screens' folders add their windows this way at start-up.
+    using TemplateSource = std::function<void(WindowManager&)>;
+    static void AddTemplateSource(TemplateSource source);
+    static void ClearTemplateSources();
 
     BaseWindow* TopWindow() const { return opened_.empty() ? nullptr : opened_.back(); }
     const std::vector<BaseWindow*>& OpenedWindows() const { return opened_; }

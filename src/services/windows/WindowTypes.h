@@ -13,8 +13,17 @@ enum class ActivateStyle : std::int32_t { Unknown = 0, Bottom = 1, Right = 2, Cu
 // What a window wants of the advertising banner while it is on top.
 enum class BannerState : std::int32_t { Disabled = 0, Enabled = 1, Ignore = 2 };
 
-// The tabs of the menu window, as far as the window stack needs them (the menu adds the rest).
-enum class MenuWindowTabType : std::int32_t { Library = 0, Daily = 1, MyWorks = 2, Camera = 3 };
+// The tabs of the menu window (tabs exist for Library, MyWorks, Daily and Camera).
+enum class MenuWindowTabType : std::int32_t {
+    Library = 0,
+    MyWorks = 1,
+    Collection = 2,
+    CollectionList = 3,
+    CreateUserPicture = 4,
+    Daily = 5,
+    Camera = 6,
+};
+const char* MenuWindowTabTypeName(MenuWindowTabType tab);
 
 // The bottom banner as the window stack drives it; the advertising manager implements it.
 class BannerControl {

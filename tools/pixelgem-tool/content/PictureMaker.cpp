@@ -1,7 +1,7 @@
 #include "content/PictureMaker.h"
 
-#include "content/ColorSpace.h"
-#include "content/Palette.h"
+#include "create/palette/ColorSpace.h"
+#include "create/palette/Palette.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 namespace pg::content {
+using namespace pg::palette;
 namespace {
 
 constexpr int kBackground = -1;

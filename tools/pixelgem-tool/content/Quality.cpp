@@ -1,13 +1,14 @@
 #include "content/Quality.h"
 
-#include "content/ColorSpace.h"
-#include "content/Palette.h"
+#include "create/palette/ColorSpace.h"
+#include "create/palette/Palette.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
 namespace pg::content {
+using namespace pg::palette;
 
 bool IsIsolated(const Raster& picture, int x, int y) {
     Rgba c = picture.At(x, y);

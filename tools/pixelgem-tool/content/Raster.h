@@ -1,16 +1,14 @@
 #pragma once
 // Plain 8-bit RGBA rasters used while turning vector art into pictures. Row 0 is the top row, as
 // in PNG files; the game's bottom-up cell rows are a reading convention of the picture model.
+#include "platform/image/Image.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace pg::content {
 
-struct Rgba {
-    std::uint8_t R = 0, G = 0, B = 0, A = 0;
-    bool operator==(const Rgba&) const = default;
-    std::uint32_t Packed() const { return (std::uint32_t(R) << 24) | (std::uint32_t(G) << 16) | (std::uint32_t(B) << 8) | A; }
-};
+using Rgba = pg::Rgba8;
 
 struct Raster {
     int Width = 0;

@@ -1,0 +1,100 @@
+#include "app/script/ScriptCommand.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace pg::script {
+namespace {
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && Space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && Space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && Space(s[i])) ++i;
+        std::size_t start = i;
+        while (i < s.size() && !Space(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<double> Number(std::string_view word) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+struct Shape {
+    std::string_view Name;
+    CommandKind Kind;
+    int Numbers;        // how many numbers follow; -1: a text follows
+    int SecondsIndex;   // which number is a duration (-1: none)
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", CommandKind::Wait, 1, 0},        {"tap", CommandKind::Tap, 2, -1},
+    {"drag", CommandKind::Drag, 5, 4},        {"down", CommandKind::Down, 2, -1},
+    {"move", CommandKind::Move, 2, -1},       {"up", CommandKind::Up, 2, -1},
+    {"key", CommandKind::Key, -1, -1},        {"background", CommandKind::Background, 1, 0},
+    {"shot", CommandKind::Shot, -1, -1},      {"state", CommandKind::State, -1, -1},
+    {"quit", CommandKind::Quit, 0, -1},
+};
+
+bool KeyName(std::string_view name) {
+    return name == "Escape" || (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])));
+}
+
+} // namespace
+
+Result<std::optional<Command>> ParseCommand(std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') return std::optional<Command>();
+    if (line.find('\0') != std::string_view::npos) return Error("the line holds a NUL character");
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && !Space(line[nameEnd])) ++nameEnd;
+    std::string_view name = line.substr(0, nameEnd);
+    std::string_view rest = Trim(line.substr(nameEnd));
+
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes)
+        if (s.Name == name) shape = &s;
+    if (!shape) return Error("unknown command \"" + std::string(name.substr(0, 40)) + "\"");
+
+    Command command;
+    command.Kind = shape->Kind;
+    if (shape->Numbers < 0) {
+        if (rest.empty()) return Error(std::string(name) + " needs " + (shape->Kind == CommandKind::Key ? "a key name" : "a file"));
+        if (shape->Kind == CommandKind::Key && !KeyName(rest))
+            return Error("unknown key \"" + std::string(rest.substr(0, 40)) + "\" (Escape, a letter or a digit)");
+        command.Text = std::string(rest);
+        return std::optional<Command>(std::move(command));
+    }
+    std::vector<std::string_view> words = Words(rest);
+    if (int(words.size()) != shape->Numbers)
+        return Error(std::string(name) + " needs " + std::to_string(shape->Numbers) + " numbers, not " +
+                     std::to_string(words.size()));
+    for (std::string_view w : words) {
+        auto v = Number(w);
+        if (!v) return Error("\"" + std::string(w.substr(0, 40)) + "\" is not a number");
+        command.Numbers.push_back(*v);
+    }
+    if (shape->SecondsIndex >= 0) {
+        double seconds = command.Numbers[std::size_t(shape->SecondsIndex)];
+        if (seconds < 0) return Error("seconds cannot be negative");
+        if (shape->Kind == CommandKind::Background && seconds > kMaxBackgroundSeconds)
+            return Error("background is limited to 100 years");
+    }
+    return std::optional<Command>(std::move(command));
+}
+
+} // namespace pg::script

@@ -1,0 +1,58 @@
+#include "app/startup/SignalCatcher.h"
+
+#include "engine/Log.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace pg::SignalCatcher {
+namespace {
+
+bool installed = false;
+
+extern "C" void OnSignal(int signal) {
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "[signal] caught signal %d, ending\n", signal);
+    if (n > 0) (void)!::write(2, line, std::size_t(n));
+    ::_exit(128 + signal);
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<int> ParseSignals(std::string_view list) {
+    std::vector<int> signals;
+    while (true) {
+        std::size_t comma = list.find(',');
+        std::string_view piece = Trim(list.substr(0, comma));
+        int value = 0;
+        auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) signals.push_back(value);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return signals;
+}
+
+std::vector<int> Configure(bool enabled, std::string_view list) {
+    if (!enabled || installed) return {};
+    installed = true;
+    std::vector<int> done;
+    for (int signal : ParseSignals(list)) {
+        if (signal <= 0 || signal >= NSIG || signal == SIGKILL || signal == SIGSTOP) continue;
+        if (std::signal(signal, OnSignal) == SIG_ERR) continue;
+        done.push_back(signal);
+    }
+    Log::Info("[signal] handler installed for " + std::to_string(done.size()) + " signals");
+    return done;
+}
+
+} // namespace pg::SignalCatcher

@@ -1,0 +1,181 @@
+#include "app/windows/SettingsWindow.h"
+
+#include "app/AppServices.h"
+#include "data/localization/LocalizedLabel.h"
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Routines.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "services/seams/Browser.h"
+
+#include <algorithm>
+
+namespace pg {
+
+void Switcher::SetState(bool value, bool fast) {
+    if ((value_ && *value_ == value) || Locked) return;
+    value_ = value;
+    if (fast) {
+        if (pointer) pointer->Rect()->SetAnchoredPosition(value ? enabledPosition : disabledPosition);
+        if (background) background->Tint = value ? enabledColor : disabledColor;
+        return;
+    }
+    Locked = true;
+    StartRoutine(life_, Slide(value));
+}
+
+Task<> Switcher::Slide(bool value) {
+    Vec2 from = value ? disabledPosition : enabledPosition, to = value ? enabledPosition : disabledPosition;
+    Color fromColor = value ? disabledColor : enabledColor, toColor = value ? enabledColor : disabledColor;
+    float timer = 0;
+    while (timer < switchTime) {
+        co_await NextFrame();
+        timer += GetWorld().DeltaTime();
+        float t = std::clamp(timer / switchTime, 0.0f, 1.0f);
+        if (pointer) pointer->Rect()->SetAnchoredPosition(from + (to - from) * t);
+        if (background) background->Tint = fromColor + (toColor - fromColor) * t;
+    }
+    if (pointer) pointer->Rect()->SetAnchoredPosition(to);
+    if (background) background->Tint = toColor;
+    Locked = false;
+}
+
+void SettingsWindow::Bind(Element& element, prefs::PrefsBool& flag, ui::Button& button, Switcher& switcher, bool music) {
+    element.Flag = &flag;
+    element.Switch = &switcher;
+    element.Link = flag.OnChange.Add([&element] { element.Switch->SetState(element.Flag->Value(), false); });
+    button.OnClick.Add([this, &element, music] {
+        bool value = !element.Flag->Value();
+        element.Flag->Set(value);
+        if (music) services_->Audio().CheckBackgroundMusic(value);
+        services_->Audio().Play(SoundId::Tap);
+    });
+}
+
+void SettingsWindow::OnActivate(bool) {
+    for (Element* e : {&music_, &sound_, &vibration_})
+        if (e->Switch && e->Flag && !e->Switch->Locked) {
+            e->Switch->SetState(!e->Flag->Value(), true); // forget the shown state
+            e->Switch->SetState(e->Flag->Value(), true);
+        }
+}
+
+void SettingsWindow::Init(bool isFromGame, std::function<void()> onClose) {
+    isFromGame_ = isFromGame;
+    onClose_ = std::move(onClose);
+    if (removeAds_) removeAds_->SetActive(services_->Ads().RemoveAdsAvailable());
+}
+
+void SettingsWindow::Close() {
+    services_->Audio().Play(SoundId::Tap);
+    if (auto done = std::exchange(onClose_, nullptr)) done();
+    CloseMe();
+    services_->Ads().ShowInterstitialIfReady("settings_closed");
+}
+
+Task<> SettingsWindow::CustomShow() {
+    auto* group = Object().GetComponent<ui::CanvasGroup>();
+    for (float t = 0; group && t < 0.2f; t += GetWorld().DeltaTime()) {
+        group->Alpha = t / 0.2f;
+        co_await NextFrame();
+    }
+    if (group) group->Alpha = 1;
+}
+
+Task<> SettingsWindow::CustomHide() {
+    auto* group = Object().GetComponent<ui::CanvasGroup>();
+    for (float t = 0; group && t < 0.2f; t += GetWorld().DeltaTime()) {
+        group->Alpha = 1 - t / 0.2f;
+        co_await NextFrame();
+    }
+    if (group) group->Alpha = 0;
+    DeactivateFull();
+}
+
+SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
+    using namespace widgets;
+    const Theme& theme = CurrentTheme();
+    GameObject& root = Child(parent, "settings_window");
+    root.Rect()->Stretch();
+    root.AddComponent<ui::CanvasGroup>();
+    AddPanel(root, theme.Shade, 0);
+    GameObject& card = Child(root, "content");
+    card.Rect()->SetSizeDelta({920, 1240});
+    AddPanel(card, theme.Panel, 48);
+    GameObject& title = Child(card, "title");
+    PlaceTop(title, {700, 140}, 50);
+    AddLocalizedLabel(title, "text", "settings_title", 70, theme.Text);
+
+    auto& window = root.AddComponent<SettingsWindow>();
+    window.services_ = &services;
+    ui::Button& close = AddButton(card, "closeButton", "\u2715", {110, 110}, theme.Secondary, theme.SecondaryText, 54);
+    close.Object().Rect()->SetAnchors({1, 1}, {1, 1});
+    close.Object().Rect()->SetPivot({1, 1});
+    close.Object().Rect()->SetAnchoredPosition({-30, -40});
+    close.OnClick.Add([&window] { window.Close(); });
+
+    ApplicationData& app = services.AppData();
+    struct Row {
+        const char* Name;
+        const char* Key;
+        prefs::PrefsBool* Flag;
+        Element* Target;
+        bool Music;
+    } rows[] = {{"musicElement", "settings_music", &app.MusicEnabled, &window.music_, true},
+                {"soundElement", "settings_sound", &app.SoundsEnabled, &window.sound_, false},
+                {"vibrationElement", "settings_vibration", &app.VibroEnabled, &window.vibration_, false}};
+    float y = 230;
+    for (const Row& row : rows) {
+        GameObject& element = Child(card, row.Name);
+        PlaceTop(element, {800, 140}, y);
+        y += 160;
+        AddPanel(element, theme.Background, 36);
+        auto& button = element.AddComponent<ui::Button>();
+        button.TargetGraphic = element.GetComponent<ui::Image>();
+        button.NormalColor = theme.Background;
+        GameObject& label = Child(element, "label");
+        label.Rect()->Stretch({40, 0}, {220, 0});
+        AddLocalizedLabel(label, "text", row.Key, 48, theme.Text, ui::HAlign::Left);
+        GameObject& track = Child(element, "switch");
+        track.Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+        track.Rect()->SetPivot({1, 0.5f});
+        track.Rect()->SetSizeDelta({160, 84});
+        track.Rect()->SetAnchoredPosition({-36, 0});
+        auto& trackImage = AddPanel(track, theme.SwitchOff, 42);
+        trackImage.RaycastTarget = false;
+        GameObject& knob = Child(track, "knob");
+        knob.Rect()->SetSizeDelta({68, 68});
+        auto& knobImage = knob.AddComponent<ui::Image>();
+        knobImage.Sprite = CircleSprite();
+        knobImage.RaycastTarget = false;
+        auto& switcher = track.AddComponent<Switcher>();
+        switcher.pointer = &knob;
+        switcher.background = &trackImage;
+        switcher.enabledPosition = {38, 0};
+        switcher.disabledPosition = {-38, 0};
+        switcher.enabledColor = theme.Accent;
+        switcher.disabledColor = theme.SwitchOff;
+        window.Bind(*row.Target, *row.Flag, button, switcher, row.Music);
+        switcher.SetState(row.Flag->Value(), true);
+        if (row.Flag == &app.VibroEnabled && !services.Audio().CanVibrate()) element.SetActive(false);
+    }
+    auto link = [&](const char* name, const char* key, std::string url, float top) {
+        ui::Button& b = AddLocalizedButton(card, name, key, {620, 110}, theme.Secondary, theme.SecondaryText, 42);
+        PlaceTop(b.Object(), {620, 110}, top);
+        b.OnClick.Add([url] { browser::OpenUrl(url); });
+        return &b;
+    };
+    link("termsButton", "settings_terms", services.Config().TermsUrl, 760);
+    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, 890);
+    ui::Button& removeAds = AddLocalizedButton(card, "removeAdsButton", "settings_remove_ads", {620, 120}, theme.Accent,
+                                               theme.AccentText, 44);
+    PlaceTop(removeAds.Object(), {620, 120}, 1040);
+    removeAds.OnClick.Add([&services] { services.Ads().OpenRemoveAdsOffer(); });
+    window.removeAds_ = &removeAds.Object();
+    removeAds.Object().SetActive(false);
+    return window;
+}
+
+} // namespace pg

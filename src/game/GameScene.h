@@ -1,0 +1,40 @@
+#pragma once
+// Builds the painting screen's objects and wires them: the grid, the pen, the zone sheets, the
+// camera rig and the controller in the world, and the touch panel, palette bar and zoom button
+// under an interface parent (the game window's object).
+#include "game/GameServices.h"
+
+namespace pg {
+
+class World;
+class GameObject;
+class Camera;
+class DiamandGameManager;
+class GridManager;
+class PenManager;
+class GroupController;
+class CameraManager;
+class ZoomButton;
+class UIColorBar;
+class UITouchPanel;
+
+struct GameScene {
+    GameObject* WorldRoot = nullptr;
+    GameObject* UiRoot = nullptr;
+    DiamandGameManager* Game = nullptr;
+    GridManager* Grid = nullptr;
+    PenManager* Pen = nullptr;
+    GroupController* Groups = nullptr;
+    CameraManager* CameraRig = nullptr;
+    Camera* GameCamera = nullptr;
+    ZoomButton* Zoom = nullptr;
+    UIColorBar* ColorBar = nullptr;
+    UITouchPanel* Touch = nullptr;
+
+    // The board's world units per cell.
+    static constexpr float Spacing = 0.35f;
+
+    static GameScene Build(World& world, GameObject& uiParent, const GameServices& services);
+};
+
+} // namespace pg

@@ -1,0 +1,43 @@
+#pragma once
+// What the painting screen needs from the application: preferences, remote values, the app
+// settings, analytics, the tools, advertising, the progress store and the picture images. The
+// start-up (or a test) fills it once; the screen keeps references only.
+#include "engine/render/Texture.h"
+#include "platform/prefs/DateTime.h"
+
+#include <functional>
+#include <string>
+
+namespace pg {
+
+namespace prefs {
+class PreferenceStore;
+}
+class RemoteConfigService;
+class ApplicationData;
+class AnalyticsManager;
+class GameToolsManager;
+class IAdsService;
+class IAudioService;
+class ProgressManager;
+
+struct GameServices {
+    using ImageCallback = std::function<void(TexturePtr)>;
+
+    prefs::PreferenceStore* Store = nullptr;
+    RemoteConfigService* Remote = nullptr;
+    ApplicationData* AppData = nullptr;
+    AnalyticsManager* Analytics = nullptr;
+    GameToolsManager* Tools = nullptr;
+    IAdsService* Ads = nullptr;
+    IAudioService* Audio = nullptr;
+    // The progress store; none in tests that hand records over directly.
+    ProgressManager* Progress = nullptr;
+    // The picture image by key; calls back once, with none when there is no usable image.
+    std::function<void(std::string key, ImageCallback callback)> GetImage;
+    const WallClock* Clock = nullptr;
+    // Developer buttons (the --developer switch).
+    bool Developer = false;
+};
+
+} // namespace pg

@@ -1,0 +1,400 @@
+#include "game/art/GameArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace pg {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A small canvas with anti-aliased coverage drawing ("over" blending, straight alpha).
+struct Canvas {
+    int W, H;
+    std::vector<float> px; // rgba
+    Canvas(int w, int h) : W(w), H(h), px(std::size_t(w * h * 4), 0.0f) {}
+
+    void Blend(int x, int y, Color c, float cover) {
+        if (x < 0 || y < 0 || x >= W || y >= H || cover <= 0) return;
+        float a = std::clamp(c.a * cover, 0.0f, 1.0f);
+        float* p = &px[std::size_t((y * W + x) * 4)];
+        float outA = a + p[3] * (1 - a);
+        if (outA <= 0) return;
+        for (int k = 0; k < 3; ++k) p[k] = (c[k] * a + p[k] * p[3] * (1 - a)) / outA;
+        p[3] = outA;
+    }
+    // Fills where the signed distance (pixels, negative inside) says so, 1 px soft edge.
+    void Shape(const std::function<float(float, float)>& sdf, const std::function<Color(float, float)>& paint) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+                float d = sdf(fx, fy);
+                float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (cover > 0) Blend(x, y, paint(fx, fy), cover);
+            }
+    }
+    void Shape(const std::function<float(float, float)>& sdf, Color c) {
+        Shape(sdf, [c](float, float) { return c; });
+    }
+    TexturePtr ToTexture(TextureFilter filter = TextureFilter::Bilinear) const {
+        std::vector<std::uint8_t> out(px.size());
+        for (std::size_t i = 0; i < px.size(); ++i) out[i] = std::uint8_t(std::clamp(px[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+        return Texture::Create(W, H, std::move(out), filter);
+    }
+};
+
+float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+
+float RoundRect(float x, float y, float cx, float cy, float hw, float hh, float r) {
+    float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
+    float px = x - ax, py = y - ay, vx = bx - ax, vy = by - ay;
+    float t = std::clamp((px * vx + py * vy) / std::max(vx * vx + vy * vy, 1e-6f), 0.0f, 1.0f);
+    return std::hypot(px - vx * t, py - vy * t) - r;
+}
+
+// Distance to a convex polygon (points counter-clockwise).
+float Polygon(float x, float y, const std::vector<Vec2>& pts) {
+    float inside = -1e9f;
+    float edge = 1e9f;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+        Vec2 e = b - a, n = glm::normalize(Vec2(e.y, -e.x));
+        inside = std::max(inside, glm::dot(Vec2(x, y) - a, n));
+        edge = std::min(edge, Segment(x, y, a.x, a.y, b.x, b.y, 0));
+    }
+    return inside <= 0 ? inside : edge;
+}
+
+SpritePtr MakeSprite(TexturePtr t, Vec4 border = {0, 0, 0, 0}, float ppu = 100) {
+    auto s = Sprite::FromTexture(std::move(t), ppu);
+    s->Border = border;
+    return s;
+}
+
+// A brilliant seen from above: a ring of crown facets around a table, each facet its own grey, so
+// a tint gives a faceted gem; `model` turns and shades the cut differently.
+TexturePtr DrawDiamond(int model) {
+    const int S = 96;
+    Canvas c(S, S);
+    const float cx = S / 2.0f, cy = S / 2.0f, R = S * 0.46f, r = R * 0.52f;
+    const int n = 8;
+    const float turn = kPi / 8 * float(model % 2) + 0.09f * float(model);
+    std::vector<Vec2> outer, inner;
+    for (int i = 0; i < n; ++i) {
+        float a = turn + 2 * kPi * float(i) / n;
+        outer.push_back({cx + R * std::cos(a), cy + R * std::sin(a)});
+        float b = a + kPi / n;
+        inner.push_back({cx + r * std::cos(b), cy + r * std::sin(b)});
+    }
+    // Light from the upper left.
+    const Vec2 light = glm::normalize(Vec2(-0.6f, 0.8f));
+    auto shade = [&](Vec2 mid, float base) {
+        Vec2 d = glm::normalize(mid - Vec2(cx, cy));
+        float l = base + 0.32f * glm::dot(d, light);
+        return Color(l, l, l, 1);
+    };
+    for (int i = 0; i < n; ++i) {
+        Vec2 o0 = outer[std::size_t(i)], o1 = outer[std::size_t((i + 1) % n)];
+        Vec2 in0 = inner[std::size_t((i + n - 1) % n)], in1 = inner[std::size_t(i)];
+        // Two triangles per crown segment: star facet and kite.
+        std::vector<Vec2> kite{o0, o1, in1};
+        std::vector<Vec2> star{o0, in1, in0};
+        Color k1 = shade((o0 + o1 + in1) / 3.0f, 0.70f + 0.05f * float((i + model) % 3));
+        Color k2 = shade((o0 + in1 + in0) / 3.0f, 0.58f + 0.06f * float((i * 3 + model) % 2));
+        c.Shape([&](float x, float y) { return Polygon(x, y, kite); }, k1);
+        c.Shape([&](float x, float y) { return Polygon(x, y, star); }, k2);
+    }
+    // The table.
+    std::vector<Vec2> table(inner.begin(), inner.end());
+    c.Shape([&](float x, float y) { return Polygon(x, y, table); },
+            [&](float x, float y) {
+                float t = 0.86f + 0.12f * ((x - cx) * light.x + (y - cy) * light.y) / r;
+                return Color(t, t, t, 1);
+            });
+    // Facet edges, slightly lighter.
+    for (int i = 0; i < n; ++i) {
+        Vec2 a = outer[std::size_t(i)], b = inner[std::size_t(i)], d = inner[std::size_t((i + n - 1) % n)];
+        for (auto [p, q] : {std::pair{a, b}, std::pair{a, d}, std::pair{b, inner[std::size_t((i + 1) % n)]}})
+            c.Shape([&](float x, float y) { return Segment(x, y, p.x, p.y, q.x, q.y, 0.5f); }, Color(1, 1, 1, 0.35f));
+    }
+    // A darker rim.
+    c.Shape([&](float x, float y) {
+        float d = Polygon(x, y, outer);
+        return std::max(d, -d - 1.6f);
+    }, Color(0.28f, 0.28f, 0.30f, 0.55f));
+    return c.ToTexture();
+}
+
+TexturePtr DrawGlint() {
+    const int S = 96;
+    Canvas c(S, S);
+    // Soft spot and a four-pointed sparkle, upper left of the gem.
+    const float gx = S * 0.36f, gy = S * 0.64f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, 9); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / 9;
+                return Color(1, 1, 1, std::clamp(0.9f - d * 0.8f, 0.0f, 1.0f));
+            });
+    for (auto [dx, dy, len] : {std::tuple{1.0f, 0.0f, 15.0f}, std::tuple{0.0f, 1.0f, 15.0f}})
+        c.Shape([&](float x, float y) { return Segment(x, y, gx - dx * len, gy - dy * len, gx + dx * len, gy + dy * len, 1.1f); },
+                Color(1, 1, 1, 0.9f));
+    return c.ToTexture();
+}
+
+TexturePtr DrawBlob(int S, float softness, Color colour) {
+    Canvas c(S, S);
+    const float h = S / 2.0f;
+    c.Shape([&](float x, float y) { return Circle(x, y, h, h, h - 1); },
+            [&](float x, float y) {
+                float d = std::hypot(x - h, y - h) / (h - 1);
+                float a = std::clamp((1 - d) / softness, 0.0f, 1.0f);
+                return Color(colour.r, colour.g, colour.b, colour.a * a * a);
+            });
+    return c.ToTexture();
+}
+
+TexturePtr DrawFilm(bool zoomIn) {
+    const int S = 64;
+    Canvas c(S, S);
+    c.Shape([](float, float) { return -1.0f; },
+            [&](float x, float y) {
+                // Frosted plastic with a diagonal sheen; the zoomed-in film is clearer.
+                float stripe = 0.5f + 0.5f * std::sin((x + y) * 2 * kPi / 32);
+                float base = zoomIn ? 0.55f : 0.86f;
+                float a = base + 0.08f * stripe;
+                float l = 0.93f + 0.07f * stripe;
+                return Color(l, l, 1.0f, a);
+            });
+    auto t = c.ToTexture();
+    return t;
+}
+
+TexturePtr DrawFrame(int S, float radius, float width) {
+    Canvas c(S, S);
+    const float h = S / 2.0f;
+    c.Shape([&](float x, float y) {
+        float d = RoundRect(x, y, h, h, h - 1, h - 1, radius);
+        return std::max(d, -d - width);
+    }, colors::White);
+    return c.ToTexture();
+}
+
+TexturePtr DrawRoundedBox(int S, float radius) {
+    Canvas c(S, S);
+    const float h = S / 2.0f;
+    c.Shape([&](float x, float y) { return RoundRect(x, y, h, h, h - 1, h - 1, radius); }, colors::White);
+    return c.ToTexture();
+}
+
+TexturePtr DrawCircle(int S, float ring) {
+    Canvas c(S, S);
+    const float h = S / 2.0f;
+    c.Shape([&](float x, float y) {
+        float d = Circle(x, y, h, h, h - 1.5f);
+        return ring > 0 ? std::max(d, -d - ring) : d;
+    }, colors::White);
+    return c.ToTexture();
+}
+
+TexturePtr DrawCheck() {
+    const int S = 96;
+    Canvas c(S, S);
+    c.Shape([](float x, float y) {
+        return std::min(Segment(x, y, 22, 50, 40, 30, 7), Segment(x, y, 40, 30, 74, 68, 7));
+    }, colors::White);
+    return c.ToTexture();
+}
+
+TexturePtr DrawStar(int S) {
+    Canvas c(S, S);
+    const float h = S / 2.0f;
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 10; ++i) {
+        float a = kPi / 2 + kPi * float(i) / 5;
+        float r = (i % 2 == 0) ? h - 2 : (h - 2) * 0.45f;
+        pts.push_back({h + r * std::cos(a), h + r * std::sin(a)});
+    }
+    c.Shape([&](float x, float y) {
+        // Not convex: inside if inside any of the five triangles from the centre.
+        float best = 1e9f;
+        for (int i = 0; i < 10; ++i) {
+            std::vector<Vec2> tri{Vec2(h, h), pts[std::size_t(i)], pts[std::size_t((i + 1) % 10)]};
+            best = std::min(best, Polygon(x, y, tri));
+        }
+        return best;
+    }, colors::White);
+    return c.ToTexture();
+}
+
+// A pointing hand: a rounded palm with a raised index finger, outlined.
+TexturePtr DrawHand() {
+    const int S = 128;
+    Canvas c(S, S);
+    auto hand = [](float x, float y) {
+        float palm = RoundRect(x, y, 66, 44, 28, 26, 16);
+        float finger = Segment(x, y, 52, 60, 52, 112, 11);
+        float f2 = Segment(x, y, 70, 60, 72, 78, 10);
+        float f3 = Segment(x, y, 86, 54, 88, 70, 9.5f);
+        float thumb = Segment(x, y, 40, 40, 28, 58, 9);
+        return std::min({palm, finger, f2, f3, thumb});
+    };
+    c.Shape([&](float x, float y) { return hand(x, y) - 4; }, Color(0.25f, 0.16f, 0.35f, 1));
+    c.Shape(hand, [](float x, float y) {
+        float l = 0.96f - 0.12f * (1 - y / 128.0f) + 0.03f * (x / 128.0f);
+        return Color(l, l * 0.86f, l * 0.74f, 1);
+    });
+    return c.ToTexture();
+}
+
+TexturePtr DrawRibbon() {
+    const int W = 256, H = 96;
+    Canvas c(W, H);
+    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, H / 2.0f, W / 2.0f - 2, H / 2.0f - 8, 30); },
+            [&](float, float y) {
+                float t = y / float(H);
+                return Color(0.98f - 0.1f * (1 - t), 0.98f - 0.12f * (1 - t), 1.0f, 1);
+            });
+    return c.ToTexture();
+}
+
+// Digits as strokes: thick, round-ended lines on a 64-pixel cell, in white with a dark outline so
+// they read on light and dark cells alike.
+TexturePtr DrawDigits(int cell) {
+    Canvas c(cell * 10, cell);
+    const float s = float(cell) / 64.0f;
+    using Path = std::vector<Vec2>;
+    auto arc = [](float cx, float cy, float rx, float ry, float a0, float a1, int steps) {
+        Path p;
+        for (int i = 0; i <= steps; ++i) {
+            float a = a0 + (a1 - a0) * float(i) / float(steps);
+            p.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+        return p;
+    };
+    std::vector<std::vector<Path>> glyphs(10);
+    glyphs[0] = {arc(32, 32, 13, 21, 0, 2 * kPi, 28)};
+    glyphs[1] = {{{24, 45}, {34, 53}, {34, 11}}, {{24, 11}, {44, 11}}};
+    glyphs[2] = {[&] {
+        Path p = arc(32, 40, 13, 12, kPi * 0.95f, -kPi * 0.2f, 14);
+        p.push_back({20, 11});
+        p.push_back({45, 11});
+        return p;
+    }()};
+    glyphs[3] = {arc(31, 41, 12, 11, kPi * 0.85f, -kPi * 0.5f, 12), arc(31, 21, 13, 11, kPi * 0.5f, -kPi * 0.85f, 12)};
+    glyphs[4] = {{{39, 11}, {39, 53}, {18, 24}, {47, 24}}};
+    glyphs[5] = {[&] {
+        Path p{{44, 53}, {23, 53}, {21, 34}};
+        Path a = arc(32, 23, 13, 12, kPi * 0.75f, -kPi * 0.8f, 14);
+        p.insert(p.end(), a.begin(), a.end());
+        return p;
+    }()};
+    glyphs[6] = {[&] {
+        Path p = arc(36, 38, 16, 18, kPi * 0.35f, kPi * 1.0f, 8);
+        Path a = arc(32, 23, 13, 12, kPi, -kPi, 24);
+        p.insert(p.end(), a.begin(), a.end());
+        return p;
+    }()};
+    glyphs[7] = {{{19, 53}, {45, 53}, {28, 11}}};
+    glyphs[8] = {arc(32, 42, 11, 10, 0, 2 * kPi, 22), arc(32, 21, 13, 11, 0, 2 * kPi, 24)};
+    glyphs[9] = {[&] {
+        Path p = arc(32, 41, 13, 12, -kPi, kPi, 24);
+        Path a = arc(28, 26, 16, 18, 0, -kPi * 0.65f, 8);
+        p.insert(p.end(), a.begin(), a.end());
+        return p;
+    }()};
+    for (int d = 0; d < 10; ++d) {
+        const float ox = float(d * cell);
+        auto dist = [&](float x, float y) {
+            float best = 1e9f;
+            for (const Path& path : glyphs[std::size_t(d)])
+                for (std::size_t i = 0; i + 1 < path.size(); ++i)
+                    best = std::min(best, Segment(x, y, ox + path[i].x * s, path[i].y * s, ox + path[i + 1].x * s,
+                                                  path[i + 1].y * s, 0));
+            return best;
+        };
+        c.Shape([&](float x, float y) { return dist(x, y) - 7.5f * s; }, Color(0.1f, 0.08f, 0.16f, 0.85f));
+        c.Shape([&](float x, float y) { return dist(x, y) - 4.2f * s; }, colors::White);
+    }
+    return c.ToTexture();
+}
+
+// Icons for the tool buttons and the zoom button, white on transparent.
+TexturePtr DrawToolIcon(int kind) {
+    const int S = 96;
+    Canvas c(S, S);
+    auto gem = [&](float cx, float cy, float r) {
+        std::vector<Vec2> pts;
+        for (int i = 0; i < 6; ++i) pts.push_back({cx + r * std::cos(kPi / 6 + kPi * float(i) / 3), cy + r * std::sin(kPi / 6 + kPi * float(i) / 3)});
+        c.Shape([&](float x, float y) { return Polygon(x, y, pts); }, colors::White);
+    };
+    switch (kind) {
+    case 0: gem(48, 48, 22); break;
+    case 1: for (int i = -1; i <= 1; ++i) gem(48 + 26.0f * float(i), 48, 12); break;
+    case 2: for (int i = -1; i <= 1; ++i) gem(48, 48 + 26.0f * float(i), 12); break;
+    case 3: // zoom in: magnifier with plus
+    case 4: // zoom out: magnifier with minus
+        c.Shape([](float x, float y) {
+            float d = Circle(x, y, 42, 54, 22);
+            return std::min(std::max(d, -d - 7), Segment(x, y, 58, 38, 76, 20, 6));
+        }, colors::White);
+        c.Shape([](float x, float y) { return Segment(x, y, 32, 54, 52, 54, 3.5f); }, colors::White);
+        if (kind == 3) c.Shape([](float x, float y) { return Segment(x, y, 42, 44, 42, 64, 3.5f); }, colors::White);
+        break;
+    case 5: // back arrow
+        c.Shape([](float x, float y) {
+            return std::min({Segment(x, y, 28, 48, 70, 48, 6), Segment(x, y, 28, 48, 46, 66, 6), Segment(x, y, 28, 48, 46, 30, 6)});
+        }, colors::White);
+        break;
+    }
+    return c.ToTexture();
+}
+
+} // namespace
+
+SpritePtr GameArt::Digit(int d) const {
+    auto s = std::make_shared<Sprite>();
+    s->Texture = Digits;
+    s->Region = Rect::FromPositionSize({float(d * DigitCell), 0}, {float(DigitCell), float(DigitCell)});
+    s->PixelsPerUnit = 100;
+    return s;
+}
+
+const GameArt& GameArt::Get() {
+    static const GameArt art = [] {
+        GameArt a;
+        for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
+        a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
+        a.Glint = MakeSprite(DrawGlint());
+        a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
+        a.FilmZoomOut = MakeSprite(DrawFilm(false));
+        a.FilmZoomIn = MakeSprite(DrawFilm(true));
+        a.Frame = MakeSprite(DrawFrame(64, 14, 5), {20, 20, 20, 20});
+        a.Round = MakeSprite(DrawCircle(96, 0));
+        a.RoundedBox = MakeSprite(DrawRoundedBox(64, 22), {24, 24, 24, 24});
+        a.Check = MakeSprite(DrawCheck());
+        a.Ring = MakeSprite(DrawCircle(128, 8));
+        a.Hand = MakeSprite(DrawHand());
+        a.Ribbon = MakeSprite(DrawRibbon(), {40, 30, 40, 30});
+        a.Spark = MakeSprite(DrawBlob(32, 0.6f, colors::White));
+        a.Star = MakeSprite(DrawStar(64));
+        a.Highlight = MakeSprite(DrawRoundedBox(32, 8));
+        a.ToolSingle = MakeSprite(DrawToolIcon(0));
+        a.ToolRow = MakeSprite(DrawToolIcon(1));
+        a.ToolColumn = MakeSprite(DrawToolIcon(2));
+        a.ZoomIn = MakeSprite(DrawToolIcon(3));
+        a.ZoomOut = MakeSprite(DrawToolIcon(4));
+        a.Back = MakeSprite(DrawToolIcon(5));
+        a.Digits = DrawDigits(a.DigitCell);
+        return a;
+    }();
+    return art;
+}
+
+} // namespace pg

@@ -1,0 +1,150 @@
+#include "game/camera/CameraManager.h"
+
+#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectTweens.h"
+#include "game/grid/GridManager.h"
+#include "game/overview/GroupController.h"
+#include "model/PageArea.h"
+
+#include <cmath>
+#include "services/analytics/AnalyticsManager.h"
+
+namespace pg {
+
+void CameraManager::PositionCamera() {
+    if (!cam) return;
+    Transform& t = cam->Object().GetTransform();
+    t.SetLocalPosition(currentZoomLevel_ * normalized_);
+    // The camera looks back along its set-back direction at the rig, with +z (up the picture) up.
+    if (glm::length(normalized_) > 0) t.SetLocalRotation(glm::quatLookAtRH(-glm::normalize(normalized_), Vec3(0, 0, 1)));
+}
+
+void CameraManager::LateUpdate(float) {
+    if (!cam || !(ViewWidthPerZoom > 0)) return;
+    const float distance = glm::length(normalized_);
+    if (distance <= 0) return;
+    const float halfWidth = std::atan(ViewWidthPerZoom / 2 / distance);
+    const float aspect = cam->Aspect() > 0 ? cam->Aspect() : 0.5625f;
+    cam->FieldOfView = glm::degrees(2 * std::atan(std::tan(halfWidth) / aspect));
+}
+
+void CameraManager::Initialize(float startingZoom) {
+    zooming_ = 0;
+    Object().GetTransform().SetPosition({0, 0, 0});
+    normalized_ = {0, CameraOffset.x, CameraOffset.y};
+    currentZoomLevel_ = startingZoom;
+    PositionCamera();
+    screenshotPosition_ = startingZoom * normalized_;
+    defaultZoom = startingZoom;
+}
+
+void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
+    pagePosition_ = {p.x, p.y, p.z - 1};
+    World& world = GetWorld();
+    if (instant) {
+        focusingTween_.Complete(Callbacks::Run);
+        currentZoomLevel_ = zoom;
+        PositionCamera();
+        Object().GetTransform().SetPosition(pagePosition_);
+        if (grid) grid->ShowOrigin(false, 0);
+        if (groups) groups->UpdatePlenka(true);
+    } else {
+        currentZoomLevel_ = defaultZoom;
+        ++zooming_;
+        const float from = defaultZoom;
+        auto zoomTween = world.Tweens().FromTo<float>(
+            [this](const float& z) {
+                currentZoomLevel_ = z;
+                PositionCamera();
+            },
+            from, zoom, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad).Owner(Object().Token()));
+        focusingTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
+        focusingTween_.Append(zoomTween)
+            .InsertCallback(CameraMoveTime / 2,
+                            [this] {
+                                if (groups) groups->SwapPlenkaAnimation(true, CameraMoveTime / 6);
+                            })
+            .AppendCallback([this] { --zooming_; });
+        focusedSeq_ = TweenPosition(Object(), pagePosition_, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
+        if (!setNoKillFocus_) KillFocus();
+        if (grid) grid->ShowOrigin(false, CameraMoveTime);
+    }
+    setNoKillFocus_ = false;
+}
+
+void CameraManager::KillFocus() {
+    focusedSeq_.Kill();
+    // Earlier moves of the rig end first, so they cannot carry it away from the zone.
+    GetWorld().Tweens().CompleteTarget(&Object().GetTransform());
+    Object().GetTransform().SetPosition(pagePosition_);
+    focusingTween_.Complete(Callbacks::Run);
+}
+
+void CameraManager::ZoomToDefault(const std::string& placement, std::function<void()> callback) {
+    ++zooming_;
+    const Vec3 before = Object().GetTransform().Position();
+    TweenPosition(Object(), {0, 0, 0}, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
+    if (grid) grid->ShowOrigin(true, CameraMoveTime);
+    if (groups) groups->SwapPlenkaAnimation(false, CameraMoveTime / 6);
+    const bool atOrigin = glm::dot(before, before) < 1e-10f;
+    if (currentZoomLevel_ <= 0 || (currentZoomLevel_ == defaultZoom && atOrigin)) {
+        --zooming_;
+        if (callback) callback();
+        return;
+    }
+    backZoom_ = GetWorld().Tweens().To<float>(
+        [this] { return currentZoomLevel_; },
+        [this](const float& z) {
+            currentZoomLevel_ = z;
+            PositionCamera();
+        },
+        defaultZoom, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad).Owner(Object().Token()));
+    backZoom_.OnComplete([this, placement, callback] {
+        --zooming_;
+        if (analytics) analytics->SendEvent("app_game_zoomout", analytics::Params{{"placement", placement}});
+        if (callback) callback();
+    });
+}
+
+void CameraManager::StopTweens() {
+    GetWorld().Tweens().CompleteTarget(&Object().GetTransform());
+    backZoom_.Complete(Callbacks::Run);
+    focusingTween_.Complete(Callbacks::Run);
+    focusingTween_ = Sequence();
+}
+
+void CameraManager::LookToVoid() {
+    if (cam) cam->Object().GetTransform().SetLocalPosition({0, 10000, 0});
+}
+
+// ---- zoom button ------------------------------------------------------------------------------
+
+void ZoomButton::SetZoom(bool zoomIn, bool fast) {
+    Zoomed = zoomIn;
+    const float target = zoomIn ? 0.0f : 1.0f;
+    iconTween_.Kill();
+    if (fast) {
+        IconValue = target;
+        return;
+    }
+    iconTween_ = GetWorld().Tweens().To<float>([this] { return IconValue; }, [this](const float& v) { IconValue = v; },
+                                               target, TweenOptions(1).Owner(Object().Token()));
+}
+
+void ZoomButton::SetActive(bool active) {
+    Active = active;
+    Object().SetActive(active);
+}
+
+int ZoomButton::FrameIndex(float value, int frames) {
+    if (frames <= 0) return 0;
+    return RoundHalfEven(value * float(frames - 1));
+}
+
+void ZoomButton::Click() {
+    if (Interactable && Active) OnClick.Raise();
+}
+
+} // namespace pg

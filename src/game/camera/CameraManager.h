@@ -1,0 +1,88 @@
+#pragma once
+// The camera rig of the painting screen: the rig's position is the point the view is centred on
+// and the game camera, its child, is set back from it along a fixed direction by a distance
+// proportional to the zoom. Flying into a zone moves the rig over the zone and tweens the zoom;
+// returning to the overview moves it back to the origin and tweens the zoom to its default.
+#include "engine/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+#include "engine/tween/Sequence.h"
+
+#include <functional>
+#include <string>
+
+namespace pg {
+
+class Camera;
+class GridManager;
+class GroupController;
+class AnalyticsManager;
+
+class CameraManager : public Component {
+public:
+    Vec2 CameraOffset{10, 14};
+    float CameraMoveTime = 1;
+    float defaultZoom = 1;
+    Camera* cam = nullptr;
+    GridManager* grid = nullptr;
+    GroupController* groups = nullptr;
+    AnalyticsManager* analytics = nullptr;
+    // World units seen across the screen per unit of zoom (the camera's field of view follows it).
+    float ViewWidthPerZoom = 0;
+
+    void Initialize(float startingZoom);
+    void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
+    void ZoomToDefault(const std::string& placement, std::function<void()> callback);
+    void NoKillFocus() { setNoKillFocus_ = true; }
+    void KillFocus();
+    void StopTweens();
+    void LookToVoid();
+    void PositionCamera();
+
+    int zooming() const { return zooming_; }
+    float CurrentZoomLevel() const { return currentZoomLevel_; }
+    Vec3 NormalizedCameraPosition() const { return normalized_; }
+    Vec3 PagePosition() const { return pagePosition_; }
+    // The camera's local position the overview photograph is taken from.
+    Vec3 ScreenshotPosition() const { return screenshotPosition_; }
+
+protected:
+    void LateUpdate(float dt) override;
+
+private:
+    Vec3 normalized_{0, 10, 14};
+    float currentZoomLevel_ = 1;
+    Vec3 pagePosition_{0, 0, 0};
+    Vec3 screenshotPosition_{0, 0, 0};
+    int zooming_ = 0;
+    bool setNoKillFocus_ = false;
+    Sequence focusingTween_;
+    Tween focusedSeq_;
+    Tween backZoom_;
+};
+
+// The button that switches between the overview and the zone, with the progress of the picture
+// or zone around it and an icon that turns between the two looks.
+class ZoomButton : public Component {
+public:
+    bool Zoomed = false;
+    float Progress = 0;
+    // 0: the zone look, 1: the overview look.
+    float IconValue = 1;
+    bool Interactable = true;
+    bool Active = false;
+    Event<> OnClick;
+
+    void SetZoom(bool zoomIn, bool fast);
+    void SetProgress(float progress) { Progress = progress; }
+    void SetActive(bool active);
+    void SetInteractable(bool interactable) { Interactable = interactable; }
+    // Index of the icon frame shown out of `frames`.
+    static int FrameIndex(float value, int frames);
+    void Click();
+
+private:
+    Tween iconTween_;
+};
+
+} // namespace pg

@@ -1,0 +1,131 @@
+#include "game/overview/UITouchPanel.h"
+
+#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "game/overview/GroupController.h"
+#include "game/pen/PenManager.h"
+
+namespace pg {
+
+std::optional<Vec2> BorderCrossing(const SurfaceRect& rect, Vec2 fromF, Vec2 toF) {
+    const double xMin = rect.X, xMax = double(rect.X) + rect.Width;
+    const double yMin = rect.Y, yMax = double(rect.Y) + rect.Height;
+    const double x0 = fromF.x, y0 = fromF.y, x1 = toF.x, y1 = toF.y;
+    const bool firstLeft = x0 <= x1;
+    const double xmin = firstLeft ? x0 : x1, xmax = firstLeft ? x1 : x0;
+    const double ya = firstLeft ? y0 : y1, yb = firstLeft ? y1 : y0;
+    const bool firstLow = y0 <= y1;
+    const double ymin = firstLow ? y0 : y1, ymax = firstLow ? y1 : y0;
+    const double xa = firstLow ? x0 : x1, xb = firstLow ? x1 : x0;
+    auto vertical = [&](double X) -> std::optional<Vec2> {
+        if (!(xmin <= X && X <= xmax) || xmax == xmin) return std::nullopt;
+        double Y = ya + (X - xmin) * (yb - ya) / (xmax - xmin);
+        if (ymin <= Y && Y <= ymax && yMin < Y && Y < yMax) return Vec2(float(X), float(Y));
+        return std::nullopt;
+    };
+    auto horizontal = [&](double Y) -> std::optional<Vec2> {
+        if (!(ymin <= Y && Y <= ymax) || ymax == ymin) return std::nullopt;
+        double X = xa + (Y - ymin) * (xb - xa) / (ymax - ymin);
+        if (xmin <= X && X <= xmax && xMin < X && X < xMax) return Vec2(float(X), float(Y));
+        return std::nullopt;
+    };
+    if (auto p = vertical(xMax)) return p;
+    if (auto p = vertical(xMin)) return p;
+    if (auto p = horizontal(yMax)) return p;
+    return horizontal(yMin);
+}
+
+void UITouchPanel::Awake() { Tint = colors::Clear; }
+
+void UITouchPanel::OnDestroy() { unlockLink_.Disconnect(); }
+
+bool UITouchPanel::InOverview() const { return !Pen || Pen->IsGroupSelectMode; }
+
+Vec3 UITouchPanel::GetMouseAsWorldPoint() const {
+    if (!GameCamera || !Pen) return {0, 0, 0};
+    const float depth = GameCamera->WorldToScreenPoint(Pen->Object().GetTransform().Position()).z;
+    Vec3 w = GameCamera->ScreenToWorldPoint({pointer_.x, pointer_.y, depth});
+    // Onto the board plane along the view ray, so a tilted camera still finds the right cell.
+    const Ray ray = GameCamera->ScreenPointToRay(pointer_);
+    if (std::abs(ray.Direction.y) > 1e-6f) {
+        const float t = -ray.Origin.y / ray.Direction.y;
+        if (t > 0) w = ray.At(t);
+    }
+    return {w.x, 0, w.z};
+}
+
+void UITouchPanel::OnPointerDown(PointerEventData& e) {
+    pointer_ = e.Position;
+    if (!InOverview() || !GameCamera) return;
+    RaycastHit hit;
+    if (Raycast(GetWorld(), GameCamera->ScreenPointToRay(e.Position), hit) && hit.Collider)
+        currentPage_ = hit.Collider->Object().GetComponent<GroupViewItem>();
+}
+
+void UITouchPanel::OnPointerClick(PointerEventData&) {
+    if (!InOverview() || !currentPage_) return;
+    GroupViewItem* page = currentPage_;
+    page->SetActiveCollider(false);
+    currentPage_ = nullptr;
+    const std::int32_t index = page->PageIndex;
+    OnClickGroup.Raise(index, ListTurnAction::Down);
+    if (SendEventTapZone) SendEventTapZone(index);
+}
+
+void UITouchPanel::Anchor() {
+    const Vec3 g = GetMouseAsWorldPoint();
+    const Vec3 pen = Pen->Object().GetTransform().Position();
+    offset_ = {pen.x - g.x, -g.y, pen.z - g.z};
+    lastMousePosition_ = g;
+}
+
+void UITouchPanel::OnBeginDrag(PointerEventData& e) {
+    pointer_ = e.Position;
+    if (InOverview()) return;
+    if (linkedPen_ != Pen && Pen) {
+        linkedPen_ = Pen;
+        unlockLink_ = Pen->OnUnlocked.Add([this] {
+            if (IsBeginDrag && Pen && !Pen->IsGroupSelectMode) {
+                Anchor();
+                Pen->MoveTo(GetMouseAsWorldPoint() + offset_);
+            }
+        });
+    }
+    IsBeginDrag = true;
+    Anchor();
+    isFirstMove_ = true;
+    dragStart_ = GetWorld().Time();
+}
+
+void UITouchPanel::OnDrag(PointerEventData& e) { pointer_ = e.Position; }
+
+void UITouchPanel::Update(float) {
+    if (isFirstMove_ && GetWorld().Time() - dragStart_ >= FirstMoveTime) isFirstMove_ = false;
+    if (!IsBeginDrag || !Pen || Pen->Locked() || Pen->IsGroupSelectMode) return;
+    const Vec3 g = GetMouseAsWorldPoint();
+    const Vec3 delta = g - lastMousePosition_;
+    lastMousePosition_ = g;
+    if (delta.x != 0 || delta.z != 0) Pen->MoveBy(delta, isFirstMove_);
+}
+
+void UITouchPanel::OnEndDrag(PointerEventData& e) {
+    if (!IsBeginDrag) return;
+    pointer_ = e.Position;
+    // The last movement of the finger still counts.
+    Update(0);
+    IsBeginDrag = false;
+    isFirstMove_ = false;
+    if (!Pen || Pen->IsGroupSelectMode || Pen->Locked() || Pen->Hidden) return;
+    const Vec3 p = Pen->Destination();
+    const SurfaceRect& r = CurrentRect;
+    if (p.x >= r.X && p.x <= r.X + r.Width && p.z >= r.Y && p.z <= r.Y + r.Height) return;
+    const Vec2 centre{r.X + r.Width / 2, r.Y + r.Height / 2};
+    if (auto cross = BorderCrossing(r, centre, {p.x, p.z}))
+        Pen->MoveToPageBorder({cross->x, Pen->Object().GetTransform().Position().y, cross->y});
+    else
+        Pen->MoveToPageBorder({centre.x, Pen->Object().GetTransform().Position().y, centre.y});
+}
+
+} // namespace pg

@@ -1,0 +1,148 @@
+#pragma once
+// The stamp (pen) that hovers over the open zone and puts diamonds on cells. The touch panel moves
+// it with the finger; at every move it looks at the cells the selected tool covers under it, and
+// when they all carry the selected number and are empty it stamps: the diamonds land on those
+// cells, the counters go up and the controller hears of every cell (OnUseColor). Cells that do not
+// fit are passed over. It also shows a preview of the diamonds it holds, flies in and out when
+// zones open and close, and keeps the diamonds that lie on the picture (in the grid view's state).
+#include "engine/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+#include "engine/time/Task.h"
+#include "engine/tween/Sequence.h"
+#include "model/GameToolType.h"
+#include "model/ImageViewInfo.h"
+
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace pg {
+
+class GridManager;
+class GameToolsManager;
+class UIColorBar;
+class ApplicationData;
+struct AudioClip;
+struct Node;
+
+class PenManager : public Component {
+public:
+    // Tuning (initial values of the component; the game scene sets its own).
+    float SpeedLead = 0.5f;
+    float LeadLockTime = 0.07f;
+    float LeadDownLockTime = 0.01f;
+    float MoveSpeed = 0.1f;
+    float MoveSpeedMin = 0.01f;
+    float MoveSpeedMax = 0.12f;
+    float MoveSpeedBy = 0.5f;
+    float MoveToStartPositonTime = 1.4f;
+    float placePos = 0.35f;
+    Vec3 startPosition{0, 160, 0};
+    float toCamera = 14.75f;
+    float RotateRange = 5, ScaleRangeMin = 0.9f, ScaleRangeMax = 1;
+    int DiamondModelCount = 4;
+
+    // Collaborators (set by the scene).
+    GridManager* gridManager = nullptr;
+    GameToolsManager* tools = nullptr;
+    UIColorBar* colorBar = nullptr;
+    ApplicationData* appData = nullptr;
+    // The stamp part (pressed down on a stamp) and the pen's body (hidden when away).
+    GameObject* Lead = nullptr;
+    GameObject* Body = nullptr;
+    std::shared_ptr<const AudioClip> SoundEffect;
+
+    // State.
+    bool Locked() const { return locked_; }
+    void SetLocked(bool locked);
+    bool Hidden = false;
+    bool CollisionLock = false;
+    bool IsGroupSelectMode = false;
+    Vec3 LastPagePosition{0, 0, 0};
+    const ColorItemInfo* CurrentInfo() const { return currentInfo_; }
+
+    // Preview: which diamonds hang in the pen.
+    struct Preview {
+        bool Shown = false;
+        bool Main = false, Left = false, Right = false, Top = false, Bottom = false;
+        bool TripleTip = false;
+        float TipAngle = 0;
+        ColorF Color{1, 1, 1, 1};
+        std::int32_t Model = 0;
+    };
+    const Preview& GetPreview() const { return preview_; }
+    ColorF RingColor() const { return ringColor_; }
+
+    Event<Node&> OnUseColor;
+    Event<> OnUnlocked;
+
+    void Initialize();
+    void CreatePool() {}
+    void ResetPool();
+    int GetDiamandInst();
+    void SetCurrent(const ColorItemInfo* info);
+    void SubsctibeGameTools();
+
+    void MoveBy(Vec3 delta, bool isFirstMove);
+    void MoveTo(Vec3 moveTo);
+    void MoveToPagePosition(Vec3 moveTo, bool instant);
+    void MoveToStartPosition();
+    void MoveToPageBorder(Vec3 boarderPos);
+    void SetGroupSelectPosition(bool isSelectMode);
+    void Hide(float time);
+    void Show(float time);
+    void StopTweens();
+
+    // A diamond for a cell that was already filled when the picture opened.
+    void ColoredNode(int x, int y, const ColorItemInfo& itemInfo);
+    // Developer stamping of one cell: without the lock test, and waiting for the locks.
+    void SetNode(Node& node);
+    Task<> PublicOnTriggeredStay(Node& node);
+
+    void SetActiveDiamondsGO();
+    void SetNonActiveDiamondsGO();
+
+    // Smoothness of a diamond material of that colour (darker colours shine less).
+    static float Smoothness(ColorF color);
+    float MaterialSmoothness(ColorF color);
+
+    // Where the pen is heading (its position when it is not gliding).
+    Vec3 Destination() const;
+    bool BodyActive() const { return bodyActive_; }
+    // 0 at rest, 1 pressed down.
+    float PressAmount() const { return press_; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks);
+    void AnimatePaint(Node& center, const std::vector<Node*>& nodes);
+    void PlaceDiamonds(const std::vector<Node*>& nodes);
+    void Release();
+    void StopMoves();
+    void SetBodyActive(bool active);
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+
+    bool locked_ = false;
+    bool bodyActive_ = true;
+    const ColorItemInfo* currentInfo_ = nullptr;
+    Preview preview_;
+    ColorF ringColor_{1, 1, 1, 1};
+    float press_ = 0;
+    Vec3 moveTarget_{0, 0, 0};
+    Tween moveTween_;
+    Tween leadTween_;
+    Sequence animateSequence_;
+    Sequence collisionSequence_;
+    Sequence flightSequence_;
+    std::map<std::uint32_t, float> materialsPool_;
+    std::mt19937 random_{12345};
+    bool subscribed_ = false;
+    Connection toolLink_;
+};
+
+} // namespace pg

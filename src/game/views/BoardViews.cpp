@@ -1,0 +1,217 @@
+#include "game/views/BoardViews.h"
+
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "game/art/GameArt.h"
+#include "game/grid/GridManager.h"
+#include "game/overview/GroupController.h"
+#include "game/pen/PenManager.h"
+
+#include <cmath>
+
+namespace pg {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
+} // namespace
+
+void QuadBatch::Add(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color tint, Rect uv) {
+    const auto base = std::uint32_t(vertices_.size());
+    vertices_.push_back({bl, tint, {uv.Min.x, uv.Min.y}});
+    vertices_.push_back({br, tint, {uv.Max.x, uv.Min.y}});
+    vertices_.push_back({tr, tint, {uv.Max.x, uv.Max.y}});
+    vertices_.push_back({tl, tint, {uv.Min.x, uv.Max.y}});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+}
+
+void QuadBatch::Flat(Vec3 c, float half, Color tint, float yaw, Rect uv) {
+    // Seen from above, the player's right is world −x and up is world +z.
+    const float a = yaw * kPi / 180.0f;
+    const Vec3 right{-std::cos(a) * half, 0, std::sin(a) * half};
+    const Vec3 up{std::sin(a) * half, 0, std::cos(a) * half};
+    Add(c - right - up, c + right - up, c + right + up, c - right + up, tint, uv);
+}
+
+void QuadBatch::Flush(SceneWriter& out, const TexturePtr& texture) {
+    if (!vertices_.empty()) out.AddTriangles(texture, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+    vertices_.clear();
+    indices_.clear();
+}
+
+// ---- overview picture -------------------------------------------------------------------------
+
+Vec3 OriginView::SortPoint() const { return Object().GetTransform().Position() + Vec3(0, 0.05f, 0); }
+
+void OriginView::LateUpdate(float) {
+    if (!grid || !grid->OriginTexture()) return;
+    const TexturePtr& source = grid->OriginTexture();
+    if (builtFor_ != source->Id() || !texture_) {
+        builtFor_ = source->Id();
+        texture_ = Texture::Create(source->Width(), source->Height(), source->Pixels(), TextureFilter::Point);
+        seenVersion_ = ~0ull;
+    }
+    if (seenVersion_ == grid->Version()) return;
+    seenVersion_ = grid->Version();
+    // Filled cells let their diamonds through.
+    for (int x = 0; x < grid->Width(); ++x)
+        for (int y = 0; y < grid->Height(); ++y) {
+            const bool placed = grid->Diamond(x, y).Placed;
+            Color c = texture_->GetPixel(x, y);
+            if ((c.a > 0.5f) == placed) {
+                c.a = placed ? 0.0f : 1.0f;
+                texture_->SetPixel(x, y, c);
+            }
+        }
+}
+
+void OriginView::Emit(SceneWriter& out) const {
+    if (!grid || !texture_ || grid->OriginAlpha() <= 0.001f) return;
+    const int W = grid->Width(), H = grid->Height();
+    const float h = grid->spacing / 2;
+    const Vec3 first = grid->GetPosition(0, 0), last = grid->GetPosition(W - 1, H - 1);
+    const float y = first.y + 0.01f;
+    const float left = first.x + h, right = last.x - h, bottom = first.z - h, top = last.z + h;
+    QuadBatch q;
+    q.Add({left, y, bottom}, {right, y, bottom}, {right, y, top}, {left, y, top}, Color(1, 1, 1, grid->OriginAlpha()));
+    q.Flush(out, texture_);
+}
+
+// ---- sheets -----------------------------------------------------------------------------------
+
+Vec3 SheetsView::SortPoint() const { return Object().GetTransform().Position() + Vec3(0, 0.3f, 0); }
+
+void SheetsView::Emit(SceneWriter& out) const {
+    if (!groups || !grid) return;
+    const GameArt& art = GameArt::Get();
+    const float dir = GridManager::ColumnDirection;
+    const float plenka = groups->PlenkaAlpha;
+    const bool many = groups->PageCount() > 1;
+    for (GroupViewItem* item : groups->Pool()) {
+        if (!item->Object().ActiveInHierarchy()) continue;
+        const Vec3 pivot = item->Object().GetTransform().Position(); // middle of the left edge
+        const float w = item->size.x, d = item->size.y;
+        const float y = pivot.y + item->PageViewLocal.y;
+        const Vec3 o{pivot.x, y, pivot.z};
+        auto at = [&](float u, float v) { return o + Vec3(dir * u * w, 0, (v - 0.5f) * d); };
+        if (item->PageViewActive && (item->FlatViewShown || item->SheetMeshShown)) {
+            Color tint = item->SheetColor;
+            tint.a = (groups->PlenkaZoomIn ? 0.75f : 0.92f) * plenka;
+            // The suggested zone lifts its top-left corner as the curl time grows.
+            const float lift = std::clamp(item->deltaT / 0.04f, 0.0f, 1.0f) * 0.28f;
+            if (lift <= 0.001f) {
+                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint, {{0, 0}, {w * 2, d * 2}});
+            } else {
+                const float c = lift;
+                // Five-sided flat part and the folded corner.
+                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(c, 1), tint, {{0, 0}, {w * 2, d * 2}});
+                film_.Add(at(0, 0), at(c, 1), at(0, 1 - c * w / d), at(0, 1 - c * w / d), tint, {{0, 0}, {w * 2, d * 2}});
+                Color back = tint;
+                back.r *= 0.9f;
+                back.g *= 0.9f;
+                const Vec3 fold = at(c, 1 - c * w / d) + Vec3(0, 0.15f * c * w, 0);
+                film_.Add(at(0, 1 - c * w / d), at(c, 1), fold, fold, back);
+            }
+        }
+        if (item->FrameVisible && many) {
+            const float f = item->FrameZoomIn ? 0.03f : 0.05f;
+            const Color frame = item->FrameZoomIn ? Color(1, 1, 1, 0.55f) : Color(1, 1, 1, 0.95f);
+            const float fy = pivot.y + 0.02f;
+            const Vec3 base{pivot.x, fy, pivot.z};
+            auto p = [&](float u, float v) { return base + Vec3(dir * u, 0, v); };
+            const float hd = d / 2;
+            frames_.Add(p(0, -hd), p(w, -hd), p(w, -hd + f), p(0, -hd + f), frame);
+            frames_.Add(p(0, hd - f), p(w, hd - f), p(w, hd), p(0, hd), frame);
+            frames_.Add(p(0, -hd), p(f, -hd), p(f, hd), p(0, hd), frame);
+            frames_.Add(p(w - f, -hd), p(w, -hd), p(w, hd), p(w - f, hd), frame);
+        }
+    }
+    frames_.Flush(out, nullptr);
+    film_.Flush(out, groups->PlenkaZoomIn ? art.FilmZoomIn->Texture : art.FilmZoomOut->Texture);
+}
+
+// ---- pen --------------------------------------------------------------------------------------
+
+Vec3 PenView::SortPoint() const { return pen ? pen->Object().GetTransform().Position() + Vec3(0, 2, 0) : Vec3(0); }
+
+void PenView::Emit(SceneWriter& out) const {
+    if (!pen || !grid || !pen->BodyActive()) return;
+    const GameArt& art = GameArt::Get();
+    const float s = grid->spacing;
+    const Vec3 p = pen->Object().GetTransform().Position();
+    const float press = pen->PressAmount();
+    const float lift = 0.22f * (1 - press) + 0.06f;
+    const Vec3 board{p.x, 0.1f, p.z};
+    const auto& preview = pen->GetPreview();
+    // Shadow on the board, the ring around the cells the pen covers, the diamonds it holds above.
+    const float dir = GridManager::ColumnDirection;
+    std::vector<Vec3> cells{{0, 0, 0}};
+    if (preview.Left) cells.push_back({-dir * s, 0, 0});
+    if (preview.Right) cells.push_back({dir * s, 0, 0});
+    if (preview.Top) cells.push_back({0, 0, s});
+    if (preview.Bottom) cells.push_back({0, 0, -s});
+    for (const Vec3& c : cells) shadow_.Flat(board + c + Vec3(-0.03f, 0, -0.05f), s * 0.62f, Color(1, 1, 1, 0.65f));
+    const Color ring = C(pen->RingColor());
+    if (preview.TripleTip) {
+        const bool vertical = preview.TipAngle > 45;
+        const Vec3 along = vertical ? Vec3(0, 0, s) : Vec3(-dir * s, 0, 0);
+        const Vec3 across = vertical ? Vec3(-dir * s * 0.62f, 0, 0) : Vec3(0, 0, s * 0.62f);
+        const Vec3 a = board + Vec3(0, 0.02f, 0) - along * 1.62f, b = board + Vec3(0, 0.02f, 0) + along * 1.62f;
+        // A rounded bar: drawn as the ring's four quarters stretched along the tool.
+        ring_.Add(a - across, b - across, b + across, a + across, Color(ring.r, ring.g, ring.b, 0.35f),
+                  {{0.45f, 0.45f}, {0.55f, 0.55f}});
+    } else {
+        ring_.Flat(board + Vec3(0, 0.02f, 0), s * 0.72f, Color(ring.r, ring.g, ring.b, 0.95f));
+    }
+    if (preview.Shown) {
+        const Color tint = C(preview.Color);
+        const auto& sprite = art.Diamond[std::size_t(std::clamp(preview.Model, 0, GameArt::DiamondModels - 1))];
+        for (const Vec3& c : cells) {
+            const Vec3 at = board + c + Vec3(0.04f * (1 - press), lift, 0.06f * (1 - press));
+            gems_.Flat(at, s * 0.5f, tint);
+            glint_.Flat(at + Vec3(0, 0.01f, 0), s * 0.5f, Color(1, 1, 1, 0.9f));
+        }
+        shadow_.Flush(out, art.Shadow->Texture);
+        ring_.Flush(out, art.Ring->Texture);
+        gems_.Flush(out, sprite->Texture);
+        glint_.Flush(out, art.Glint->Texture);
+        return;
+    }
+    shadow_.Flush(out, art.Shadow->Texture);
+    ring_.Flush(out, art.Ring->Texture);
+}
+
+// ---- effects ----------------------------------------------------------------------------------
+
+Vec3 EffectsView::SortPoint() const { return Object().GetTransform().Position() + Vec3(0, 1, 0); }
+
+void EffectsView::Emit(SceneWriter& out) const {
+    if (!grid) return;
+    const GameArt& art = GameArt::Get();
+    const double now = GetWorld().Time();
+    const float s = grid->spacing;
+    for (const GridEffect& e : grid->Effects()) {
+        const float t = float((now - e.Start) / e.Duration);
+        if (t < 0 || t > 1) continue;
+        const Color c = C(e.Color);
+        if (e.Type == GridEffect::Kind::Put) {
+            // A burst of sparks and a soft flash.
+            sparks_.Flat(e.Position + Vec3(0, 0.2f, 0), s * (0.5f + 1.2f * t), Color(1, 1, 1, 0.7f * (1 - t)));
+            for (int k = 0; k < 6; ++k) {
+                const float a = float(k) * kPi / 3 + 0.4f;
+                const float r = s * (0.3f + 1.4f * t);
+                const Vec3 at = e.Position + Vec3(std::cos(a) * r, 0.25f, std::sin(a) * r);
+                stars_.Flat(at, s * 0.22f * (1 - t * 0.6f), Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, 1 - t),
+                            t * 180);
+            }
+        } else {
+            const float pulse = std::sin(t * kPi);
+            sparks_.Flat(e.Position + Vec3(0, 0.22f, 0), s * (0.6f + 0.5f * pulse), Color(c.r, c.g, c.b, 0.6f * pulse));
+            stars_.Flat(e.Position + Vec3(0, 0.24f, 0), s * 0.35f * pulse, Color(1, 1, 1, pulse), t * 90);
+        }
+    }
+    sparks_.Flush(out, art.Spark->Texture);
+    stars_.Flush(out, art.Star->Texture);
+}
+
+} // namespace pg

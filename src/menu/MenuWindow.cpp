@@ -1,0 +1,401 @@
+#include "menu/MenuWindow.h"
+
+#include "data/localization/LocalizationManager.h"
+#include "data/localization/LocalizedLabel.h"
+#include "data/progress/ProgressManager.h"
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Routines.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "menu/DynamicLibrary.h"
+#include "menu/ImageView.h"
+#include "services/ApplicationData.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/config/RemoteConfigService.h"
+#include "services/seams/AudioService.h"
+#include "services/ui/Widgets.h"
+#include "engine/ui/ScrollArea.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pg {
+
+Placement MenuWindow::placement = Placement::start;
+
+const char* PlacementName(Placement p) {
+    switch (p) {
+    case Placement::start: return "start";
+    case Placement::win: return "win";
+    case Placement::game: return "game";
+    case Placement::camera: return "camera";
+    case Placement::daily: return "daily";
+    case Placement::library: return "library";
+    case Placement::myworks: return "myworks";
+    }
+    return "start";
+}
+
+namespace {
+constexpr float kHeader = 170;
+constexpr float kTabBar = 190;
+constexpr float kSubtabs = 120;
+} // namespace
+
+MenuWindow::Tab* MenuWindow::Find(MenuWindowTabType type) {
+    for (Tab& t : tabs_)
+        if (t.Type == type) return &t;
+    return nullptr;
+}
+
+DynamicLibrary* MenuWindow::CurrentGrid() const {
+    for (const Tab& t : tabs_)
+        if (t.Type == current_)
+            return t.Type == MenuWindowTabType::MyWorks && worksSubtab_ == MyWorksSubtabType::Finished ? finishedGrid_ : t.Grid;
+    return nullptr;
+}
+
+void MenuWindow::Init(MenuWindowTabType tab) { SelectTab(tab, false); }
+
+void MenuWindow::OpenHomeTab() { SelectTab(screen_, false); }
+
+void MenuWindow::UpdateButtons() {
+    const widgets::Theme& theme = widgets::CurrentTheme();
+    for (Tab& t : tabs_) {
+        if (!t.Button) continue;
+        bool active = t.Type == current_;
+        t.Button->NormalColor = active ? theme.Secondary : Color(1, 1, 1, 0);
+        if (GameObject* label = t.Button->Object().FindChild("label"))
+            if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.Accent : theme.MutedText;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!worksButtons_[std::size_t(i)]) continue;
+        bool active = (i == 0) == (worksSubtab_ == MyWorksSubtabType::InProgress);
+        worksButtons_[std::size_t(i)]->NormalColor = active ? theme.Accent : theme.Secondary;
+        if (GameObject* label = worksButtons_[std::size_t(i)]->Object().FindChild("label"))
+            if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.AccentText : theme.SecondaryText;
+    }
+}
+
+void MenuWindow::SelectTab(MenuWindowTabType type, bool byButton) {
+    Tab* tab = Find(type);
+    if (!tab) return;
+    if (hasTab_ && current_ == type) {
+        if (byButton)
+            if (DynamicLibrary* grid = CurrentGrid()) grid->MoveToTop();
+        return;
+    }
+    if (byButton && type == MenuWindowTabType::Camera && context_.Analytics) context_.Analytics->SendEvent("app_camera_tap");
+    if (Tab* old = hasTab_ ? Find(current_) : nullptr) old->Root->SetActive(false);
+    current_ = type;
+    hasTab_ = true;
+    if (title_) title_->Content = LocalizationManager::Text(tab->TitleKey);
+    ShowTab(*tab);
+    UpdateButtons();
+}
+
+void MenuWindow::ShowTab(Tab& tab) {
+    tab.Root->SetActive(true);
+    Refresh(tab);
+    AnalyticsManager* analytics = context_.Analytics;
+    switch (tab.Type) {
+    case MenuWindowTabType::Library:
+        screen_ = MenuWindowTabType::Library;
+        if (analytics)
+            analytics->SendEvent("app_game_library_shown",
+                                 analytics::Params{{"reason", std::string(PlacementName(placement))},
+                                                   {"themes", context_.Remote ? context_.Remote->GetValueInt(RemoteConfigs::app_thems) : 0}});
+        placement = Placement::library;
+        break;
+    case MenuWindowTabType::MyWorks:
+        screen_ = MenuWindowTabType::MyWorks;
+        placement = Placement::myworks;
+        break;
+    case MenuWindowTabType::Daily:
+        screen_ = MenuWindowTabType::Daily;
+        if (analytics)
+            analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(placement))}});
+        placement = Placement::daily;
+        break;
+    default:
+        screen_ = tab.Type;
+        break;
+    }
+}
+
+void MenuWindow::SelectWorksSubtab(MyWorksSubtabType type) {
+    if (worksSubtab_ == type) {
+        if (DynamicLibrary* grid = CurrentGrid()) grid->MoveToTop();
+        return;
+    }
+    worksSubtab_ = type;
+    if (Tab* works = Find(MenuWindowTabType::MyWorks)) {
+        works->Dirty = true;
+        if (current_ == MenuWindowTabType::MyWorks) Refresh(*works);
+    }
+    UpdateButtons();
+}
+
+void MenuWindow::Refresh(Tab& tab) {
+    if (!tab.Dirty) return;
+    ProgressManager* progress = context_.Progress;
+    if (!progress || !progress->Ready()) return;
+    tab.Dirty = false;
+    std::vector<std::string> fresh = progress->GetNewImagesList();
+    std::set<std::string> newKeys(fresh.begin(), fresh.end());
+    ImageList list;
+    switch (tab.Type) {
+    case MenuWindowTabType::Library: {
+        for (const ImageInfoPtr& info : progress->GetAllImages())
+            if (!info->daily && !info->UserCreated) list.push_back(info);
+        tab.Grid->SetNewImagesHasSet(std::move(newKeys));
+        tab.Grid->Initialize(std::move(list), LevelStartSource::main, {}, false);
+        break;
+    }
+    case MenuWindowTabType::MyWorks: {
+        bool inProgress = worksSubtab_ == MyWorksSubtabType::InProgress;
+        if (inProgress) {
+            std::vector<std::pair<std::int64_t, ImageInfoPtr>> dated;
+            for (const ImageInfoPtr& info : progress->GetInProgressImages()) {
+                ImageProgressPtr record = progress->GetImageProgressData(info->Key);
+                dated.emplace_back(record ? record->DateChange : 0, info);
+            }
+            std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::set<std::string> seen;
+            for (auto& [date, info] : dated)
+                if (seen.insert(info->Key).second) list.push_back(info);
+        } else {
+            for (const ImageInfoPtr& info : progress->GetFinishedImages()) list.push_back(info);
+        }
+        tab.Grid->Object().SetActive(inProgress);
+        finishedGrid_->Object().SetActive(!inProgress);
+        DynamicLibrary* grid = inProgress ? tab.Grid : finishedGrid_;
+        if (inProgress) grid->SetNewImagesHasSet(std::move(newKeys));
+        tab.Empty->SetActive(list.empty());
+        grid->Initialize(std::move(list), LevelStartSource::main);
+        break;
+    }
+    case MenuWindowTabType::Daily: {
+        DateTime today = context_.Clock ? context_.Clock->Now() : DateTime::MinValue();
+        const DailyLibrary& daily = progress->GetDailyLibrary();
+        std::vector<int> days;
+        for (int day = today.Day(); day >= 1; --day)
+            if (ImageInfoPtr info = daily.Find(today.Year(), today.Month(), day)) {
+                list.push_back(info);
+                days.push_back(day);
+            }
+        tab.Empty->SetActive(list.empty());
+        if (dailyDate_)
+            dailyDate_->Content = LocalizationManager::Text("today") + ", " +
+                                  LocalizationManager::Text("month_name_" + std::to_string(today.Month())) + " " +
+                                  std::to_string(today.Day());
+        tab.Grid->Initialize(std::move(list), LevelStartSource::daily);
+        break;
+    }
+    case MenuWindowTabType::Camera: {
+        for (const ImageInfoPtr& info : progress->GetUserCreatedImageInfosList()) list.push_back(info);
+        tab.Empty->SetActive(list.empty());
+        tab.Grid->Initialize(std::move(list), LevelStartSource::camera);
+        if (createButton_) createButton_->Object().SetActive(context_.CreatePicture && context_.CreatePicture->Available());
+        break;
+    }
+    default: break;
+    }
+}
+
+void MenuWindow::Update(float) {
+    // Daily cells carry their day numbers; they follow the grid's binding.
+    Tab* daily = Find(MenuWindowTabType::Daily);
+    if (!daily || !daily->Root->ActiveSelf() || !daily->Grid) return;
+    for (ImageView* cell : daily->Grid->Cells()) {
+        if (!cell->Object().ActiveSelf() || !cell->Info()) continue;
+        if (auto date = ParseDailyDate(cell->Info()->dailyDate)) cell->SetDailyNumber(date->Day());
+    }
+}
+
+void MenuWindow::OnActivate(bool silent) {
+    (void)silent;
+    if (context_.App) {
+        int session = context_.App->SessionIndex.Value();
+        if (lastSessionIndex_ >= 0 && lastSessionIndex_ != session)
+            for (Tab& t : tabs_)
+                if (t.Grid) t.Grid->MoveToTop();
+        lastSessionIndex_ = session;
+    }
+    if (Tab* t = hasTab_ ? Find(current_) : nullptr) Refresh(*t);
+}
+
+Task<> MenuWindow::CustomShow() {
+    auto* group = Object().GetComponent<ui::CanvasGroup>();
+    double t = 0;
+    while (group && t < 0.2) {
+        group->Alpha = float(t / 0.2);
+        co_await NextFrame();
+        t += GetWorld().DeltaTime();
+    }
+    if (group) group->Alpha = 1;
+}
+
+Task<> MenuWindow::CustomHide() {
+    auto* group = Object().GetComponent<ui::CanvasGroup>();
+    double t = 0;
+    while (group && t < 0.2) {
+        group->Alpha = float(1 - t / 0.2);
+        co_await NextFrame();
+        t += GetWorld().DeltaTime();
+    }
+    if (group) group->Alpha = 0;
+    DeactivateFull();
+}
+
+json::Value MenuWindow::ScriptState() const {
+    if (State() != WindowState::Active || !Object().ActiveInHierarchy()) return nullptr;
+    json::Value state = json::Value::object();
+    state["tab"] = MenuWindowTabTypeName(current_);
+    json::Value cells = json::Value::array();
+    if (DynamicLibrary* grid = CurrentGrid()) {
+        Rect view = grid->Object().Rect()->WorldRect();
+        Vec2 screen = GetWorld().ScreenSize();
+        for (ImageView* cell : grid->Cells()) {
+            if (!cell->Object().ActiveInHierarchy() || !cell->Info()) continue;
+            Rect r = cell->Object().Rect()->WorldRect().Intersect(view);
+            if (r.Empty()) continue;
+            json::Value c = json::Value::object();
+            c["key"] = cell->Info()->Key;
+            // Window pixels, origin top left (the screen has the origin bottom left).
+            c["rect"] = json::Value::array({std::lround(r.Min.x), std::lround(screen.y - r.Max.y),
+                                            std::lround(r.Max.x - r.Min.x), std::lround(r.Max.y - r.Min.y)});
+            c["progress"] = cell->Progress();
+            cells.push_back(std::move(c));
+        }
+    }
+    state["cells"] = std::move(cells);
+    return state;
+}
+
+MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
+    using namespace widgets;
+    const Theme& theme = CurrentTheme();
+    GameObject& root = Child(parent, "library_window");
+    root.Rect()->Stretch();
+    root.AddComponent<ui::CanvasGroup>();
+    AddPanel(root, theme.Background, 0);
+    auto& window = root.AddComponent<MenuWindow>();
+    window.context_ = context;
+    window.cache_ = std::make_unique<ThumbnailCache>(context.Data);
+    MenuContext& ctx = window.context_;
+
+    // Title bar.
+    GameObject& header = Child(root, "header");
+    header.Rect()->SetAnchors({0, 1}, {1, 1});
+    header.Rect()->SetPivot({0.5f, 1});
+    header.Rect()->SetSizeDelta({0, kHeader});
+    AddPanel(header, theme.Header, 0);
+    window.title_ = &AddLabel(header, "title", "", 64, theme.HeaderText);
+    ui::Button& settings = AddButton(header, "settingsButton", "\u2699", {120, 120}, Color(1, 1, 1, 0.18f), theme.HeaderText, 76);
+    settings.Object().Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+    settings.Object().Rect()->SetPivot({1, 0.5f});
+    settings.Object().Rect()->SetAnchoredPosition({-30, 0});
+    window.settingsButton_ = &settings;
+    settings.OnClick.Add([&window] {
+        if (window.context_.Audio) window.context_.Audio->Play(SoundId::Tap);
+        WindowManager* manager = window.Manager();
+        if (!manager) return;
+        if (auto* s = dynamic_cast<SettingsWindowBase*>(manager->OpenSettingsWindow())) s->Init(false, nullptr);
+    });
+
+    // Tab bar.
+    GameObject& bar = Child(root, "tabBar");
+    bar.Rect()->SetAnchors({0, 0}, {1, 0});
+    bar.Rect()->SetPivot({0.5f, 0});
+    bar.Rect()->SetSizeDelta({0, kTabBar});
+    AddPanel(bar, theme.Panel, 0);
+    GameObject& line = Child(bar, "line");
+    line.Rect()->SetAnchors({0, 1}, {1, 1});
+    line.Rect()->SetPivot({0.5f, 1});
+    line.Rect()->SetSizeDelta({0, 3});
+    AddPanel(line, Color(0, 0, 0, 0.06f), 0).RaycastTarget = false;
+
+    // The tabs' area between the bars.
+    for (std::size_t i = 0; i < window.tabs_.size(); ++i) {
+        Tab& tab = window.tabs_[i];
+        static const char* names[] = {"libraryTab", "myWorksTab", "dailyTab", "cameraTab"};
+        static const char* buttons[] = {"libraryButton", "myWorksButton", "dailyButton", "cameraButton"};
+        GameObject& area = Child(root, names[i]);
+        area.Rect()->Stretch({0, kTabBar}, {0, kHeader});
+        tab.Root = &area;
+        ui::Button& b = AddLocalizedButton(bar, buttons[i], tab.TitleKey, {240, 130}, Color(1, 1, 1, 0), theme.MutedText, 40);
+        b.Object().Rect()->SetAnchors({(float(i) + 0.5f) / 4, 0.5f}, {(float(i) + 0.5f) / 4, 0.5f});
+        b.Object().Rect()->SetAnchoredPosition({0, 0});
+        tab.Button = &b;
+        MenuWindowTabType type = tab.Type;
+        b.OnClick.Add([&window, type] { window.SelectTab(type, true); });
+
+        float top = 0;
+        if (tab.Type == MenuWindowTabType::MyWorks || tab.Type == MenuWindowTabType::Daily) top = kSubtabs;
+        GameObject& list = Child(area, "list");
+        list.Rect()->Stretch({0, 0}, {0, top});
+        tab.Grid = &DynamicLibrary::Create(list, ctx, *window.cache_, "grid", tab.Type);
+        if (tab.Type != MenuWindowTabType::Library) {
+            const char* emptyKey = tab.Type == MenuWindowTabType::MyWorks ? "my_works_empty"
+                                   : tab.Type == MenuWindowTabType::Camera ? "camera_title"
+                                                                           : "loading";
+            GameObject& empty = Child(area, "noWorks");
+            PlaceTop(empty, {900, 200}, top + 200);
+            AddLocalizedLabel(empty, "text", emptyKey, 46, theme.MutedText);
+            empty.SetActive(false);
+            tab.Empty = &empty;
+        }
+        if (tab.Type == MenuWindowTabType::MyWorks) {
+            window.finishedGrid_ = &DynamicLibrary::Create(list, ctx, *window.cache_, "finishedGrid", tab.Type);
+            window.finishedGrid_->Object().SetActive(false);
+            const char* keys[] = {"subtab_in_progress", "subtab_finished"};
+            const char* subNames[] = {"inProgressButton", "finishedButton"};
+            for (int k = 0; k < 2; ++k) {
+                ui::Button& sb = AddLocalizedButton(area, subNames[k], keys[k], {420, 90}, theme.Secondary, theme.SecondaryText, 40);
+                sb.Object().Rect()->SetAnchors({k == 0 ? 0.28f : 0.72f, 1}, {k == 0 ? 0.28f : 0.72f, 1});
+                sb.Object().Rect()->SetPivot({0.5f, 1});
+                sb.Object().Rect()->SetAnchoredPosition({0, -22});
+                window.worksButtons_[std::size_t(k)] = &sb;
+                MyWorksSubtabType sub = k == 0 ? MyWorksSubtabType::InProgress : MyWorksSubtabType::Finished;
+                sb.OnClick.Add([&window, sub] { window.SelectWorksSubtab(sub); });
+            }
+        }
+        if (tab.Type == MenuWindowTabType::Daily) {
+            GameObject& date = Child(area, "dateText");
+            date.Rect()->SetAnchors({0, 1}, {1, 1});
+            date.Rect()->SetPivot({0.5f, 1});
+            date.Rect()->SetSizeDelta({-80, kSubtabs});
+            window.dailyDate_ = &AddLabel(date, "text", "", 50, theme.Text);
+        }
+        if (tab.Type == MenuWindowTabType::Camera) {
+            ui::Button& create = AddLocalizedButton(area, "createButton", "camera_take", {560, 130}, theme.Accent, theme.AccentText, 48);
+            create.Object().Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
+            create.Object().Rect()->SetPivot({0.5f, 0});
+            create.Object().Rect()->SetAnchoredPosition({0, 40});
+            create.OnClick.Add([&window] {
+                if (window.context_.CreatePicture) window.context_.CreatePicture->OpenCreateWindow();
+            });
+            create.Object().SetActive(false);
+            window.createButton_ = &create;
+        }
+        area.SetActive(false);
+    }
+    window.settingsButton_->Object().SetAsLastSibling();
+
+    // Lists refresh after library and progress changes, the next time they show.
+    auto dirty = [&window] {
+        for (Tab& t : window.tabs_) t.Dirty = true;
+        if (window.hasTab_ && window.State() == WindowState::Active)
+            if (Tab* t = window.Find(window.current_)) window.Refresh(*t);
+    };
+    if (ctx.Progress) window.links_.emplace_back(ctx.Progress->OnModified.Add(dirty));
+    if (ctx.Library) window.links_.emplace_back(ctx.Library->OnUpdate.Add(dirty));
+    window.state_ = script::StateProviders::Add("menu", [&window] { return window.ScriptState(); });
+    return window;
+}
+
+} // namespace pg

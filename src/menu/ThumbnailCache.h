@@ -1,0 +1,66 @@
+#pragma once
+// Picture cells' textures: the picture (one pixel per cell) coloured where the player has filled
+// it and drawn pale elsewhere, composed on a worker thread and kept in a bounded cache (least
+// recently used out first). Main thread only, apart from the composing.
+#include "engine/render/Texture.h"
+#include "engine/time/Lifetime.h"
+#include "engine/time/Task.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pg {
+
+class IDataManager;
+
+enum class ThumbnailColouring { Pale, Partly, Full };
+
+// The picture's pixels (RGBA, row 0 at the bottom) with the filled cells of the mask (a PNG with
+// alpha above 0 where filled, the picture's size) in colour and the rest pale. Full: every cell in
+// colour; Pale: none. A mask that does not decode or has another size colours nothing.
+std::vector<std::uint8_t> ComposeThumbnail(const std::vector<std::uint8_t>& picture, int width, int height,
+                                           ThumbnailColouring colouring, const std::vector<std::uint8_t>* maskPng);
+
+class ThumbnailCache {
+public:
+    static constexpr std::size_t DefaultCapacity = 256;
+
+    explicit ThumbnailCache(IDataManager* data, std::size_t capacity = DefaultCapacity)
+        : data_(data), capacity_(capacity) {}
+
+    // `version` tells states of the same picture apart (its progress record's change time and
+    // colouring); calls back on the main thread with the texture, or null when the picture has no
+    // image. A cached texture is handed over at once.
+    using Callback = std::function<void(TexturePtr)>;
+    void Get(const std::string& key, std::int64_t version, ThumbnailColouring colouring,
+             std::optional<std::vector<std::uint8_t>> mask, Callback done);
+    TexturePtr Cached(const std::string& key, std::int64_t version);
+
+    std::size_t Size() const { return entries_.size(); }
+    std::size_t Capacity() const { return capacity_; }
+    void Clear();
+
+private:
+    struct Entry {
+        std::string Id;
+        TexturePtr Texture;
+    };
+    Task<> Compose(std::string id, TexturePtr picture, ThumbnailColouring colouring,
+                   std::optional<std::vector<std::uint8_t>> mask);
+    void Store(const std::string& id, TexturePtr texture);
+    static std::string IdOf(const std::string& key, std::int64_t version);
+
+    IDataManager* data_;
+    std::size_t capacity_;
+    std::list<Entry> entries_; // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::unordered_map<std::string, std::vector<Callback>> waiting_;
+    Lifetime life_;
+};
+
+} // namespace pg

@@ -1,0 +1,127 @@
+#include "services/ui/Widgets.h"
+
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace pg::widgets {
+namespace {
+
+Color Hex(std::uint32_t rgb, float alpha = 1) {
+    return Color(float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f, alpha);
+}
+
+SkinType& Skin() {
+    static SkinType skin = SkinType::blue;
+    return skin;
+}
+
+// Coverage of a pixel by a rounded rectangle of size×size with corner radius r (4×4 samples).
+std::vector<std::uint8_t> RoundedPixels(int size, float r) {
+    std::vector<std::uint8_t> rgba(std::size_t(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
+                    float cx = std::clamp(px, r, size - r), cy = std::clamp(py, r, size - r);
+                    float dx = px - cx, dy = py - cy;
+                    if (dx * dx + dy * dy <= r * r) ++covered;
+                }
+            rgba[(std::size_t(y) * size + x) * 4 + 3] = std::uint8_t(covered * 255 / 16);
+        }
+    return rgba;
+}
+
+} // namespace
+
+const Theme& ThemeFor(SkinType skin) {
+    static const Theme blue{
+        Hex(0xeef3fb), Hex(0x3d6fd8), Hex(0xffffff), Hex(0xffffff), Hex(0x3d6fd8), Hex(0xffffff),
+        Hex(0xe3eaf7), Hex(0x3d6fd8), Hex(0x24324d), Hex(0x7a879f), Hex(0x0b1430, 0.55f), Hex(0xc5cedd),
+    };
+    static const Theme wood{
+        Hex(0xf6efe4), Hex(0x9a6a3f), Hex(0xfff8ee), Hex(0xfffaf3), Hex(0xb5773f), Hex(0xffffff),
+        Hex(0xefe2cf), Hex(0x8a5a2e), Hex(0x4a3220), Hex(0x957a62), Hex(0x2a1a0c, 0.55f), Hex(0xd8c8b3),
+    };
+    return skin == SkinType::wood ? wood : blue;
+}
+
+const Theme& CurrentTheme() { return ThemeFor(Skin()); }
+void SetCurrentSkin(SkinType skin) { Skin() = skin; }
+
+SpritePtr RoundedSprite(int radius) {
+    static std::map<int, SpritePtr> cache;
+    radius = std::clamp(radius, 1, 128);
+    if (auto it = cache.find(radius); it != cache.end()) return it->second;
+    int size = radius * 2 + 2;
+    auto texture = Texture::Create(size, size, RoundedPixels(size, float(radius)), TextureFilter::Bilinear);
+    auto sprite = Sprite::FromTexture(texture);
+    sprite->Border = {float(radius), float(radius), float(radius), float(radius)};
+    cache[radius] = sprite;
+    return sprite;
+}
+
+SpritePtr CircleSprite() {
+    static SpritePtr sprite = [] {
+        const int size = 96;
+        return Sprite::FromTexture(Texture::Create(size, size, RoundedPixels(size, size / 2.0f), TextureFilter::Bilinear));
+    }();
+    return sprite;
+}
+
+GameObject& Child(GameObject& parent, std::string name) { return parent.GetWorld().CreateUiObject(std::move(name), &parent); }
+
+ui::Image& AddPanel(GameObject& object, Color tint, float radius) {
+    auto& image = object.AddComponent<ui::Image>();
+    image.Tint = tint;
+    if (radius > 0) {
+        image.Sprite = RoundedSprite(32);
+        image.Type = ui::ImageType::Sliced;
+        image.PixelsPerUnitMultiplier = 32.0f / radius;
+    }
+    return image;
+}
+
+ui::Text& AddLabel(GameObject& parent, std::string name, std::string content, float size, Color tint,
+                   ui::HAlign horizontal, ui::VAlign vertical) {
+    GameObject& o = Child(parent, std::move(name));
+    o.Rect()->Stretch();
+    auto& text = o.AddComponent<ui::Text>();
+    text.Content = std::move(content);
+    text.FontSize = size;
+    text.Tint = tint;
+    text.Horizontal = horizontal;
+    text.Vertical = vertical;
+    text.RaycastTarget = false;
+    return text;
+}
+
+ui::Button& AddButton(GameObject& parent, std::string name, std::string label, Vec2 size, Color fill, Color textColor,
+                      float fontSize) {
+    GameObject& o = Child(parent, std::move(name));
+    o.Rect()->SetSizeDelta(size);
+    auto& image = AddPanel(o, fill, std::min(size.y / 2, 48.0f));
+    auto& button = o.AddComponent<ui::Button>();
+    button.TargetGraphic = &image;
+    button.NormalColor = fill;
+    button.PressedColor = Color(fill.r * 0.85f, fill.g * 0.85f, fill.b * 0.85f, fill.a);
+    AddLabel(o, "label", std::move(label), fontSize, textColor);
+    return button;
+}
+
+void PlaceTop(GameObject& object, Vec2 size, float top) {
+    RectTransform* r = object.Rect();
+    r->SetAnchors({0.5f, 1}, {0.5f, 1});
+    r->SetPivot({0.5f, 1});
+    r->SetSizeDelta(size);
+    r->SetAnchoredPosition({0, -top});
+}
+
+} // namespace pg::widgets

@@ -1,0 +1,56 @@
+// The scripted-play reader: every command's shape, and the lines it refuses.
+#include "app/script/ScriptCommand.h"
+
+#include <gtest/gtest.h>
+
+using namespace pg::script;
+
+TEST(ScriptCommand, ReadsEveryCommand) {
+    struct Case {
+        const char* Line;
+        CommandKind Kind;
+        std::vector<double> Numbers;
+        std::string Text;
+    } cases[] = {
+        {"wait 1.5", CommandKind::Wait, {1.5}, ""},
+        {"tap 270 480", CommandKind::Tap, {270, 480}, ""},
+        {"  drag\t10 20 30 40 0.5  ", CommandKind::Drag, {10, 20, 30, 40, 0.5}, ""},
+        {"down 1 2", CommandKind::Down, {1, 2}, ""},
+        {"move -3 2e2", CommandKind::Move, {-3, 200}, ""},
+        {"up 0 0", CommandKind::Up, {0, 0}, ""},
+        {"key Escape", CommandKind::Key, {}, "Escape"},
+        {"key 7", CommandKind::Key, {}, "7"},
+        {"background 1801", CommandKind::Background, {1801}, ""},
+        {"shot out/my shot.png", CommandKind::Shot, {}, "out/my shot.png"},
+        {"state s.json\r", CommandKind::State, {}, "s.json"},
+        {"quit", CommandKind::Quit, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        auto parsed = ParseCommand(c.Line);
+        ASSERT_TRUE(parsed) << parsed.Message();
+        ASSERT_TRUE(parsed->has_value());
+        EXPECT_EQ((*parsed)->Kind, c.Kind);
+        EXPECT_EQ((*parsed)->Numbers, c.Numbers);
+        EXPECT_EQ((*parsed)->Text, c.Text);
+    }
+}
+
+TEST(ScriptCommand, EmptyAndCommentLinesAreNoCommand) {
+    for (const char* line : {"", "   ", "# a note", "\t# tap 1 2"}) {
+        auto parsed = ParseCommand(line);
+        ASSERT_TRUE(parsed);
+        EXPECT_FALSE(parsed->has_value()) << line;
+    }
+}
+
+TEST(ScriptCommand, RefusesMalformedLines) {
+    for (const char* line : {"jump 1", "wait", "wait -1", "wait 1 2", "wait nan", "wait inf", "tap 1", "tap 1 two",
+                             "tap 0x10 5", "drag 1 2 3 4", "drag 1 2 3 4 -1", "key", "key Enter", "key ab", "shot",
+                             "state   ", "quit now", "background 1e12", "WAIT 1"}) {
+        SCOPED_TRACE(line);
+        auto parsed = ParseCommand(line);
+        EXPECT_FALSE(parsed);
+        if (!parsed) EXPECT_FALSE(parsed.Message().empty());
+    }
+}

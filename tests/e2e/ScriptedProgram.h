@@ -1,0 +1,135 @@
+#pragma once
+// The real program, headless, driven through `--script -`: commands go to its standard input one
+// at a time and each waits for its "ok N" / "error N: ..." answer; State() reads the state JSON.
+#include "platform/Files.h"
+#include "platform/json/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pgtest {
+
+inline std::filesystem::path E2eFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("pixelgem_e2e_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class ScriptedProgram {
+public:
+    // Starts the program on the data folder with the extra arguments (--offline --fixed-step
+    // are always given).
+    ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {}) : dir_(dataDir) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            std::string log = (dataDir / "program.log").string();
+            std::FILE* err = std::fopen(log.c_str(), "a");
+            if (err) ::dup2(::fileno(err), 2);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(), "--offline",
+                                             "--fixed-step", "--script", "-"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toProgram_ = ::fdopen(in[1], "w");
+        fromProgram_ = ::fdopen(out[0], "r");
+    }
+    ~ScriptedProgram() {
+        if (toProgram_) std::fclose(toProgram_);
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fromProgram_) std::fclose(fromProgram_);
+    }
+
+    // Sends one command and returns the program's answer line (empty when it ended instead).
+    std::string Run(const std::string& command) {
+        if (!toProgram_) return {};
+        std::fprintf(toProgram_, "%s\n", command.c_str());
+        std::fflush(toProgram_);
+        ++line_;
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, fromProgram_)) {
+            std::string answer(buffer);
+            while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+            if (answer.rfind("ok ", 0) == 0 || answer.rfind("error ", 0) == 0) return answer;
+        }
+        return {};
+    }
+    // Runs the command and expects "ok".
+    void Ok(const std::string& command) {
+        std::string answer = Run(command);
+        EXPECT_EQ(answer, "ok " + std::to_string(line_)) << command;
+    }
+
+    pg::json::Value State() {
+        auto file = dir_ / ("state_" + std::to_string(line_ + 1) + ".json");
+        Ok("state " + file.string());
+        auto text = pg::files::ReadText(file);
+        if (!text) return {};
+        auto value = pg::json::Parse(*text);
+        return value ? *value : pg::json::Value();
+    }
+    // The first widget whose path ends with the given text.
+    static const pg::json::Value* Widget(const pg::json::Value& state, const std::string& pathEnd) {
+        if (!state.contains("widgets")) return nullptr;
+        for (const auto& w : state["widgets"]) {
+            std::string path = w["path"].get<std::string>();
+            if (path.size() >= pathEnd.size() && path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+                return &w;
+        }
+        return nullptr;
+    }
+    // Taps the middle of the widget; false when it is not on screen.
+    bool TapWidget(const std::string& pathEnd) {
+        pg::json::Value state = State();
+        const pg::json::Value* w = Widget(state, pathEnd);
+        if (!w) return false;
+        const auto& r = (*w)["rect"];
+        int x = r[0].get<int>() + r[2].get<int>() / 2, y = r[1].get<int>() + r[3].get<int>() / 2;
+        Ok("tap " + std::to_string(x) + " " + std::to_string(y));
+        return true;
+    }
+    // Sends quit and returns the exit status.
+    int Quit() {
+        Run("quit");
+        std::fclose(toProgram_);
+        toProgram_ = nullptr;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    std::FILE* toProgram_ = nullptr;
+    std::FILE* fromProgram_ = nullptr;
+    int line_ = 0;
+    bool exited_ = false;
+};
+
+} // namespace pgtest

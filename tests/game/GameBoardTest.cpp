@@ -1,0 +1,167 @@
+// The board's parts on their own: cell-view pool and zone layout, the zone suggestion, the border
+// crossing, the palette strip's pages.
+#include "GameFixture.h"
+
+using namespace pg;
+using namespace pgtest;
+
+namespace {
+
+class GameBoard : public GameFixture {};
+
+// A 30 × 60 picture splits into 3 × 3 zones of 10 × 20.
+TexturePtr NineZones() { return Stripes(30, 60, 6); }
+
+} // namespace
+
+TEST_F(GameBoard, AZoneLaysOutItsOwnCellsAndItsNeighboursFromThePool) {
+    pictures_["nine"] = NineZones();
+    ASSERT_TRUE(Open("nine"));
+    ASSERT_EQ(Area().Pages.size(), 9u);
+    EXPECT_EQ(Grid().PoolSize(), 100u);
+    // Page 0 is the bottom-left corner: itself and three neighbours.
+    Game().OnClickGroup(0, true);
+    EXPECT_EQ(Grid().EnabledCount(), 4u * 200u);
+    EXPECT_EQ(Grid().PoolSize(), 800u); // grown from 100 in steps of 10
+    // The centre zone: all nine; nothing of the previous zone is kept apart from overlaps.
+    Game().OnClickGroup(4, true);
+    EXPECT_EQ(Grid().EnabledCount(), 9u * 200u);
+    EXPECT_EQ(Grid().ColorGroupsPage(), 4);
+    // Only the zone's own cells can be highlighted; a neighbour's cell is shown but not selectable.
+    Node* own = Grid().ExistingNode(10, 20);
+    Node* near = Grid().ExistingNode(0, 0);
+    ASSERT_TRUE(own && near);
+    EXPECT_TRUE(near->DigitsShown);
+    EXPECT_FALSE(near->IsSelected);
+    // Back to the overview returns every view.
+    Game().ZoomInOut();
+    Settle();
+    EXPECT_EQ(Grid().EnabledCount(), 0u);
+}
+
+TEST_F(GameBoard, NodeLooksFollowItsState) {
+    Node n;
+    n.Initialize(12, 100);
+    n.ActivateView(true);
+    n.SelectNode(true);
+    EXPECT_TRUE(n.HighlightShown);
+    EXPECT_FLOAT_EQ(n.DigitAlpha, 1);
+    n.SetComplete(true);
+    EXPECT_FALSE(n.DigitsShown);
+    EXPECT_FALSE(n.IsSelected);
+    n.SelectNode(true); // a filled cell is never highlighted again
+    EXPECT_FALSE(n.IsSelected);
+    EXPECT_FALSE(n.HighlightShown);
+    n.ResetNode();
+    EXPECT_FALSE(n.isComplete);
+    EXPECT_FLOAT_EQ(n.DigitAlpha, 100.0f / 255.0f);
+}
+
+TEST_F(GameBoard, TheOverviewSuggestsAnUnfinishedZone) {
+    pictures_["nine"] = NineZones();
+    ASSERT_TRUE(Open("nine"));
+    GroupController& groups = *scene_.Groups;
+    // Nothing opened yet: the top-left zone (column 0, top row = page 2).
+    ASSERT_TRUE(groups.current);
+    EXPECT_EQ(groups.current->PageIndex, 2);
+    EXPECT_TRUE(groups.current->TipAnimating());
+
+    auto complete = [&](std::initializer_list<int> pages) {
+        for (int p : pages)
+            for (ItemInfo& item : Area().Pages[std::size_t(p)].ItemsInfo) item.CompleteCount = item.Count;
+    };
+    // The last opened zone is complete: one of its unfinished neighbours is offered.
+    groups.current = groups.GetPageByNumber(4);
+    complete({4});
+    groups.SelectLastZone(Area());
+    ASSERT_TRUE(groups.current);
+    EXPECT_NE(groups.current->PageIndex, 4);
+    // No unfinished neighbour: the unfinished zone furthest up and left.
+    complete({0, 1, 2, 3, 5, 6, 7});
+    groups.current = groups.GetPageByNumber(4);
+    groups.SelectLastZone(Area());
+    ASSERT_TRUE(groups.current);
+    EXPECT_EQ(groups.current->PageIndex, 8);
+}
+
+TEST_F(GameBoard, TheSheetPoolGrowsAndIsReused) {
+    pictures_["twelve"] = Stripes(40, 60, 4); // 4 × 3 zones
+    ASSERT_TRUE(Open("twelve"));
+    EXPECT_EQ(scene_.Groups->Pool().size(), 12u);
+    pictures_["four"] = Stripes(20, 40, 4); // 2 × 2 zones
+    ASSERT_TRUE(Open("four"));
+    int active = 0;
+    for (GroupViewItem* item : scene_.Groups->Pool()) active += item->Object().ActiveSelf();
+    EXPECT_EQ(scene_.Groups->Pool().size(), 12u);
+    EXPECT_EQ(active, 4);
+}
+
+TEST(BorderCrossing, FindsWhereTheLineFromTheCentreLeavesTheZone) {
+    const SurfaceRect r{0, 0, 4, 2}; // x 0..4, z 0..2
+    const Vec2 c{2, 1};
+    struct Case {
+        Vec2 to;
+        std::optional<Vec2> expected;
+    };
+    const Case cases[] = {
+        {{6, 1}, Vec2(4, 1)},     // right
+        {{-2, 1}, Vec2(0, 1)},    // left
+        {{2, 5}, Vec2(2, 2)},     // top
+        {{3, -3}, Vec2(2.25f, 0)}, // bottom
+        {{6, 3}, std::nullopt},   // exactly through the corner: no edge fits
+    };
+    for (const Case& k : cases) {
+        auto got = BorderCrossing(r, c, k.to);
+        ASSERT_EQ(got.has_value(), k.expected.has_value()) << k.to.x << "," << k.to.y;
+        if (got) {
+            EXPECT_NEAR(got->x, k.expected->x, 1e-5);
+            EXPECT_NEAR(got->y, k.expected->y, 1e-5);
+        }
+    }
+}
+
+TEST_F(GameBoard, PaletteSplitsIntoPagesWithDots) {
+    UIColorBar& bar = *scene_.ColorBar;
+    PageInfo page;
+    for (int n = 1; n <= 12; ++n) page.ItemsInfo.push_back({n, 10, n == 2 ? 10 : 0, false});
+    bar.Initialize(page);
+    ASSERT_GT(bar.PageSize(), 0);
+    const int perPage = bar.PageSize();
+    EXPECT_EQ(bar.PageCount(), (12 + perPage - 1) / perPage);
+    if (bar.PageCount() > 1) {
+        EXPECT_TRUE(bar.Dots->Shown());
+        EXPECT_EQ(bar.Dots->DotsCount(), bar.PageCount());
+    }
+    // Finished numbers go to the end (color_end_animation is 1).
+    EXPECT_EQ(bar.ActiveItems().back()->Number, 2);
+    EXPECT_TRUE(bar.ActiveItems().back()->Completed);
+    // A page of m items is centred.
+    EXPECT_FLOAT_EQ(UIColorBarItemsPage::SlotX(62, 3, 2, 0), -32.5f);
+    EXPECT_FLOAT_EQ(UIColorBarItemsPage::SlotX(62, 3, 2, 1), 32.5f);
+
+    // Few numbers: no dots, the plain strip.
+    PageInfo few;
+    few.ItemsInfo.push_back({1, 4, 0, false});
+    few.ItemsInfo.push_back({3, 4, 0, false});
+    bar.Initialize(few);
+    EXPECT_EQ(bar.PageCount(), 1);
+    EXPECT_FALSE(bar.Dots->Shown());
+    EXPECT_FALSE(bar.Scroller->Enabled());
+
+    // Progress shows from just over 1 % filled; selecting another number hides the old one's.
+    bar.SetSelect(few.ItemsInfo[0]);
+    UIColorBarItem* first = bar.GetColorBarByNumber(1);
+    EXPECT_FALSE(first->ProgressView->ActiveSelf());
+    few.ItemsInfo[0].CompleteCount = 1;
+    bar.SendUseColor(few.ItemsInfo[0]);
+    EXPECT_TRUE(first->ProgressView->ActiveSelf());
+    EXPECT_FLOAT_EQ(first->ProgressFill, 0.25f);
+    bar.SetSelect(few.ItemsInfo[1]);
+    EXPECT_FALSE(first->ProgressView->ActiveSelf());
+}
+
+TEST(PenMaterials, DarkerColoursShineLess) {
+    EXPECT_FLOAT_EQ(PenManager::Smoothness({1, 1, 1, 1}), 0.8f);
+    EXPECT_FLOAT_EQ(PenManager::Smoothness({0.75f, 0.75f, 0.75f, 1}), 0.6f);
+    EXPECT_FLOAT_EQ(PenManager::Smoothness({0, 0, 0, 1}), 0.4f);
+}

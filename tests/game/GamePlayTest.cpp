@@ -1,0 +1,259 @@
+// The painting loop end to end in a headless world: opening, zones, placement and its refusals,
+// completion, counters and events.
+#include "GameFixture.h"
+
+using namespace pg;
+using namespace pgtest;
+
+namespace {
+
+// 6 × 4, one page: a red block on the left, blue in the middle, yellow on the right.
+const std::vector<std::string> kSmall = {
+    "aabbcc",
+    "aabbcc",
+    "aabbcc",
+    "aabbcc",
+};
+
+class GamePlay : public GameFixture {};
+
+} // namespace
+
+TEST_F(GamePlay, OnePagePictureOpensStraightIntoItsZone) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    EXPECT_EQ(loaded_, false);
+    Settle();
+    EXPECT_EQ(Area().Pages.size(), 1u);
+    EXPECT_EQ(Area().CurrentPage(), &Area().Pages[0]);
+    EXPECT_FALSE(scene_.Groups->SelectionModeOn);
+    EXPECT_TRUE(scene_.Groups->Unzoomed);
+    EXPECT_FALSE(Pen().IsGroupSelectMode);
+    // The first number is selected and its unfilled cells are highlighted.
+    EXPECT_EQ(scene_.ColorBar->SelectIndex, 1);
+    EXPECT_TRUE(Grid().ExistingNode(0, 0)->IsSelected);
+    EXPECT_FALSE(Grid().ExistingNode(2, 0)->IsSelected);
+    EXPECT_EQ(Count("app_area_tapped"), 0);
+}
+
+TEST_F(GamePlay, APlacementIsCountedOnceAndOnlyWhereEveryCoveredCellFits) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    Settle();
+    struct Case {
+        const char* what;
+        GameToolType tool;
+        int x, y;
+        bool stamps;
+    };
+    // Number 1 (red) is selected: columns 0 and 1.
+    const Case cases[] = {
+        {"another number", GameToolType::Single, 3, 1, false},
+        {"outside the picture", GameToolType::Single, -1, 1, false},
+        {"a row whose left cell is off the picture", GameToolType::TripleHorizontal, 0, 1, false},
+        {"a row that reaches another number", GameToolType::TripleHorizontal, 1, 1, false},
+        {"a column of three", GameToolType::TripleVerctical, 0, 1, true},
+        {"a column that now covers filled cells", GameToolType::TripleVerctical, 0, 1, false},
+        {"one cell", GameToolType::Single, 1, 3, true},
+        {"the same cell again", GameToolType::Single, 1, 3, false},
+    };
+    int placed = 0;
+    Pen().OnUseColor.Add([&](Node&) { ++placed; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools_->SetSelected(tools_->Tool(c.tool), false);
+        const StampsAmount before = record_->GetStampsAmount();
+        const int usesBefore = tools_->Tool(GameToolType::TripleVerctical).Count();
+        const int placedBefore = placed;
+        StampAt(c.x, c.y);
+        const StampsAmount after = record_->GetStampsAmount();
+        const int stamps = (after.amount1x1 - before.amount1x1) + (after.amount1x3 - before.amount1x3) +
+                           (after.amount3x1 - before.amount3x1);
+        EXPECT_EQ(stamps, c.stamps ? 1 : 0);
+        EXPECT_EQ(placed - placedBefore, c.stamps ? (c.tool == GameToolType::Single ? 1 : 3) : 0);
+        if (c.tool == GameToolType::TripleVerctical)
+            EXPECT_EQ(usesBefore - tools_->Tool(GameToolType::TripleVerctical).Count(), c.stamps ? 1 : 0);
+    }
+    EXPECT_EQ(record_->GetStampsAmount().amount1x3, 1);
+    EXPECT_EQ(record_->GetStampsAmount().amount1x1, 1);
+    EXPECT_TRUE(record_->Progress->Get(0, 0) && record_->Progress->Get(0, 1) && record_->Progress->Get(0, 2));
+    EXPECT_FALSE(record_->Progress->Get(0, 3));
+    EXPECT_EQ(record_->Progress->FilledCount(), 4);
+    // The first diamond wrote the preview and the record's state.
+    EXPECT_TRUE(record_->Started);
+    EXPECT_EQ(Count("app_game_diamond_first"), 1);
+}
+
+TEST_F(GamePlay, DraggingThePenPlacesDiamondsUnderIt) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    Settle();
+    // A stamp on the way locks the pen for a moment and the finger's movement meanwhile is
+    // dropped, so a player drags again from where the pen is.
+    for (int i = 0; i < 4 && !record_->Progress->Get(0, 3); ++i) DragPenTo(0, 3);
+    EXPECT_TRUE(record_->Progress->Get(0, 3));
+    EXPECT_GE(record_->Progress->FilledCount(), 1);
+    EXPECT_EQ(Grid().GetIndexNode(Pen().Object().GetTransform().Position()), std::make_pair(0, 3));
+    // A drag released outside the zone sends the pen back to its border.
+    const Vec2 outside = CellScreen(12, 1);
+    const Vec2 from = PenScreen();
+    world_.PointerDown(from);
+    for (int i = 1; i <= 10; ++i) world_.PointerMove(glm::mix(from, outside, float(i) / 10));
+    world_.PointerUp(outside);
+    world_.RunFor(0.5);
+    const Vec3 p = Pen().Object().GetTransform().Position();
+    const SurfaceRect r = Area().Pages[0].RectArea;
+    EXPECT_NEAR(p.x, r.X, 1e-3); // the right edge as seen: columns run towards -x
+    EXPECT_GE(p.z, r.Y);
+    EXPECT_LE(p.z, r.Y + r.Height);
+}
+
+TEST_F(GamePlay, FinishingThePictureEndsNumbersAndZoneThenReturnsTheCamera) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    Settle();
+    for (int number = 1; number <= 3; ++number) {
+        ASSERT_EQ(scene_.ColorBar->SelectIndex, number);
+        const int x0 = (number - 1) * 2;
+        for (int x = x0; x < x0 + 2; ++x)
+            for (int y = 0; y < 4; ++y) StampAt(x, y);
+    }
+    EXPECT_TRUE(record_->Finished);
+    const auto names = Names();
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_EQ(Count("app_game_number_ended"), 3);
+    EXPECT_EQ(Count("app_game_part_ended"), 1);
+    EXPECT_LT(at("app_game_number_ended"), at("app_game_part_ended"));
+    EXPECT_FALSE(uiActive_);
+    EXPECT_TRUE(gratz_.empty());
+    EXPECT_EQ(finished_, 0);
+    Settle(1.5);
+    EXPECT_EQ(finished_, 1);
+}
+
+TEST_F(GamePlay, AFinishedPictureOpensFinished) {
+    pictures_["small"] = Picture(kSmall);
+    auto record = std::make_shared<ImageProgressData>("small");
+    record->Finished = true;
+    ads_.LastDelay = -1;
+    ASSERT_TRUE(Open("small", record));
+    EXPECT_EQ(loaded_, true);
+    EXPECT_EQ(finished_, 1);
+    EXPECT_TRUE(record->Progress->AllFilled());
+    EXPECT_EQ(ads_.LastDelay, -1);
+}
+
+TEST_F(GamePlay, AMissingOrEmptyImageLeavesNoBoard) {
+    bool failed = false;
+    Game().loadFailedCallback = [&] { failed = true; };
+    EXPECT_FALSE(Open("nowhere"));
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(Game().Loaded());
+    EXPECT_EQ(Grid().EnabledCount(), 0u);
+    failed = false;
+    pictures_["empty"] = Texture::Create(0, 0, {});
+    EXPECT_FALSE(Open("empty"));
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(GamePlay, ZonesOfAPictureAreOpenedFromTheOverviewAndCompleteWithACongratulation) {
+    // 20 × 20 splits into two zones of 10 columns.
+    pictures_["two"] = Stripes(20, 20, 4);
+    ASSERT_TRUE(Open("two"));
+    Settle();
+    ASSERT_EQ(Area().Pages.size(), 2u);
+    EXPECT_TRUE(scene_.Groups->SelectionModeOn);
+    EXPECT_TRUE(Pen().IsGroupSelectMode);
+    EXPECT_TRUE(scene_.Zoom->Active);
+    EXPECT_EQ(Grid().EnabledCount(), 0u);
+    // Tap the right zone's sheet.
+    const SurfaceRect r = Area().Pages[1].RectArea;
+    world_.Tap(ScreenOf({r.X + r.Width / 2, 0.12f, r.Y + r.Height / 2}));
+    EXPECT_EQ(Area().CurrentPage(), &Area().Pages[1]);
+    EXPECT_EQ(Count("app_area_tapped"), 1);
+    EXPECT_EQ(std::get<std::string>(Last("app_area_tapped")->Params.at("located")), "12");
+    Settle();
+    EXPECT_EQ(Count("app_area_opened"), 1);
+    EXPECT_NEAR(scene_.CameraRig->CurrentZoomLevel(), 0.7f, 1e-6);
+    // The zone and its neighbour have views; only the zone's own cells can be highlighted.
+    EXPECT_EQ(Grid().EnabledCount(), 400u);
+    // Numbers are filled in the order they are offered; go over the zone until it is done.
+    for (int pass = 0; pass < 4 && !Area().Pages[1].IsComplete(); ++pass)
+        for (int x = 10; x < 20; ++x)
+            for (int y = 0; y < 20; ++y) {
+                Node* n = Grid().ExistingNode(x, y);
+                if (n && !n->isComplete && n->IsSelected) StampAt(x, y);
+            }
+    ASSERT_TRUE(Area().Pages[1].IsComplete());
+    ASSERT_EQ(gratz_.size(), 1u);
+    EXPECT_EQ(gratz_[0], std::make_pair(1, 2));
+    Settle();
+    EXPECT_TRUE(scene_.Groups->SelectionModeOn);
+    EXPECT_EQ(scene_.Groups->current->PageIndex, 0);
+    EXPECT_FALSE(scene_.Groups->GetPageByNumber(1)->ColliderEnabled());
+    EXPECT_EQ(Count("app_game_zoomout"), 1);
+    EXPECT_EQ(std::get<std::string>(Last("app_game_zoomout")->Params.at("placement")), "finish_part");
+}
+
+TEST_F(GamePlay, ZoneZoomAndTheCameraRig) {
+    CameraManager& rig = *scene_.CameraRig;
+    rig.CameraOffset = {10, 14};
+    rig.Initialize(1.5f);
+    EXPECT_EQ(scene_.GameCamera->Object().GetTransform().LocalPosition(), Vec3(0, 15, 21));
+    // Back to the overview when already there: the callback runs at once and nothing is sent.
+    bool arrived = false;
+    rig.ZoomToDefault("settings", [&] { arrived = true; });
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(rig.zooming(), 0);
+    // A flight not allowed to animate ends in the same frame.
+    rig.FocusedGroup({3, 0, 4}, 2.0f, false);
+    EXPECT_EQ(rig.zooming(), 0);
+    EXPECT_FLOAT_EQ(rig.CurrentZoomLevel(), 2.0f);
+    EXPECT_EQ(rig.Object().GetTransform().Position(), Vec3(3, 0, 3));
+    Settle();
+    EXPECT_EQ(Count("app_game_zoomout"), 0);
+
+    // A zone exactly 15 cells wide is shown at 0.7, one 16 wide at 1.6.
+    for (auto [w, zoom] : {std::pair{15, 0.7f}, std::pair{16, 1.6f}}) {
+        PageInfo page;
+        page.XArea = {4, 4 + w};
+        EXPECT_FLOAT_EQ(Game().ZoneZoom(page), zoom) << w;
+    }
+}
+
+TEST_F(GamePlay, ToolChangesByThePlayerAreCountedAndReported) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    GameTool& single = tools_->Tool(GameToolType::Single);
+    GameTool& row = tools_->Tool(GameToolType::TripleHorizontal);
+    tools_->SetSelected(row, false); // not by the player: not counted
+    tools_->SetSelected(single, false);
+    EXPECT_EQ(Count("app_change_tool"), 0);
+    for (int i = 0; i < 10; ++i) tools_->SetSelected(i % 2 ? single : row, true);
+    EXPECT_EQ(store_->GetInt("app_change_tool"), 10);
+    EXPECT_EQ(Count("app_change_tool"), 10);
+    for (int n : {1, 3, 5, 7, 9, 10}) EXPECT_EQ(Count("app_change_tool_" + std::to_string(n)), 1) << n;
+    EXPECT_EQ(Count("app_change_tool_2"), 0);
+    EXPECT_EQ(Count("app_change_tool_5_repeat"), 2);
+    const Sent* last = Last("app_change_tool");
+    EXPECT_EQ(std::get<std::string>(last->Params.at("tool")), "one");
+    EXPECT_EQ(std::get<std::string>(last->Params.at("switch_from")), "row");
+}
+
+TEST_F(GamePlay, InterstitialDelayForFinishedNumbers) {
+    const auto map = DiamandGameManager::ParseDelayOnPicture("15: a , b ;x:c;20");
+    EXPECT_EQ(map, (std::map<std::string, std::int32_t>{{"a", 15}, {"b", 15}}));
+    EXPECT_EQ(DiamandGameManager::ParseDelayOnPicture("5:a;7:a").at("a"), 7);
+
+    pictures_["p1"] = Picture(kSmall);
+    pictures_["p2"] = Picture(kSmall);
+    // The first picture after the tutorial remembers its key and uses the second-picture delay.
+    Open("p1");
+    EXPECT_EQ(store_->GetText("second_picture_key"), "p1");
+    EXPECT_EQ(ads_.LastDelay, 60);
+    EXPECT_EQ(ads_.LastDelayPlacement, "number_finished");
+    Open("p2");
+    EXPECT_EQ(ads_.LastDelay, 30);
+    Open("p1");
+    EXPECT_EQ(ads_.LastDelay, 60);
+}
