@@ -187,7 +187,7 @@ program_run() { # LABEL LEFT [FSIZE_KB]
   "$game" --data-dir "$mnt/private" --offline --screenshot-after 1 "$work/first.png" >/dev/null 2>&1 ||
     { fail program "$label" "the first run failed"; return; }
   "$driver" save-loop "$mnt/private" 1700000000000 1 200 >/dev/null
-  local before; before=$(checksum "$mnt/private")
+  rm -rf "$work/before"; cp -r "$mnt/private" "$work/before"
   fill "$left"
   local rc=0
   if [ -n "$limit" ]; then
@@ -209,13 +209,19 @@ program_run() { # LABEL LEFT [FSIZE_KB]
     fail program "$label" "said the storage is full $said times (expected once)"; return
   fi
   [ "$said" -le 1 ] || { fail program "$label" "said the storage is full $said times"; return; }
-  # The files from before: untouched when nothing could be written, else replaced whole.
-  local changed=unchanged
-  [ "$(cd "$mnt/private" && echo "$before" | sed 's/^[0-9a-f]*  //' | xargs -d '\n' sha256sum 2>&1)" = "$before" ] ||
+  # The files from before: when nothing could be written they are as they were, except that an
+  # event log may have grown within its last block (its old lines still come first).
+  local changed=unchanged f
+  while IFS= read -r f; do
+    cmp -s "$work/before/$f" "$mnt/private/$f" && continue
     changed=changed
-  if [ "$left" = 0 ] && [ $mode = tmpfs ] && [ -z "$limit" ] && [ $changed = changed ]; then
-    fail program "$label" "a file from before changed although nothing could be written"; return
-  fi
+    if [ "$left" = 0 ] && [ $mode = tmpfs ] && [ -z "$limit" ]; then
+      if [[ $f == *.jsonl ]] && cmp -s -n "$(stat -c %s "$work/before/$f")" "$work/before/$f" "$mnt/private/$f"; then
+        continue
+      fi
+      fail program "$label" "$f changed although nothing could be written"; return
+    fi
+  done < <(cd "$work/before" && find . -type f)
   note program "$label" "exit $rc, full-storage notice $said, earlier files $changed; $(tail -1 "$work/check")"
 }
 
