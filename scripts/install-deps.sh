@@ -3,14 +3,14 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential clang cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libglm-dev libpng-dev libjpeg62-turbo-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-dev fonts-dejavu-core
-  sox libsox-fmt-base
-  clang libclang-rt-14-dev
+  sox libsox-fmt-base libdbus-1-dev
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -1,10 +1,13 @@
 // pixelgem: the game's window. See README.md for the flags and keys.
 #include "app/AppServices.h"
+#include "app/GameWiring.h"
 #include "app/LaunchOptions.h"
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
+#include "app/startup/GameServicesSetup.h"
 #include "app/startup/MainManager.h"
 #include "backend/SdlApp.h"
+#include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
 #include "engine/World.h"
@@ -45,18 +48,19 @@ private:
 int main(int argc, char** argv) {
     auto parsed = pg::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::fprintf(stderr,
-                     "pixelgem: %s\nusage: pixelgem [--data-dir DIR] [--offline] [--locale L] "
-                     "[--screenshot-after SECONDS FILE] [--script FILE|-] [--fixed-step] [--notification 0|1]\n",
-                     parsed.Message().c_str());
+        std::fprintf(stderr, "pixelgem: %s\n%s", parsed.Message().c_str(), pg::LaunchOptions::Usage().c_str());
         return 2;
+    }
+    if (parsed->Help) {
+        std::fputs(pg::LaunchOptions::Usage().c_str(), stdout);
+        return 0;
     }
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
-        std::fprintf(stderr, "pixelgem: --locale %s is not a language code (try de, de-DE or de_DE)\n",
+        std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
                      options.Locale.c_str());
         return 2;
     }
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     appOptions.FixedStep = options.FixedStep;
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
+        pg::GameOnApplicationPause(paused);
     };
     auto app = pg::backend::SdlApp::Create(world, appOptions);
     if (!app) {
@@ -79,8 +84,15 @@ int main(int argc, char** argv) {
     if (options.FixedStep) services.UseFrameClock([&world] { return world.GetClock().UnscaledTime(); });
     pg::browser::SetOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
 
+    pg::backend::SdlVibrator vibrator;
+    vibrator.Open();
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator});
+
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
+    pg::backend::SdlApp* sdl = app->get();
+    pg::WireGame(world, services,
+                 {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); }});
 
     std::unique_ptr<SdlScriptHost> host;
     std::unique_ptr<pg::script::ScriptRunner> runner;
@@ -96,5 +108,6 @@ int main(int argc, char** argv) {
     pg::WindowManager::ClearTemplateSources();
     app.Value().reset();
     pg::AppServices::Stop();
+    gameServices.reset();
     return code;
 }

@@ -16,17 +16,30 @@ std::string OrNull(const std::string& s) { return s.empty() ? "null" : s; }
 } // namespace
 
 AdsManager::AdsManager(Dependencies d)
-    : service_(d.Service), clock_(d.Clock), mainThread_(d.MainThread), appData_(d.AppData),
-      remoteConfig_(d.RemoteConfig), analytics_(d.Analytics), adFree_(d.AdFree), settings_(std::move(d.Settings)),
-      mainAnalytics_(d.MainAnalytics), currentPictureId_(std::move(d.CurrentPictureId)),
-      reporter_(d.AdEvents, d.StandardAds), inter_(d.Service, settings_.InterstitialAdUnitId, d.Clock, d.AdFree),
+    : service_(d.Service), appData_(d.AppData), remoteConfig_(d.RemoteConfig), analytics_(d.Analytics),
+      adFree_(d.AdFree), settings_(std::move(d.Settings)), mainAnalytics_(d.MainAnalytics),
+      currentPictureId_(std::move(d.CurrentPictureId)), online_(std::move(d.Online)), reporter_(d.AdEvents, d.StandardAds), inter_(d.Service, settings_.InterstitialAdUnitId, d.Clock, d.AdFree),
       rewarded_(d.Service, settings_.RewardedAdUnitId), banner_(d.Service, settings_.BannerAdUnitId, d.AdFree),
       revenueSum_(d.Store, "ads-impression-revenue-sum") {
+    // The ad-state update: a created banner goes once the player is ad-free.
+    links_.emplace_back(adFree_.OnChanged.Add([this] {
+        banner_.UpdateAdsState();
+        AdFreeChanged.Raise();
+    }));
+}
+
+void AdsManager::Create() {
+    if (created_) return;
+    created_ = true;
+    mainThread_ = Scheduler::Current();
     links_.emplace_back(service_.SdkInitialized.Add([this](const ads::SdkConfiguration& c) { OnSdkInitialized(c); }));
-    links_.emplace_back(adFree_.OnChanged.Add([this] { UpdateAdsState(); }));
     service_.SetSdkKey(settings_.SdkKey);
     service_.Initialize();
     StartRoutine(life_, Start());
+}
+
+void AdsManager::SetConsentGiven() {
+    if (initializedSdk_ && !service_.HasUserConsent()) service_.SetHasUserConsent(true);
 }
 
 AdsManager::~AdsManager() { *alive_ = false; }
@@ -57,7 +70,8 @@ Task<> AdsManager::Start() {
     // Revenue arrives on the service's threads: copy it and hand it to the main thread.
     auto handOver = [this](std::string type) {
         return [this, type, alive = alive_](const std::string&, const ads::AdInfo& info) {
-            mainThread_.Post([this, type, info, alive] {
+            if (!mainThread_) return;
+            mainThread_->Post([this, type, info, alive] {
                 if (*alive) HandleRevenue(type, info);
             });
         };
@@ -72,7 +86,7 @@ Task<> AdsManager::Start() {
         [this] { inter_.InterstitialDelay = remoteConfig_.GetValueInt(RemoteConfigs::inter_time_delay); }));
 }
 
-bool AdsManager::CanShowInterstitial() {
+bool AdsManager::CanShowInterstitial() const {
     return isInited_ && adFree_.AdsEnabled() &&
            appData_.CompletedImages.Value() >= remoteConfig_.GetValueInt(RemoteConfigs::min_images_count_for_inter);
 }
@@ -84,25 +98,53 @@ void AdsManager::ShowInterIfAvailable(InterstitialPlacement placement, Callback 
         return;
     }
     isRewardOrInter_ = true;
-    OnAdScreenChanged.Raise();
     inter_.Show(std::string(PlacementName(placement)), [this, closed = std::move(closed)] {
         isRewardOrInter_ = false;
-        OnAdScreenChanged.Raise();
         if (closed) closed();
     });
 }
 
-bool AdsManager::IsInterstitialReadyToShow(InterstitialPlacement placement) {
+bool AdsManager::IsInterstitialReadyToShow(InterstitialPlacement placement) const {
     return CanShowInterstitial() && inter_.IsReady(std::string(PlacementName(placement)));
 }
 
-void AdsManager::SetCustomDelay(std::string placementName, double seconds) {
-    inter_.CustomDelay[std::move(placementName)] = seconds;
+void AdsManager::SetCustomDelay(std::string_view placementName, double seconds) {
+    inter_.CustomDelay[std::string(placementName)] = seconds;
+}
+
+bool AdsManager::InterstitialReady(std::string_view placement) const {
+    auto p = InterstitialPlacementFromName(placement);
+    return p && IsInterstitialReadyToShow(*p);
+}
+
+bool AdsManager::ShowInterstitialIfReady(std::string_view placement) {
+    auto p = InterstitialPlacementFromName(placement);
+    if (!p || !IsInterstitialReadyToShow(*p)) return false;
+    ShowInterIfAvailable(*p, {});
+    return true;
 }
 
 void AdsManager::ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed) {
     rewardedPlacement_ = placement;
     rewarded_.Show(std::string(PlacementName(placement)), std::move(rewarded), std::move(closed));
+}
+
+void AdsManager::ShowReward(std::string_view placement, Callback rewarded, Callback failed) {
+    auto p = RewardedPlacementFromName(placement);
+    if (!p) {
+        if (failed) failed();
+        return;
+    }
+    auto granted = std::make_shared<bool>(false);
+    ShowReward(
+        *p,
+        [granted, rewarded = std::move(rewarded)] {
+            *granted = true;
+            if (rewarded) rewarded();
+        },
+        [granted, failed = std::move(failed)] {
+            if (!*granted && failed) failed();
+        });
 }
 
 void AdsManager::ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed) {
@@ -121,7 +163,11 @@ float AdsManager::GetBannerSize() {
 
 void AdsManager::SetBannerActive(bool active) { banner_.SetBannerActive(active); }
 
-void AdsManager::UpdateAdsState() { banner_.UpdateAdsState(); }
+bool AdsManager::RemoveAdsAvailable() const { return !adFree_.IsForever() && (!online_ || online_()); }
+
+void AdsManager::OpenRemoveAdsOffer() {
+    if (RemoveAdsOpener) RemoveAdsOpener();
+}
 
 void AdsManager::HandleRevenue(const std::string& type, const ads::AdInfo& info) {
     if (mainAnalytics_) {

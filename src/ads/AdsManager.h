@@ -4,9 +4,9 @@
 // state), and rewarded videos for tools and for ad-free time; retries failed loads, counts
 // revenue and reports every step to analytics.
 //
-// Start-up: the service is initialised at once; the formats start once the player has consented
-// and the service has answered (one frame later). Until then banner requests only record the
-// wanted state and nothing is ever ready.
+// Create() (the start-up step "init ads") initialises the service; the formats start once the
+// player has consented and the service has answered, one frame later. Until then banner requests
+// only record the wanted state and nothing is ever ready.
 #include "ads/AdsAnalytics.h"
 #include "ads/AdsBannerService.h"
 #include "ads/AdsInterService.h"
@@ -18,10 +18,11 @@
 #include "platform/ads/MediationService.h"
 #include "platform/analytics/AnalyticsPlatform.h"
 #include "platform/prefs/Prefs.h"
-#include "services/ads/AdsService.h"
+#include "services/ads/AdFreeState.h"
+#include "services/ads/AdPlacements.h"
+#include "services/seams/AdsService.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,14 @@ class AnalyticsManager;
 class ApplicationData;
 class RemoteConfigService;
 
-class AdsManager final : public AdsService {
+class AdsManager final : public IAdsService, public BannerControl {
 public:
+    using Callback = std::function<void()>;
+
     struct Dependencies {
         ads::MediationService& Service;
         prefs::PreferenceStore& Store;
         const WallClock& Clock;
-        Scheduler& MainThread; // where revenue reports are handed over
         ApplicationData& AppData;
         RemoteConfigService& RemoteConfig;
         AnalyticsManager& Analytics;
@@ -49,6 +51,8 @@ public:
         analytics::AdAnalytics* AdEvents = nullptr;
         // The key of the picture being painted, for impression events; empty when none.
         std::function<std::string()> CurrentPictureId;
+        // Whether the device is online (the remove-ads entry is offered only then).
+        std::function<bool()> Online;
     };
 
     explicit AdsManager(Dependencies deps);
@@ -56,48 +60,65 @@ public:
     AdsManager(const AdsManager&) = delete;
     AdsManager& operator=(const AdsManager&) = delete;
 
+    // The start-up step: initialises the service; revenue reports go to the calling thread's
+    // scheduler (the main one).
+    void Create() override;
+    bool Created() const { return created_; }
     bool IsInited() const { return isInited_; }
-    bool InitializedSDK() const { return initializedSdk_; }
-
-    // AdsService
-    void ShowInterIfAvailable(InterstitialPlacement placement, Callback closed) override;
-    bool IsInterstitialReadyToShow(InterstitialPlacement placement) override;
-    void SetCustomDelay(std::string placementName, double seconds) override;
-    void ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed) override;
-    void ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed) override;
+    bool InitializedSDK() const override { return initializedSdk_; }
     bool IsRewardOrInter() const override { return isRewardOrInter_; }
-    float GetBannerSize() override;
-    AdFreeState& AdFree() override { return adFree_; }
+    void SetConsentGiven() override;
+
+    // Interstitials. `closed` always runs: at once when nothing is shown, else when the ad closes.
+    void ShowInterIfAvailable(InterstitialPlacement placement, Callback closed);
+    bool IsInterstitialReadyToShow(InterstitialPlacement placement) const;
+    bool CanShowInterstitial() const;
+    void SetCustomDelay(std::string_view placementName, double seconds) override;
+    bool ShowInterstitialIfReady(std::string_view placement) override;
+    bool InterstitialReady(std::string_view placement) const override;
+
+    // Rewarded videos: `closed` runs at once when none is ready, else when the video closes;
+    // `rewarded` runs when the reward is granted (before `closed`).
+    void ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed);
+    // The screens' form: exactly one of the two runs (`failed` when the video closed unrewarded
+    // or none was ready).
+    void ShowReward(std::string_view placement, Callback rewarded, Callback failed) override;
+
+    // The offer before an interstitial; `closed` runs once its video or interstitial has closed.
+    void ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed);
+    // Opens that offer window; set by the advertising windows. Without it the interstitial shows.
+    std::function<void(InterstitialPlacement, Callback)> OfferOpener;
+    // Opens the remove-ads offer of the settings window; set by the advertising windows.
+    std::function<void()> RemoveAdsOpener;
+
+    // Banner.
+    BannerControl* Banner() override { return this; }
     void ShowBanner() override { SetBannerActive(true); }
     void HideBanner() override { SetBannerActive(false); }
-
-    bool CanShowInterstitial();
     void SetBannerActive(bool active);
+    // The banner's height in density-independent units; 0 while the player is ad-free.
+    float GetBannerSize();
+    const AdsBannerService& BannerService() const { return banner_; }
 
-    // Opens the offer window before an interstitial; set by the advertising windows. Without it
-    // the interstitial is shown directly.
-    std::function<void(InterstitialPlacement, Callback)> OfferOpener;
+    // Ad-free state and the settings window's remove-ads entry.
+    bool AdFree() const override { return !adFree_.AdsEnabled(); }
+    AdFreeState& AdFreeStateRef() { return adFree_; }
+    bool RemoveAdsAvailable() const override;
+    void OpenRemoveAdsOffer() override;
 
     InterstitialPlacement LastInterstitialPlacement() const { return interstitialPlacement_; }
     RewardedPlacement LastRewardedPlacement() const { return rewardedPlacement_; }
     float RevenueSum() { return revenueSum_.Value(); }
-
-    const AdsBannerService& Banner() const { return banner_; }
     AdsInterService& Interstitials() { return inter_; }
     AdsRewardedService& Rewarded() { return rewarded_; }
-
-    // Raised on the main thread when an interstitial or rewarded video opens or closes.
-    Event<> OnAdScreenChanged;
+    ads::MediationService& Service() { return service_; }
 
 private:
     Task<> Start();
     void OnSdkInitialized(const ads::SdkConfiguration& config);
     void HandleRevenue(const std::string& type, const ads::AdInfo& info);
-    void UpdateAdsState();
 
     ads::MediationService& service_;
-    const WallClock& clock_;
-    Scheduler& mainThread_;
     ApplicationData& appData_;
     RemoteConfigService& remoteConfig_;
     AnalyticsManager& analytics_;
@@ -105,6 +126,8 @@ private:
     AdsSettings settings_;
     analytics::AnalyticsPlatform* mainAnalytics_;
     std::function<std::string()> currentPictureId_;
+    std::function<bool()> online_;
+    Scheduler* mainThread_ = nullptr;
 
     AdsAnalytics reporter_;
     AdsInterService inter_;
@@ -112,6 +135,7 @@ private:
     AdsBannerService banner_;
     prefs::PrefsFloat revenueSum_;
 
+    bool created_ = false;
     bool isInited_ = false;
     bool initializedSdk_ = false;
     bool isRewardOrInter_ = false;

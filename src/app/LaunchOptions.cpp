@@ -15,6 +15,22 @@ LaunchOptions& Stored() {
 const LaunchOptions& LaunchOptions::Current() { return Stored(); }
 void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(options); }
 
+std::string LaunchOptions::Usage() {
+    return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
+           "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
+           "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
+           "  --offline                        behave as if there were no network\n"
+           "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
+           "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
+           "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
+           "  --fixed-step                     every frame advances the clocks by exactly 1/60 s\n"
+           "  --notification 0|1               start as if opened from a notification with that data\n"
+           "  --open KEY                       once start-up has run, open the game on that picture\n"
+           "  --developer                      show the game window's developer buttons\n"
+           "  --help                           print this and quit\n"
+           "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
+}
+
 Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args) {
     LaunchOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -23,6 +39,8 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         if (a == "--data-dir") {
             if (!need(1) || args[i + 1].empty()) return Error("--data-dir needs a folder");
             o.DataDir = args[++i];
+        } else if (a == "--help" || a == "-h") {
+            o.Help = true;
         } else if (a == "--offline") {
             o.Offline = true;
         } else if (a == "--locale") {
@@ -47,6 +65,11 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         } else if (a == "--notification") {
             if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
             o.Notification = args[++i];
+        } else if (a == "--open") {
+            if (!need(1) || args[i + 1].empty()) return Error("--open needs a picture KEY");
+            o.Open = args[++i];
+        } else if (a == "--developer") {
+            o.Developer = true;
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

@@ -7,6 +7,9 @@
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
 //   --notification 0|1              start as if opened from a notification with that data
+//   --open KEY                      once start-up has run, open the game window on that picture
+//   --developer                     show the game window's developer buttons
+//   --help                          print the usage and quit
 #include "engine/Result.h"
 
 #include <filesystem>
@@ -25,7 +28,12 @@ struct LaunchOptions {
     std::optional<std::string> Script;
     bool FixedStep = false;
     std::optional<std::string> Notification;
+    std::optional<std::string> Open;
+    bool Developer = false;
+    bool Help = false;
 
+    // The usage text: one line of synopsis, then one line per option.
+    static std::string Usage();
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
     // The options the program was started with (set once by main).
     static const LaunchOptions& Current();

@@ -45,6 +45,13 @@ Result<void> SdlApp::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error(std::string("SDL video: ") + SDL_GetError());
     videoStarted_ = true;
+    // Without a display SDL falls back to drawing into memory, and the game would run unseen for
+    // ever; only a headless run asked for by name may do that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless_ && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return Error("no window could be shown: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
+                     "To run without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem "
+                     "--screenshot-after 2 menu.png");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     window_ = SDL_CreateWindow(options_.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.Width,
                                options_.Height, flags);
@@ -213,6 +220,7 @@ void SdlApp::Step(double seconds) {
         Result<void> written = image ? WritePng(*image, file) : Result<void>(image.Err());
         if (written) Log::Info("[backend] screenshot " + file.string());
         else Log::Error("[backend] screenshot failed: " + written.Message());
+        shotFailed_ = !written;
         if (shotDone_) std::exchange(shotDone_, nullptr)(written);
     }
     SDL_RenderPresent(renderer_);
@@ -238,7 +246,7 @@ int SdlApp::Run() {
             ScreenshotNextFrame(options_.ScreenshotFile);
             shotRequested = true;
             Step(dt);
-            break;
+            return shotFailed_ ? 1 : 0;
         }
         Step(dt);
         if (options_.FixedStep) continue;

@@ -47,7 +47,8 @@ public:
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
-    // Runs frames until the window closes (or the screenshot flag has done its work); the exit code.
+    // Runs frames until the window closes (or the screenshot flag has done its work); the exit code,
+    // 1 when the screenshot asked for could not be written.
     int Run();
     // One frame that lasted `seconds`: events, the world's frame, drawing, presenting.
     void Step(double seconds);
@@ -102,6 +103,7 @@ private:
     std::optional<std::filesystem::path> pendingShot_;
     std::function<void(Result<void>)> shotDone_;
     bool paused_ = false;
+    bool shotFailed_ = false; // the last screenshot could not be written
 };
 
 // Encodes an image as PNG and writes it atomically.

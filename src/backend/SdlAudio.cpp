@@ -1,6 +1,7 @@
 #include "backend/SdlAudio.h"
 
 #include "engine/Log.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <SDL.h>
@@ -72,7 +73,7 @@ void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
     auto it = clips_.find(clip.Id);
     if (!open_ || it == clips_.end()) return;
     Loaded& c = it->second;
-    if (!c.Chunk) c.Chunk = Mix_LoadWAV(c.Path.c_str());
+    if (!c.Chunk && files::IsRegularFile(c.Path)) c.Chunk = Mix_LoadWAV(c.Path.c_str());
     if (!c.Chunk) return;
     // A free channel gets its volume before the sound starts, so no sample plays at the level of
     // the channel's previous sound; with every channel busy the oldest one is taken.
@@ -91,7 +92,7 @@ void SdlAudio::PlayMusic(const AudioClip& clip, float volume, bool loop) {
     auto it = clips_.find(clip.Id);
     if (!open_ || it == clips_.end()) return;
     Loaded& c = it->second;
-    if (!c.Music) c.Music = Mix_LoadMUS(c.Path.c_str());
+    if (!c.Music && files::IsRegularFile(c.Path)) c.Music = Mix_LoadMUS(c.Path.c_str());
     if (!c.Music) return;
     Mix_VolumeMusic(MixVolume(volume));
     Mix_PlayMusic(c.Music, loop ? -1 : 1);

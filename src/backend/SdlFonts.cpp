@@ -1,6 +1,7 @@
 #include "backend/SdlFonts.h"
 
 #include "engine/Log.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,10 @@ SdlFonts::~SdlFonts() {
 
 std::optional<FontHandle> SdlFonts::Add(const std::filesystem::path& file) {
     if (!ttfStarted_) return std::nullopt;
+    if (!files::IsRegularFile(file)) {
+        Log::Error("[fonts] cannot open " + file.string() + ": not a regular file");
+        return std::nullopt;
+    }
     TTF_Font* f = TTF_OpenFont(file.string().c_str(), MeasureSize);
     if (!f) {
         Log::Error("[fonts] cannot open " + file.string() + ": " + TTF_GetError());

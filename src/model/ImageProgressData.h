@@ -50,6 +50,7 @@ public:
     void Write(binary::Writer& writer) const;
     static Result<ImageProgressData> Read(binary::Reader& reader);
     std::vector<std::uint8_t> ToBytes() const;
+    // One record file: the record must have a key and fill the bytes exactly.
     static Result<ImageProgressData> FromBytes(std::span<const std::uint8_t> bytes);
 
     // Recomputes Started/Finished/WasFinished from the grid, sets DateChange to now, regenerates

@@ -1,8 +1,6 @@
 // The binary form of a progress record (little-endian, 7-bit length strings; see BinaryStream.h).
 #include "model/ImageProgressData.h"
 
-#include "engine/Log.h"
-
 namespace pg {
 
 void ImageProgressData::Write(binary::Writer& writer) const {
@@ -45,8 +43,14 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
     ImageProgressData data;
     reader.U8(); // version: written 0, never looked at
     data.Key = reader.String();
+    // Flags are written as 0 or 1; any other byte means the layout is not where it should be.
+    auto flag = [&reader] {
+        std::uint8_t value = reader.U8();
+        if (value > 1) reader.Fail("flag byte " + std::to_string(value) + " is neither 0 nor 1");
+        return value == 1;
+    };
 
-    if (reader.Bool() && reader.Ok()) {
+    if (flag() && reader.Ok()) {
         std::int32_t width = reader.I32();
         std::int32_t height = reader.I32();
         if (reader.Ok() && (width < 0 || height < 0)) reader.Fail("negative grid size");
@@ -58,32 +62,32 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
             data.Progress->AssignCells(cells.data(), cells.size());
         }
     }
-    if (reader.Bool() && reader.Ok()) {
+    if (flag() && reader.Ok()) {
         std::int32_t count = reader.ReadCount(1, "preview byte");
         auto bytes = reader.Raw(std::size_t(count));
         if (reader.Ok()) data.Preview.emplace(bytes.begin(), bytes.end());
     }
-    data.Started = reader.Bool();
-    data.Finished = reader.Bool();
+    data.Started = flag();
+    data.Finished = flag();
     data.LevelTime = reader.F32();
     std::int64_t date = reader.I64();
     data.DateChange = date <= 0 ? 1 : date >= DateTime::MaxTicks ? DateTime::MaxTicks - 1 : date;
     data.PartTime = reader.F32();
-    if (reader.Bool() && reader.Ok()) {
+    if (flag() && reader.Ok()) {
         std::int32_t count = reader.ReadCount(4, "number time");
         std::vector<float> times(static_cast<std::size_t>(count));
         for (float& t : times) t = reader.F32();
         if (reader.Ok()) data.NumberTime = std::move(times);
     }
-    if (reader.Bool() && reader.Ok()) {
+    if (flag() && reader.Ok()) {
         StampsAmount stamps = StampsAmount::Read(reader);
         if (reader.Ok()) data.Stamps = stamps;
     }
-    if (reader.Bool() && reader.Ok()) {
+    if (flag() && reader.Ok()) {
         auto zones = ReadEntries<ZoneStamps>(reader, ZoneStamps::MinRecordBytes, "zone");
         if (reader.Ok()) data.AllZoneStamps = std::move(zones);
     }
-    data.WasFinished = reader.Bool();
+    data.WasFinished = flag();
     if (!reader.Ok()) return Error("not a progress record: " + reader.ErrorText());
     return data;
 }
@@ -97,9 +101,13 @@ std::vector<std::uint8_t> ImageProgressData::ToBytes() const {
 Result<ImageProgressData> ImageProgressData::FromBytes(std::span<const std::uint8_t> bytes) {
     binary::Reader reader(bytes);
     auto data = Read(reader);
-    if (data && reader.Remaining() > 0)
-        Log::Warning("progress record '" + data->Key + "' is followed by " + std::to_string(reader.Remaining()) +
-                     " unread bytes");
+    if (!data) return data;
+    // A record file holds one record of a picture: it has a key and ends where the record ends
+    // (a file of zeros or a record with something after it is not a record).
+    if (data->Key.empty()) return Error("not a progress record: it has no picture key");
+    if (reader.Remaining() > 0)
+        return Error("not a progress record: " + std::to_string(reader.Remaining()) +
+                     " bytes follow the record");
     return data;
 }
 

@@ -46,13 +46,16 @@ std::string TempSuffix() {
 } // namespace
 
 Result<Bytes> ReadAll(const fs::path& path, std::uint64_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking so that a named pipe or a device cannot stall the open; the checks
+    // below refuse anything that is not a regular file before a byte is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return Error(ErrnoText("cannot open", path));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return Error("not a regular file: " + path.string());
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return Error("file too large: " + path.string());
@@ -150,6 +153,11 @@ Result<void> AppendLine(const fs::path& path, std::string_view line) {
     if (!written.Ok() && before >= 0) (void)::ftruncate(fd, before);
     ::close(fd);
     return written;
+}
+
+bool IsRegularFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
 }
 
 bool Exists(const fs::path& path) {

@@ -15,7 +15,8 @@ namespace pg::files {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Reads a whole file. Files larger than maxBytes are refused rather than loaded.
+// Reads a whole file. Files larger than maxBytes are refused rather than loaded, and so is anything
+// that is not a regular file (a folder, a named pipe, a device), without waiting on it.
 Result<Bytes> ReadAll(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
 Result<std::string> ReadText(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
 
@@ -37,6 +38,8 @@ void ForgetStorageFullNotice();
 
 Result<void> MakeDirs(const std::filesystem::path& path);
 bool Exists(const std::filesystem::path& path);
+// True for a regular file (after following symbolic links); for libraries that open files by name.
+bool IsRegularFile(const std::filesystem::path& path);
 Result<void> Remove(const std::filesystem::path& path); // missing file is fine
 
 // Names (not paths) of the regular files directly inside a folder; a missing folder is empty.

@@ -181,8 +181,9 @@ protected:
         if (consent) app_->GdprAccepted.Set(true);
         pg::AdsSettings settings{"sdk-key", "banner-unit", "inter-unit", "rewarded-unit", ""};
         ads_ = std::make_unique<pg::AdsManager>(pg::AdsManager::Dependencies{
-            service_, *store_, clock_, scheduler_, *app_, remote_, *analytics_, *adFree_, settings, &direct_, &direct_,
-            &direct_, [] { return std::string("pic-7"); }});
+            service_, *store_, clock_, *app_, remote_, *analytics_, *adFree_, settings, &direct_, &direct_, &direct_,
+            [] { return std::string("pic-7"); }, [this] { return online_; }});
+        ads_->Create();
         Frames(2);
         return *ads_;
     }
@@ -218,6 +219,7 @@ protected:
     std::unique_ptr<pg::AdFreeState> adFree_;
     FakeMediation service_;
     std::unique_ptr<pg::AdsManager> ads_;
+    bool online_ = true;
 };
 
 } // namespace pgtest

@@ -150,6 +150,32 @@ TEST_F(Ads, AnAdFreePlayerSeesNoInterstitialAndNoneIsLoaded) {
     EXPECT_EQ(service_.RewardedLoads, 1) << "rewarded videos stay available";
 }
 
+TEST_F(Ads, TheShellAsksForInterstitialsByPlacementName) {
+    AdsManager& ads = Create();
+    Complete(1);
+    EXPECT_FALSE(ads.ShowInterstitialIfReady("no_such_placement"));
+    EXPECT_TRUE(ads.ShowInterstitialIfReady("settings_closed"));
+    EXPECT_TRUE(ads.IsRewardOrInter());
+    EXPECT_FALSE(ads.ShowInterstitialIfReady("settings_closed")) << "none loaded while one is on screen";
+    EXPECT_EQ(service_.Shown, (std::vector<std::string>{"inter:settings_closed"}));
+}
+
+TEST_F(Ads, TheRemoveAdsEntryIsOfferedOnlineUntilThePlayerIsAdFreeForGood) {
+    AdsManager& ads = Create();
+    int changes = 0;
+    ScopedConnection c = ads.AdFreeChanged.Add([&] { ++changes; });
+    EXPECT_TRUE(ads.RemoveAdsAvailable());
+    online_ = false;
+    EXPECT_FALSE(ads.RemoveAdsAvailable());
+    online_ = true;
+    adFree_->SetUntil(clock_.Now().AddDays(1));
+    EXPECT_TRUE(ads.AdFree());
+    EXPECT_TRUE(ads.RemoveAdsAvailable()) << "a day off still offers more";
+    adFree_->SetForever();
+    EXPECT_FALSE(ads.RemoveAdsAvailable());
+    EXPECT_EQ(changes, 2);
+}
+
 // ---- load retries ---------------------------------------------------------------------------
 
 TEST_F(Ads, FailedLoadsRetryAfterGrowingPausesUpToAMinuteAndAHalf) {
@@ -203,6 +229,21 @@ TEST_F(Ads, AClosedVideoWithoutARewardGrantsNothing) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(Ads, TheScreensRewardedFormCallsExactlyOneOfItsCallbacks) {
+    AdsManager& ads = Create();
+    std::vector<std::string> calls;
+    auto reward = [&] { calls.push_back("reward"); };
+    auto fail = [&] { calls.push_back("fail"); };
+    ads.ShowReward(std::string_view("game_tools"), reward, fail);
+    service_.GrantReward();
+    service_.CloseRewarded();
+    ads.ShowReward(std::string_view("game_tools"), reward, fail);
+    service_.CloseRewarded(); // closed early
+    ads.ShowReward(std::string_view("no_such_placement"), reward, fail);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reward", "fail", "fail"}));
+    EXPECT_EQ(ads.LastRewardedPlacement(), RewardedPlacement::game_tools);
+}
+
 // ---- banner ---------------------------------------------------------------------------------
 
 TEST_F(Ads, TheBannerFollowsTheWantedStateAndGoesForGoodWhenThePlayerBecomesAdFree) {
@@ -228,7 +269,7 @@ TEST_F(Ads, AnAdFreePlayerGetsNoBannerInThisRun) {
     Seconds(60); // the ad-free time has run out, but the banner stays uncreated until the next run
     ads.ShowBanner();
     EXPECT_TRUE(service_.BannerCalls.empty());
-    EXPECT_FALSE(ads.Banner().Initialized());
+    EXPECT_FALSE(ads.BannerService().Initialized());
 }
 
 // ---- revenue --------------------------------------------------------------------------------

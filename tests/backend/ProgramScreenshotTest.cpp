@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/image/ImageCodec.h"
+#include "support/ToolRun.h"
 
 #include <set>
 #include <sys/wait.h>
@@ -43,10 +44,36 @@ TEST(Program, ScreenshotOfTheFirstStartIsNotBlank) {
 }
 
 TEST(Program, RefusesBadArguments) {
-    for (const char* args : {"--screenshot-after soon x.png", "--data-dir", "--frobnicate"}) {
+    for (const char* args : {"--screenshot-after soon x.png", "--data-dir", "--frobnicate", "--locale deutsch",
+                             "--locale 12", "--locale de.DE", "--locale de-DE-x"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(RunProgram(args), 2);
     }
+}
+
+TEST(Program, HelpPrintsTheUsageAndSucceeds) {
+    test::ToolRun run = test::RunCommand("'" PIXELGEM_PROGRAM_PATH "' --help 2>/dev/null");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Out.starts_with("usage: pixelgem")) << run.Out;
+    EXPECT_NE(run.Out.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.Out;
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    auto dir = TempFolder("program_shot");
+    // The target is a folder: nothing can replace it with a file.
+    EXPECT_EQ(RunProgram("--data-dir '" + dir.string() + "' --offline --screenshot-after 0.2 '" + dir.string() + "'"), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, WithoutADisplayItSaysSoInsteadOfRunningUnseen) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is available";
+    auto dir = TempFolder("program_nodisplay");
+    test::ToolRun run = test::RunCommand("env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 30 '" PIXELGEM_PROGRAM_PATH
+                                         "' --data-dir '" + dir.string() + "' --offline 2>&1");
+    EXPECT_EQ(run.Status, 1) << run.Out; // 124 would be the time-out: running unseen
+    EXPECT_NE(run.Out.find("no window could be shown"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.Out;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace pg::backendtest

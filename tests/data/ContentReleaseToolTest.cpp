@@ -4,8 +4,16 @@
 #include "data/library/LibraryPageImageList.h"
 #include "data/library/LibraryPagesInfo.h"
 
+#include "support/ToolRun.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <thread>
 
 using namespace pg;
@@ -31,6 +39,42 @@ std::string Tree(const fs::path& root) {
     for (const auto& line : lines) out += line + "\n";
     return out;
 }
+
+// `pixelgem-tool serve` on a free port, stopped when the test ends.
+struct RunningServe {
+    int pid = 0;
+    int port = 0;
+    explicit RunningServe(const fs::path& folder) {
+        {
+            test::TestHttpServer probe; // a port that is free now
+            port = probe.Port();
+        }
+        std::string command = std::string(PIXELGEM_TOOL_PATH) + " serve '" + folder.string() + "' --port " +
+                              std::to_string(port) + " > /dev/null 2>&1 & echo $!";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe || std::fscanf(pipe, "%d", &pid) != 1) ADD_FAILURE() << "serve did not start";
+        if (pipe) ::pclose(pipe);
+        httplib::Client client("127.0.0.1", port);
+        for (int i = 0; i < 300; ++i) {
+            if (client.Get("/")) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "serve does not answer";
+    }
+    ~RunningServe() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Running (a process that ended but is not yet collected by its parent counts as gone).
+    static bool Alive(int pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
+};
 
 } // namespace
 
@@ -65,23 +109,8 @@ TEST_F(ContentTest, TheReleaseHoldsGrowingKeysAndRebuildsTheSame) {
 }
 
 TEST_F(ContentTest, ServeAnswersTheReleaseAndRefusesPathsOutsideIt) {
-    // A port that is free now (the test server's neighbour search is left to the system).
-    int port = 0;
-    {
-        test::TestHttpServer probe;
-        port = probe.Port();
-    }
-    std::string command = std::string(PIXELGEM_TOOL_PATH) + " serve " + Release().string() + " --port " +
-                          std::to_string(port) + " > /dev/null 2>&1 & echo $!";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    int pid = 0;
-    ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
-    ::pclose(pipe);
-    struct StopServer {
-        int pid;
-        ~StopServer() { ::kill(pid, SIGTERM); }
-    } stop{pid};
+    RunningServe serve(Release());
+    int port = serve.port;
     httplib::Client client("127.0.0.1", port);
     int status = 0;
     std::string body;
@@ -106,4 +135,150 @@ TEST_F(ContentTest, ServeAnswersTheReleaseAndRefusesPathsOutsideIt) {
         ASSERT_TRUE(refused) << escape;
         EXPECT_GE(refused->status, 400) << escape;
     }
+}
+
+namespace {
+
+// A release of the tutorial, two library pictures and the daily pictures of two days in different
+// months, built from the committed pictures.
+fs::path TwoMonthPictures(const fs::path& root) {
+    fs::path pictures = root / "two_months";
+    if (fs::exists(pictures / "manifest.json")) return pictures;
+    fs::create_directories(pictures);
+    auto manifest = content::ReadManifest(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures/manifest.json");
+    EXPECT_TRUE(manifest.Ok());
+    manifest->Library.resize(2);
+    std::erase_if(manifest->Daily, [](const content::ManifestEntry& e) { return e.Date != "2026-11-30" && e.Date != "2026-12-01"; });
+    EXPECT_EQ(manifest->Daily.size(), 2u);
+    EXPECT_TRUE(files::WriteAtomic(pictures / "manifest.json", content::ManifestJson(*manifest)).Ok());
+    for (const char* name : {"library", "daily", "tutorial.png"})
+        fs::create_symlink(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures" / name, pictures / name);
+    return pictures;
+}
+
+test::ToolRun ContentBuild(const fs::path& pictures, const fs::path& out, const std::string& extra) {
+    return test::RunCommand(std::string(PIXELGEM_TOOL_PATH) + " content-build '" + pictures.string() + "' '" +
+                            (out / "release").string() + "' --assets '" + (out / "assets").string() + "' --config '" +
+                            PIXELGEM_SOURCE_DIR + "/assets/config/game_config.json' " + extra + " 2>&1");
+}
+
+// A daily picture's key: its day's midnight (UTC) + 1 ms.
+std::string DailyKey(int year, unsigned month, unsigned day) {
+    std::chrono::sys_days date{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
+    return std::to_string(std::int64_t(date.time_since_epoch().count()) * 86400000 + 1);
+}
+
+std::set<std::string> FilesUnder(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) names.insert(it->path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST_F(ContentTest, ContentBuildRefusesBadMonthsAndServersBeforeWritingAnything) {
+    fs::path pictures = TwoMonthPictures(buildRoot);
+    fs::path out = buildRoot / "refused";
+    for (const char* extra : {"--month 2026-13", "--month 26-12", "--month 2026-1", "--month 2026-00",
+                              "--month 2030-01",  // well-formed, but the pictures have no daily page then
+                              "--month 2026-12 --server 'not a url'", "--month 2026-12 --server ftp://host/",
+                              "--month 2026-12 --server http:///x/", "--month 2026-12 --server http://host/cdn",
+                              "--month 2026-12 --server 'http://host/a b/'"}) {
+        SCOPED_TRACE(extra);
+        test::ToolRun run = ContentBuild(pictures, out, extra);
+        EXPECT_EQ(run.Status, 1) << run.Out;
+        EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
+        EXPECT_TRUE(run.Out.starts_with("error: ")) << run.Out;
+        EXPECT_FALSE(fs::exists(out / "release/servers.json"));
+    }
+    EXPECT_EQ(ContentBuild(pictures, out, "--month 2026-12 --server https://cdn.example/pixelgem/").Status, 0);
+}
+
+TEST_F(ContentTest, RebuildingTheShippedCopiesForAnotherMonthLeavesNoPreviousMonthBehind) {
+    fs::path pictures = TwoMonthPictures(buildRoot);
+    fs::path out = buildRoot / "rebuilt";
+    ASSERT_EQ(ContentBuild(pictures, out, "--month 2026-11").Status, 0);
+    EXPECT_TRUE(FilesUnder(out / "assets/Pages").count("page_202611.json"));
+    ASSERT_EQ(ContentBuild(pictures, out, "--month 2026-12").Status, 0);
+    EXPECT_EQ(FilesUnder(out / "assets/Pages"), (std::set<std::string>{"page_1.json", "page_202612.json"}));
+    // The tutorial, two library pictures and 1 December's picture.
+    std::set<std::string> images = FilesUnder(out / "assets/Images");
+    EXPECT_EQ(images.size(), 4u);
+    EXPECT_TRUE(images.count(DailyKey(2026, 12, 1) + ".png"));
+    EXPECT_FALSE(images.count(DailyKey(2026, 11, 30) + ".png"));
+}
+
+TEST_F(ContentTest, ServeRefusesAPortAnotherServerListensOn) {
+    RunningServe first(Release());
+    test::ToolRun second = test::RunCommand("timeout 10 " + std::string(PIXELGEM_TOOL_PATH) + " serve '" +
+                                            Release().string() + "' --port " + std::to_string(first.port) + " 2>&1");
+    EXPECT_EQ(second.Status, 1) << second.Out; // 124: it served beside the first one
+    EXPECT_NE(second.Out.find("address in use"), std::string::npos) << second.Out;
+    EXPECT_EQ(second.Out.find("serving"), std::string::npos) << second.Out;
+}
+
+TEST_F(ContentTest, ServeGivesOnlyRegularFilesWhoseRealPathIsInsideTheFolder) {
+    fs::path folder = buildRoot / "linked";
+    fs::create_directories(folder / "library");
+    ASSERT_TRUE(files::WriteAtomic(folder / "library/pages.json", std::string_view("{}")).Ok());
+    ASSERT_TRUE(files::WriteAtomic(buildRoot / "secret.txt", std::string_view("secret")).Ok());
+    fs::create_symlink(buildRoot / "secret.txt", folder / "leak.json");
+    fs::create_symlink("/", folder / "root");
+    fs::create_symlink("library/pages.json", folder / "inside.json");
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    RunningServe serve(folder);
+    httplib::Client client("127.0.0.1", serve.port);
+    client.set_read_timeout(5);
+    struct Case {
+        const char* path;
+        int status;
+    } cases[] = {
+        {"/release/library/pages.json", 200}, {"/release/inside.json", 200}, {"/release/leak.json", 404},
+        {"/leak.json", 404}, {"/release/root/etc/passwd", 404}, {"/release/pipe.json", 404},
+        {"/release/library/", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = client.Get(c.path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->body.find("secret"), std::string::npos);
+        EXPECT_EQ(answer->body.find("root:"), std::string::npos);
+    }
+}
+
+TEST_F(ContentTest, ServeAnswersAtOnceWhileManyConnectionsIdle) {
+    RunningServe serve(Release());
+    // Connections that send nothing, and kept-alive ones that sent one request and then nothing.
+    std::vector<int> idle;
+    auto connecting = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(serve.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        idle.push_back(fd);
+    }
+    // A connection the server's listen queue has no room for waits a second for its retry.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - connecting).count(), 0.9);
+    std::vector<std::unique_ptr<httplib::Client>> kept;
+    for (int i = 0; i < 10; ++i) {
+        kept.push_back(std::make_unique<httplib::Client>("127.0.0.1", serve.port));
+        kept.back()->set_keep_alive(true);
+        ASSERT_TRUE(kept.back()->Get("/release/servers.json"));
+    }
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client client("127.0.0.1", serve.port);
+        client.set_read_timeout(10);
+        auto start = std::chrono::steady_clock::now();
+        auto answer = client.Get("/release/library/pages.json");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(seconds, 1.0) << "request " << i << " waited behind idle connections";
+    }
+    for (int fd : idle) ::close(fd);
 }

@@ -35,9 +35,28 @@ TEST(LocalizationDeviceLocale, EnvironmentVariablesInOrderOfPrecedence) {
     }
 }
 
+TEST(LocalizationDeviceLocale, OverrideTakesOnlyWellFormedLanguageTags) {
+    struct Case {
+        const char* tag;
+        const char* locale; // null: refused
+    } cases[] = {
+        {"de", "de"}, {"de-DE", "de-DE"}, {"de_at", "de-AT"}, {"FR-ca", "fr-CA"}, {"es-419", "es-419"},
+        {"fil", "fil"}, {"xx", "xx"}, {"zz_ZZ", "zz-ZZ"}, // well-formed, though no table has them
+        {"deutsch", nullptr}, {"12", nullptr}, {"d", nullptr}, {"de.DE", nullptr}, {"de-DE-x", nullptr},
+        {"de_DE.UTF-8", nullptr}, {"de-", nullptr}, {"de-D", nullptr}, {"de-1234", nullptr}, {"de DE", nullptr},
+        {"-DE", nullptr}, {"../de", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(SetDeviceLocaleOverride(c.tag), c.locale != nullptr);
+        if (c.locale) {
+            EXPECT_EQ(DeviceLocale(), c.locale);
+        }
+    }
+    SetDeviceLocaleOverride("");
+}
+
 TEST(LocalizationDeviceLocale, OverrideWinsUntilCleared) {
-    EXPECT_TRUE(SetDeviceLocaleOverride("de_AT.UTF-8"));
-    EXPECT_EQ(DeviceLocale(), "de-AT");
     EXPECT_TRUE(SetDeviceLocaleOverride("ja-JP"));
     EXPECT_EQ(DeviceLocale(), "ja-JP");
     EXPECT_FALSE(SetDeviceLocaleOverride("de DE"));

@@ -110,14 +110,22 @@ TEST_F(ProgressConversion, AnUnreadableOldStoreIsKeptAndTheStoreStartsEmpty) {
     EXPECT_TRUE(files::ListFiles(ProgressFolder()).empty());
 }
 
-TEST_F(ProgressConversion, RecordsWithKeysThatCannotNameAFileAreSkipped) {
+TEST_F(ProgressConversion, RecordsWithKeysThatCannotNameAFileAreSkippedAndTheOldStoreIsKeptAside) {
     std::vector<ImageProgressData> records = OldRecords();
     records.push_back(StartedRecord("../../outside", 2, 2, 1));
     WriteOldStore(records);
+    auto original = files::ReadAll(OldStore());
+    ASSERT_TRUE(original);
     ProgressManager& manager = Create();
     EXPECT_TRUE(manager.LastConversion().Complete);
+    EXPECT_EQ(manager.LastConversion().Skipped, 1);
     EXPECT_FALSE(std::filesystem::exists(Private().parent_path() / "outside.sfs"));
     EXPECT_EQ(files::ListFiles(ProgressFolder()).size(), 2u);
+    // The skipped record survives in the old store, moved where the next start does not look.
+    EXPECT_FALSE(std::filesystem::exists(OldStore()));
+    std::filesystem::path kept = OldStore().parent_path() / "progress1.bin.skipped-records";
+    EXPECT_EQ(manager.LastConversion().KeptAs, kept);
+    EXPECT_EQ(files::ReadAll(kept).ValueOr({}), *original);
 }
 
 TEST_F(ProgressConversion, MigrateToolConvertsACopiedFolderAndReportsEachRecord) {
@@ -143,6 +151,22 @@ TEST_F(ProgressConversion, MigrateToolConvertsACopiedFolderAndReportsEachRecord)
     EXPECT_TRUE(std::filesystem::exists(OldStore()));
 
     EXPECT_EQ(Migrate(Private() / "missing").Status, 2);
+}
+
+TEST_F(ProgressConversion, MigrateToolKeepsTheOldStoreAndSaysSoWhenRecordsAreSkipped) {
+    std::vector<ImageProgressData> records = OldRecords();
+    records.push_back(StartedRecord("../evil", 2, 2, 1));
+    records.push_back(StartedRecord("", 2, 2, 1));
+    WriteOldStore(records);
+    test::ToolRun run = test::RunCommand(std::string(PIXELGEM_TOOL_PATH) + " migrate --data-dir '" +
+                                         Private().string() + "' 2>/dev/null");
+    EXPECT_EQ(run.Status, 3) << run.Out;
+    EXPECT_NE(run.Out.find("\"../evil\"\tskipped"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\"\"\tskipped"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("5 records: 1 started, 1 finished, 1 not started, 2 skipped"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("progress1.bin.skipped-records"), std::string::npos) << run.Out;
+    EXPECT_TRUE(std::filesystem::exists(OldStore().parent_path() / "progress1.bin.skipped-records"));
+    EXPECT_TRUE(Has("1643264137996.sfs"));
 }
 
 TEST_F(ProgressConversion, AnOldStoreMarkedConvertedIsNotConvertedAgainOverNewerProgress) {

@@ -60,6 +60,13 @@ TEST(ProgressRecordIo, BareRecordIs26BytesPlusTheKey) {
         ImageProgressData data(c.key);
         Bytes bytes = data.ToBytes();
         EXPECT_EQ(bytes.size(), c.size) << c.key.size() << "-byte key";
+        if (c.key.empty()) {
+            // The layout reads, but a record file always belongs to a picture.
+            binary::Reader reader(bytes);
+            EXPECT_TRUE(ImageProgressData::Read(reader).Ok());
+            EXPECT_FALSE(ImageProgressData::FromBytes(bytes).Ok());
+            continue;
+        }
         auto back = ImageProgressData::FromBytes(bytes);
         ASSERT_TRUE(back.Ok()) << back.Message();
         EXPECT_EQ(back->Key, c.key);

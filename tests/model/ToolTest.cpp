@@ -2,6 +2,7 @@
 #include "model/ImageProgressData.h"
 #include "model/PageArea.h"
 #include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,4 +150,72 @@ TEST_F(Tool, DecodePrintsAProgressRecord) {
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
     EXPECT_NE(broken.err.find("not a progress record"), std::string::npos) << broken.err;
+}
+
+TEST_F(Tool, HelpPrintsUsageAndSucceeds) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out; // expected on standard output
+    } cases[] = {
+        {"--help", 0, "commands:"},
+        {"help", 0, "  decode FILE"},
+        {"help decode", 0, "usage: pixelgem-tool decode FILE"},
+        {"inspect --help", 0, "usage: pixelgem-tool inspect PICTURE.png"},
+        {"help nosuch", 2, ""},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
+    fs::path dir = TempFolder();
+    auto put = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        EXPECT_TRUE(files::WriteAtomic(dir / name, bytes).Ok());
+        return "'" + (dir / name).string() + "'";
+    };
+    ImageProgressData record("house");
+    record.Progress.emplace(4, 4);
+    std::vector<std::uint8_t> whole = record.ToBytes();
+    std::vector<std::uint8_t> trailing = whole;
+    trailing.push_back(0);
+    std::vector<std::uint8_t> badFlag = whole;
+    badFlag[1 + 1 + 5] = 2; // after the version byte and the key: the "has a grid" flag
+    ASSERT_EQ(::mkfifo((dir / "pipe.sfs").c_str(), 0600), 0);
+    // A picture with more cells than a grid can hold (4097 x 4096 > 4096²), cheap to encode.
+    Image huge(4097, 4096);
+    auto hugePng = image::EncodePng(huge);
+    ASSERT_TRUE(hugePng);
+
+    struct Case {
+        std::string args;
+        const char* error;
+        int lines = 1; // on standard error
+    } cases[] = {
+        {"decode " + put("zeros.sfs", std::vector<std::uint8_t>(100, 0)), "not a progress record"},
+        {"decode " + put("short-zeros.sfs", std::vector<std::uint8_t>(26, 0)), "no picture key"},
+        {"decode " + put("trailing.sfs", trailing), "follow the record"},
+        {"decode " + put("flag.sfs", badFlag), "neither 0 nor 1"},
+        {"decode '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
+        {"inspect '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
+        {"decode '" + dir.string() + "'", "not a regular file"},
+        {"inspect " + put("huge.png", *hugePng), "more than a picture can have"},
+        {"contact-sheet '" + (dir / "sheet.png").string() + "' " + put("junk.bin", {1, 2, 3}), "none of the 1 inputs", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.lines) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "sheet.png"));
+    ASSERT_TRUE(files::WriteAtomic(dir / "house.sfs", whole).Ok());
+    EXPECT_EQ(RunTool("decode '" + (dir / "house.sfs").string() + "'").status, 0) << "a whole record still reads";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -48,6 +50,21 @@ TEST(Files, ReadingRefusesMissingAndOversizedFiles) {
     ASSERT_TRUE(files::WriteAtomic(dir / "big", std::string_view("0123456789")).Ok());
     EXPECT_FALSE(files::ReadAll(dir / "big", 5).Ok());
     EXPECT_TRUE(files::ReadAll(dir / "big", 10).Ok());
+    fs::remove_all(dir);
+}
+
+TEST(Files, ReadingRefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+    fs::path dir = TempFolder("special");
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // A pipe nobody writes to would block an ordinary open for ever.
+    for (const fs::path& path : {dir / "pipe", dir}) {
+        SCOPED_TRACE(path.string());
+        auto read = files::ReadAll(path);
+        ASSERT_FALSE(read.Ok());
+        EXPECT_NE(read.Message().find("not a regular file"), std::string::npos) << read.Message();
+    }
+    EXPECT_FALSE(files::IsRegularFile(dir / "pipe"));
     fs::remove_all(dir);
 }
 

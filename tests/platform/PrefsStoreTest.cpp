@@ -168,3 +168,28 @@ TEST(PrefsStore, AFullDiskLeavesTheFileForTheNextRun) {
     EXPECT_EQ(SqlitePreferenceStore::Open(file)->GetInt("consent"), 1);
     fs::remove_all(dir);
 }
+
+TEST(PrefsStore, AFolderThatCannotBeWrittenKeepsPreferencesInMemoryAndSaysSo) {
+    fs::path dir = FreshFolder("readonly");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Permissions do not bind root: a root test run looks at the folder as an ordinary user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        LogCapture log;
+        auto store = SqlitePreferenceStore::Open(dir / "preferences.sqlite");
+        if (!store || store->Persistent() || !store->SetInt("k", 2).Ok() || store->GetInt("k") != 2) ::_exit(1);
+        if (log.Lines().size() != 1 || !log.Contains("cannot be written") || !log.Contains("kept in memory")) ::_exit(2);
+        if (log.Contains("moved") || log.Contains("broken")) ::_exit(3); // nothing was there to move
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not in memory, 2: not said, 3: claims a move, 10: cannot drop root";
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+}

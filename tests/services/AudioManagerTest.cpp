@@ -2,6 +2,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "services/ApplicationData.h"
 #include "services/audio/AudioManager.h"
+#include "services/audio/GameAudio.h"
 #include "services/audio/VibroWrapper.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,28 @@ TEST(Vibro, PulsesUseEffectsFromSystemVersion26AndPlainDurationsBefore) {
     VibroWrapper::SetVibrator(nullptr);
     VibroWrapper::PlayVibroLight(); // nothing set: nothing happens
     EXPECT_FALSE(VibroWrapper::IsVibroAvailable());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Audio, TheGameServiceMakesItsManagerAtStartUpAndRoutesRequests) {
+    RecordingVibrator vibrator;
+    vibrator.Version = 30;
+    GameAudio service(world_, *app_, vibrator);
+    service.Play(SoundId::Tap); // before the start-up step: nothing yet
+    EXPECT_TRUE(device_.Calls.empty());
+    service.Create();
+    ASSERT_NE(world_.Find("AudioManager"), nullptr);
+    service.Play(SoundId::Tap);
+    service.Play(SoundId::Flip);
+    service.Play(SoundId::Win); // no sound of its own
+    EXPECT_EQ(device_.Calls, (std::vector<std::string>{"effect sounds/tap 1.0", "effect sounds/flip 1.0"}));
+    EXPECT_TRUE(service.CanVibrate());
+    service.VibrateLight();
+    service.VibrateHeavy();
+    EXPECT_EQ(vibrator.Calls, (std::vector<std::string>{"effect 26 default", "effect 50 default"}));
 }
 
 } // namespace

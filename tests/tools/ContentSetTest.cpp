@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +93,10 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
     put("catalog.json", R"({"fluent-emoji-flat": {"red-heart": {"category": "Smileys"}, "cat": {"category": "Animals"},
                           "frog": {"category": "Animals"}, "keycap": {"category": "Symbols"}}, "twemoji": {}})");
 
+    // What an earlier, larger set left in the folder; other files are not the set's to remove.
+    for (const char* stale : {"library/old.png", "daily/2020-01-01.png", "library/notes.txt"})
+        ASSERT_TRUE(files::WriteAtomic(out / stale, std::string_view("x")).Ok());
+
     PictureSetOptions options;
     options.LibraryCount = 5;
     options.FirstDay = "2022-12-23";
@@ -122,6 +127,12 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
         EXPECT_EQ(png->Height, e.Height) << e.File;
         EXPECT_GE(e.Colors, 3) << e.File;
     }
+    std::set<std::string> pngs, named;
+    for (const auto& e : all) named.insert(e.File);
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.path().extension() == ".png") pngs.insert(fs::relative(entry.path(), out).generic_string());
+    EXPECT_EQ(pngs, named) << "the folder holds exactly the pictures built";
+    EXPECT_TRUE(fs::exists(out / "library/notes.txt"));
     fs::remove_all(src);
     fs::remove_all(out);
 }

@@ -95,6 +95,44 @@ LockitInfo MinimalTable() {
     return table;
 }
 
+// "YYYY-MM" with a month from 01 to 12.
+bool IsMonth(const std::string& text) {
+    auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() != 7 || text[4] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6})
+        if (!digit(i)) return false;
+    int month = (text[5] - '0') * 10 + (text[6] - '0');
+    return month >= 1 && month <= 12;
+}
+
+// A server address the game can use as a base: http or https, a host, and a path (if any) that
+// ends with "/" so that the release path is joined below it rather than in place of its last part.
+Result<void> CheckServer(const std::string& url) {
+    auto bad = [&](const std::string& why) { return Error("--server \"" + url + "\" " + why); };
+    std::string rest;
+    if (url.starts_with("http://")) rest = url.substr(7);
+    else if (url.starts_with("https://")) rest = url.substr(8);
+    else return bad("is not an http:// or https:// address");
+    for (unsigned char c : url)
+        if (c <= ' ' || c >= 0x7f || c == '\\' || c == '"') return bad("holds a space, a quote or a character outside ASCII");
+    std::size_t slash = rest.find('/');
+    std::string host = rest.substr(0, slash);
+    if (host.empty() || host.front() == ':' || host.find('@') != std::string::npos) return bad("names no host");
+    if (rest.find_first_of("?#") != std::string::npos) return bad("has a query or fragment");
+    if (slash != std::string::npos && !rest.ends_with("/"))
+        return bad("must end with \"/\" (its last part would be replaced by the release path)");
+    return {};
+}
+
+// The first folder of a file-name format ("Images/{0}.png" -> "Images"); empty when it has none.
+fs::path OwnedFolder(const std::string& format) {
+    fs::path path = fs::path(format).lexically_normal();
+    if (path.is_absolute() || path.begin() == path.end()) return {};
+    fs::path first = *path.begin();
+    if (first == path || first == ".." || first == ".") return {};
+    return first;
+}
+
 std::string ThisMonth() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -108,6 +146,9 @@ std::string ThisMonth() {
 
 Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const fs::path& releaseDir,
                                                const ContentBuildOptions& options) {
+    if (!options.ShippedMonth.empty() && !IsMonth(options.ShippedMonth))
+        return Error("--month \"" + options.ShippedMonth + "\" is not a month of the form YYYY-MM (01 to 12)");
+    for (const std::string& server : options.Servers) PG_TRY_VOID(CheckServer(server));
     PG_TRY(config, GameConfig::LoadFile(options.ConfigFile));
     PG_TRY(manifest, content::ReadManifest(sourceDir / "manifest.json"));
     ContentBuildReport report;
@@ -150,8 +191,22 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     report.DailyPictures = manifest.Daily.size();
     report.Pages = pages.size();
 
+    std::string month = options.ShippedMonth.empty() ? ThisMonth() : options.ShippedMonth;
+    std::string monthId = month.substr(0, 4) + month.substr(5, 2);
+    const bool monthHasPage = std::any_of(pages.begin() + std::ptrdiff_t(libraryPages), pages.end(),
+                                          [&](const Page& page) { return page.Id == monthId; });
+    if (!options.AssetsDir.empty() && !monthHasPage) {
+        std::string range = pages.size() > libraryPages ? " (they run from " + pages[libraryPages].Id.substr(0, 4) + "-" +
+                                                              pages[libraryPages].Id.substr(4) + " to " +
+                                                              pages.back().Id.substr(0, 4) + "-" + pages.back().Id.substr(4) + ")"
+                                                        : "";
+        return Error("the pictures have no daily page for " + month + range + "; choose another --month");
+    }
+
     // The folders this build owns start empty, so a rebuild leaves nothing stale.
-    for (const char* owned : {"library", "images", "lockit"}) fs::remove_all(releaseDir / owned);
+    for (const std::string* format : {&config.ServerPageSuburlFormat, &config.ServerImageSuburlFormat,
+                                      &config.ServerPagesSuburl, &config.ServerLockitSuburl})
+        if (fs::path owned = OwnedFolder(*format); !owned.empty()) fs::remove_all(releaseDir / owned);
 
     LibraryPagesInfo index;
     std::int64_t greatest = 0;
@@ -191,9 +246,8 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
 
     // Shipped copies: the first library pages and this month's daily page, in the stored form.
     const fs::path& assets = options.AssetsDir;
-    for (const char* owned : {"images", "pages"}) fs::remove_all(assets / owned);
-    std::string month = options.ShippedMonth.empty() ? ThisMonth() : options.ShippedMonth;
-    std::string monthId = month.size() == 7 ? month.substr(0, 4) + month.substr(5, 2) : month;
+    for (const std::string* format : {&config.ImageFileNameFormat, &config.PageFileNameFormat})
+        if (fs::path owned = OwnedFolder(*format); !owned.empty()) fs::remove_all(assets / owned);
     LibraryPagesInfo shippedIndex;
     LibraryInfo shippedLibrary;
     for (std::size_t p = 0; p < pages.size(); ++p) {

@@ -51,7 +51,10 @@ int Run(const Args& args) {
     return 0;
 }
 
-Registration reg{"content-build", "SOURCE_DIR RELEASE_DIR [--assets DIR]  write the content server's release folder", &Run};
+Registration reg{"content-build",
+                 "SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] [--lockit FILE] [--server URL]... "
+                 "[--month YYYY-MM] [--library N] [--shipped-pages N]  write the content server's release folder",
+                 &Run};
 
 } // namespace
 } // namespace pg::tool

@@ -1,6 +1,7 @@
 // pixelgem-tool inspect PICTURE [--json]: the picture model the game builds from an image.
 #include "Command.h"
 
+#include "model/ProgressGrid.h"
 #include "model/SizeClass.h"
 #include "model/SourceImageHelper.h"
 #include "platform/Files.h"
@@ -85,6 +86,12 @@ int Inspect(const Args& args) {
     auto image = image::Decode(*bytes);
     if (!image) {
         std::fprintf(stderr, "error: %s: %s\n", path.c_str(), image.Message().c_str());
+        return 1;
+    }
+    const std::int64_t cells = std::int64_t(image->Width()) * image->Height();
+    if (cells > ProgressGrid::MaxCells) {
+        std::fprintf(stderr, "error: %s: %d x %d cells is more than a picture can have (%lld cells)\n", path.c_str(),
+                     image->Width(), image->Height(), static_cast<long long>(ProgressGrid::MaxCells));
         return 1;
     }
     ProgressGrid grid(image->Width(), image->Height());

@@ -6,6 +6,7 @@
 #include "data/progress/ProgressManager.h"
 #include "data/storage/LoadingLocal.h"
 #include "engine/testing/RunUntilDone.h"
+#include "platform/json/Json.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,10 +17,13 @@ namespace {
 
 // Failed writes are retried this many times before the tool gives up (start-up retries forever).
 constexpr int kMaxAttempts = 10;
+// Converted, but some records could not be: the old store was kept aside with them.
+constexpr int kSkippedStatus = 3;
 
 using Record = ProgressManager::ConvertedRecord;
 
 const char* StatusOf(const Record& record) {
+    if (record.Skipped) return "skipped (the key cannot name a file)";
     if (record.Started && record.Finished) return "finished";
     if (record.Started) return "started";
     return "not started";
@@ -28,7 +32,9 @@ const char* StatusOf(const Record& record) {
 void PrintRecord(const Record& record) {
     std::string grid = "none";
     if (record.Width > 0 || record.Height > 0) grid = std::to_string(record.Width) + "x" + std::to_string(record.Height);
-    std::printf("%s\t%s\tgrid %s\tfilled %lld\n", record.Key.c_str(), StatusOf(record), grid.c_str(),
+    // A key that cannot name a file may hold anything: it is shown quoted and escaped.
+    std::string key = record.Skipped ? json::Dump(json::Value(record.Key)) : record.Key;
+    std::printf("%s\t%s\tgrid %s\tfilled %lld\n", key.c_str(), StatusOf(record), grid.c_str(),
                 static_cast<long long>(record.Filled));
 }
 
@@ -73,10 +79,11 @@ int Run(const Args& args) {
     int started = 0, finished = 0, other = 0;
     for (const Record& record : conversion.Records) {
         PrintRecord(record);
+        if (record.Skipped) continue;
         (record.Started && record.Finished ? finished : record.Started ? started : other)++;
     }
-    std::printf("%zu records: %d started, %d finished, %d not started\n", conversion.Records.size(), started,
-                finished, other);
+    std::printf("%zu records: %d started, %d finished, %d not started, %d skipped\n", conversion.Records.size(),
+                started, finished, other, conversion.Skipped);
     if (!conversion.Complete && conversion.Failures > 0) {
         std::fprintf(stderr, "error: %d records could not be written after %d attempts; %s was kept\n",
                      conversion.Failures, conversion.Attempts, oldFile.c_str());
@@ -85,6 +92,12 @@ int Run(const Args& args) {
     if (!conversion.Complete) {
         std::fprintf(stderr, "error: every record was written, but %s could not be deleted\n", oldFile.c_str());
         return 2;
+    }
+    if (conversion.Skipped > 0) {
+        std::printf("converted into %s; %d records were skipped, so %s was kept as %s\n",
+                    (dir / "Progress").string().c_str(), conversion.Skipped, oldFile.c_str(),
+                    conversion.KeptAs.string().c_str());
+        return kSkippedStatus;
     }
     std::printf("converted into %s; %s deleted\n", (dir / "Progress").string().c_str(), oldFile.c_str());
     return 0;

@@ -45,12 +45,24 @@ int Decode(const Args& args) {
 
 Registration decodeCommand{"decode", "FILE  print a stored file (progress record, object graph) as JSON", &Decode};
 
-void PrintUsage() {
-    std::fprintf(stderr, "usage: pixelgem-tool COMMAND [ARGS]\n\ncommands:\n");
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: pixelgem-tool COMMAND [ARGS]\n       pixelgem-tool help COMMAND\n\ncommands:\n");
     auto commands = Commands();
     std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.Name < b.Name; });
-    for (const auto& c : commands) std::fprintf(stderr, "  %s %s\n", c.Name.c_str(), c.Usage.c_str());
+    for (const auto& c : commands) std::fprintf(out, "  %s %s\n", c.Name.c_str(), c.Usage.c_str());
 }
+
+const Command* FindCommand(const std::string& name) {
+    for (const auto& c : Commands())
+        if (c.Name == name) return &c;
+    return nullptr;
+}
+
+void PrintCommandUsage(const Command& command) {
+    std::printf("usage: pixelgem-tool %s %s\n", command.Name.c_str(), command.Usage.c_str());
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 } // namespace
 
@@ -66,15 +78,35 @@ const std::vector<Decoder>& Decoders() { return MutableDecoders(); }
 
 int main(int argc, char** argv) {
     using namespace pg::tool;
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
-        PrintUsage();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
     }
     std::string name = argv[1];
     Args args(argv + 2, argv + argc);
-    for (const auto& c : Commands())
-        if (c.Name == name) return c.Run(args);
-    std::fprintf(stderr, "error: unknown command '%s'\n", name.c_str());
-    PrintUsage();
-    return 2;
+    if (IsHelp(name) || name == "help") {
+        if (args.empty()) {
+            PrintUsage(stdout);
+            return 0;
+        }
+        const Command* command = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+        if (!command) {
+            std::fprintf(stderr, "error: no command '%s'\n", args[0].c_str());
+            PrintUsage(stderr);
+            return 2;
+        }
+        PrintCommandUsage(*command);
+        return 0;
+    }
+    const Command* command = FindCommand(name);
+    if (!command) {
+        std::fprintf(stderr, "error: unknown command '%s'\n", name.c_str());
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::any_of(args.begin(), args.end(), IsHelp)) {
+        PrintCommandUsage(*command);
+        return 0;
+    }
+    return command->Run(args);
 }

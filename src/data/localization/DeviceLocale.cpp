@@ -40,8 +40,31 @@ std::string DeviceLocale() {
     return LocaleFromEnvironment([](const char* name) { return std::getenv(name); });
 }
 
+std::optional<std::string> LocaleFromTag(std::string_view tag) {
+    auto letters = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::size_t cut = tag.find_first_of("-_");
+    std::string_view language = tag.substr(0, cut);
+    std::string_view region = cut == std::string_view::npos ? std::string_view() : tag.substr(cut + 1);
+    if (language.size() < 2 || language.size() > 3 || !letters(language)) return std::nullopt;
+    if (cut != std::string_view::npos &&
+        !((region.size() == 2 && letters(region)) || (region.size() == 3 && digits(region))))
+        return std::nullopt;
+    std::string locale;
+    for (char c : language) locale += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (!region.empty()) {
+        locale += '-';
+        for (char c : region) locale += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return locale;
+}
+
 bool SetDeviceLocaleOverride(std::string_view locale) {
-    std::optional<std::string> parsed = LocaleFromPosixName(locale);
+    std::optional<std::string> parsed = LocaleFromTag(locale);
     Override() = parsed.value_or("");
     return parsed.has_value() || locale.empty();
 }

@@ -19,8 +19,14 @@ std::string LocaleFromEnvironment(const std::function<const char*(const char*)>&
 
 // The override when one is set, else the environment's locale.
 std::string DeviceLocale();
-// Set by the program's `--locale` option ("de-DE", "de_DE.UTF-8" and "de" all serve); an empty
-// text clears it. False (and no override) for a text that is no locale.
+// A language tag of the shape language[-region]: a language of 2 or 3 letters, then optionally "-"
+// or "_" and a region of 2 letters or 3 digits ("de", "de-DE", "de_de", "es-419"), as
+// "de-DE" (language lower case, region upper case). None for anything else.
+std::optional<std::string> LocaleFromTag(std::string_view tag);
+
+// Set by the program's `--locale` option (a tag LocaleFromTag accepts); an empty text clears it.
+// False (and no override) for anything else. A well-formed tag the table has no texts for shows
+// English, as the device's locale would.
 bool SetDeviceLocaleOverride(std::string_view locale);
 
 } // namespace pg

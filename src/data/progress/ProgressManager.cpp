@@ -38,22 +38,26 @@ Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings s
 
 int ProgressManager::WriteConvertedRecords(const legacy::ProgressStore& store) {
     int failures = 0;
+    int skipped = 0;
     for (const ImageProgressData& record : store.Records) {
         if (!files::IsSafeFileName(record.Key)) {
             // No file can ever be written for it; retrying would never end.
-            Log::Error("[Split Saves] record with a key that cannot name a file is skipped");
+            if (conversion_.Attempts == 0) Log::Error("[Split Saves] record with a key that cannot name a file is skipped");
+            ++skipped;
             continue;
         }
         if (!progress::WriteConverted(record)) ++failures;
     }
     ++conversion_.Attempts;
     conversion_.Failures = failures;
+    conversion_.Skipped = skipped;
     return failures;
 }
 
 Task<> ProgressManager::ConvertOldStore(legacy::ProgressStore store) {
     for (const ImageProgressData& record : store.Records) {
         ConvertedRecord seen{record.Key, record.Started, record.Finished};
+        seen.Skipped = !files::IsSafeFileName(record.Key);
         if (record.Progress) {
             seen.Width = record.Progress->Width();
             seen.Height = record.Progress->Height();
@@ -71,7 +75,22 @@ Task<> ProgressManager::ConvertOldStore(legacy::ProgressStore store) {
         failures = WriteConvertedRecords(store);
     }
     std::string oldFile = std::string(ProgressPath) + "/" + std::string(ProgressFile);
-    LoadingBinary::Remove(oldFile);
+    if (conversion_.Skipped > 0) {
+        // The skipped records live only in the old store: keep it, out of the way of the next start.
+        std::filesystem::path from = LoadingLocal::LocalPath() / oldFile;
+        std::filesystem::path to = LoadingLocal::LocalPath() / ProgressPath / SkippedRecordsFile;
+        for (int n = 2; files::Exists(to); ++n)
+            to = LoadingLocal::LocalPath() / ProgressPath / (std::string(SkippedRecordsFile) + "-" + std::to_string(n));
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        if (!ec) {
+            conversion_.KeptAs = to;
+            Log::Warning("[Split Saves] " + std::to_string(conversion_.Skipped) +
+                         " records could not be converted; the old store was kept as " + to.string());
+        }
+    } else {
+        LoadingBinary::Remove(oldFile);
+    }
     if (LoadingBinary::Exists(oldFile)) {
         Log::Error("[Split Saves] converted, but the old store could not be deleted");
         // Converting it again at the next start would overwrite the progress made since.

@@ -11,6 +11,7 @@
 #include "engine/Event.h"
 #include "engine/time/Task.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
     // Written beside the old store when it was converted but could not be deleted, so a later
     // start does not convert it again over newer per-picture progress.
     static constexpr std::string_view ConvertedMarker = "progress1.bin.converted";
+    // What the old store is renamed to when some of its records could not be converted, so that
+    // they are not lost and the next start does not convert it again.
+    static constexpr std::string_view SkippedRecordsFile = "progress1.bin.skipped-records";
 
     // One record of the old store as the conversion found it (the record itself is not kept).
     struct ConvertedRecord {
@@ -34,12 +38,15 @@ public:
         int Width = 0;  // of the grid; 0 × 0 without one
         int Height = 0;
         std::int64_t Filled = 0;
+        bool Skipped = false; // its key cannot name a file, so it was not converted
     };
     // What the conversion of the old store did (for the log and the support tool).
     struct Conversion {
         bool Found = false;     // the old file was there
         bool Read = false;      // and could be read as a store
-        bool Complete = false;  // every record written and the old file deleted
+        bool Complete = false;  // every record written and the old file deleted (or kept aside)
+        int Skipped = 0;        // records whose key cannot name a file
+        std::filesystem::path KeptAs; // where the old store went when records were skipped
         int Attempts = 0;
         int Failures = 0;       // failed writes of the last attempt
         std::vector<ConvertedRecord> Records;

@@ -122,13 +122,40 @@ TexturePtr DrawDiamond(int model) {
     for (int i = 0; i < n; ++i) {
         Vec2 a = outer[std::size_t(i)], b = inner[std::size_t(i)], d = inner[std::size_t((i + n - 1) % n)];
         for (auto [p, q] : {std::pair{a, b}, std::pair{a, d}, std::pair{b, inner[std::size_t((i + 1) % n)]}})
-            c.Shape([&](float x, float y) { return Segment(x, y, p.x, p.y, q.x, q.y, 0.5f); }, Color(1, 1, 1, 0.35f));
+            c.Shape([&, p = p, q = q](float x, float y) { return Segment(x, y, p.x, p.y, q.x, q.y, 0.5f); }, Color(1, 1, 1, 0.35f));
     }
     // A darker rim.
     c.Shape([&](float x, float y) {
         float d = Polygon(x, y, outer);
         return std::max(d, -d - 1.6f);
     }, Color(0.28f, 0.28f, 0.30f, 0.55f));
+    return c.ToTexture();
+}
+
+// A diamond lying on its cell: the soft shadow below and right, the faceted gem, its glint.
+TexturePtr DrawBoardDiamond() {
+    const int S = 96;
+    Canvas c(S, S);
+    c.Shape([&](float x, float y) { return Circle(x, y, S * 0.53f, S * 0.45f, S * 0.47f); },
+            [&](float x, float y) {
+                float d = std::hypot(x - S * 0.53f, y - S * 0.45f) / (S * 0.47f);
+                return Color(0.15f, 0.1f, 0.2f, 0.45f * std::clamp(1 - d, 0.0f, 1.0f) * 2);
+            });
+    TexturePtr gem = DrawDiamond(1);
+    const float inset = 0.9f;
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float u = (float(x) - S / 2.0f) / inset + S / 2.0f, v = (float(y) - S / 2.0f) / inset + S / 2.0f;
+            if (u < 0 || v < 0 || u >= S || v >= S) continue;
+            Color g = gem->GetPixel(int(u), int(v));
+            c.Blend(x, y, Color(g.r, g.g, g.b, 1), g.a);
+        }
+    const float gx = S * 0.36f, gy = S * 0.63f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, 7); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / 7;
+                return Color(1, 1, 1, std::clamp(0.95f - d * 0.85f, 0.0f, 1.0f));
+            });
     return c.ToTexture();
 }
 
@@ -143,7 +170,7 @@ TexturePtr DrawGlint() {
                 return Color(1, 1, 1, std::clamp(0.9f - d * 0.8f, 0.0f, 1.0f));
             });
     for (auto [dx, dy, len] : {std::tuple{1.0f, 0.0f, 15.0f}, std::tuple{0.0f, 1.0f, 15.0f}})
-        c.Shape([&](float x, float y) { return Segment(x, y, gx - dx * len, gy - dy * len, gx + dx * len, gy + dy * len, 1.1f); },
+        c.Shape([&, dx = dx, dy = dy, len = len](float x, float y) { return Segment(x, y, gx - dx * len, gy - dy * len, gx + dx * len, gy + dy * len, 1.1f); },
                 Color(1, 1, 1, 0.9f));
     return c.ToTexture();
 }
@@ -170,7 +197,7 @@ TexturePtr DrawFilm(bool zoomIn) {
                 float base = zoomIn ? 0.55f : 0.86f;
                 float a = base + 0.08f * stripe;
                 float l = 0.93f + 0.07f * stripe;
-                return Color(l, l, 1.0f, a);
+                return Color(l, l, 1.0f, a * (zoomIn ? 0.35f : 0.5f));
             });
     auto t = c.ToTexture();
     return t;
@@ -371,6 +398,7 @@ const GameArt& GameArt::Get() {
         GameArt a;
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
         a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
+        a.DiamondOnBoard = MakeSprite(DrawBoardDiamond());
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));

@@ -293,11 +293,11 @@ struct Codec<T> {
         if (!value.is_object()) return false;
         T read{};
         constexpr auto fields = T::JsonFields();
-        for (const auto& item : value.items()) {
-            // Plain references: a lambda may not capture structured bindings in every compiler
-            // this builds with.
-            const auto& key = item.key();
-            const auto& member = item.value();
+        // Named references rather than a structured binding: clang 14 does not let lambdas
+        // capture bindings.
+        for (const auto& entry : value.items()) {
+            const std::string& key = entry.key();
+            const Value& member = entry.value();
             if (member.is_null()) continue;
             std::apply([&](const auto&... field) { (detail::ReadField(field, key, member, read) || ...); }, fields);
         }

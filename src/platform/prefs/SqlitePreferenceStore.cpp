@@ -132,8 +132,9 @@ Result<sqlite3*> OpenDatabase(const std::string& name, bool inMemory, bool* dama
     return db;
 }
 
-// Moves a bad database and its journal files out of the way; returns the new name.
-fs::path MoveAside(const fs::path& file) {
+// Moves a bad database and its journal files out of the way; returns the new name, or why the
+// database could not be moved.
+Result<fs::path> MoveAside(const fs::path& file) {
     std::error_code ec;
     fs::path target;
     for (int n = 1;; ++n) {
@@ -142,6 +143,7 @@ fs::path MoveAside(const fs::path& file) {
         if (!fs::exists(target, ec)) break;
     }
     fs::rename(file, target, ec);
+    if (ec) return Error("cannot move it aside: " + ec.message());
     for (const char* suffix : {"-wal", "-shm"}) {
         fs::path side = file;
         side += suffix;
@@ -179,19 +181,32 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     if (auto made = files::MakeDirs(file.parent_path()); !made) {
         problem = made.Message();
     } else {
+        std::error_code ec;
+        const bool existed = fs::exists(fs::symlink_status(file, ec));
         bool damaged = false;
         auto db = OpenDatabase(file.string(), false, &damaged);
         if (db) return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(*db, true));
         problem = db.Message();
+        if (!existed) {
+            // Nothing was there to be damaged: the folder does not take a new file.
+            Log::Error("preferences: cannot create " + file.string() + " (" + problem + "); the folder " +
+                       file.parent_path().string() + " cannot be written, so preferences are kept in memory for this run");
+            return OpenInMemory();
+        }
         if (!damaged) {
             // A full or failing disk: the file is still the player's; leave it for the next run.
             Log::Error("preferences: cannot open " + file.string() + " (" + problem +
                        "); it is left as it is and preferences are kept in memory for this run");
             return OpenInMemory();
         }
-        fs::path aside = MoveAside(file);
+        auto aside = MoveAside(file);
+        if (!aside) {
+            Log::Error("preferences: " + file.string() + " is unusable (" + problem + ") and " + aside.Message() +
+                       "; it is left as it is and preferences are kept in memory for this run");
+            return OpenInMemory();
+        }
         Log::Error("preferences: " + file.string() + " is unusable (" + problem + "); moved it to " +
-                   aside.string() + " and started a fresh one");
+                   aside->string() + " and started a fresh one");
         auto fresh = OpenDatabase(file.string(), false);
         if (fresh) return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(*fresh, true));
         problem = fresh.Message();

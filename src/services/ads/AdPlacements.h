@@ -1,6 +1,7 @@
 #pragma once
 // Where an advertisement is shown from; the names are sent to analytics and the ad service.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pg {
@@ -37,6 +38,18 @@ constexpr std::string_view PlacementName(RewardedPlacement p) {
     case RewardedPlacement::get_rid_ads_popup: return "get_rid_ads_popup";
     }
     return "";
+}
+
+constexpr std::optional<InterstitialPlacement> InterstitialPlacementFromName(std::string_view name) {
+    for (int i = 0; i <= 4; ++i)
+        if (PlacementName(InterstitialPlacement(i)) == name) return InterstitialPlacement(i);
+    return std::nullopt;
+}
+
+constexpr std::optional<RewardedPlacement> RewardedPlacementFromName(std::string_view name) {
+    for (int i = 0; i <= 2; ++i)
+        if (PlacementName(RewardedPlacement(i)) == name) return RewardedPlacement(i);
+    return std::nullopt;
 }
 
 } // namespace pg

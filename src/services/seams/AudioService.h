@@ -17,6 +17,10 @@ public:
     virtual void CheckBackgroundMusic(bool musicEnabled) { (void)musicEnabled; }
     virtual bool CanVibrate() const { return false; }
     virtual void VibrateHeavy() {}
+    virtual void VibrateLight() {}
+    // The painting screen's music: fades in when its window opens, out when it is hidden.
+    virtual void PlayBackground() {}
+    virtual void StopBackground() {}
 };
 
 class SilentAudioService final : public IAudioService {};

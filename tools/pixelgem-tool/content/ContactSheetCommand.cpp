@@ -30,6 +30,7 @@ int Run(const Args& args) {
         return 2;
     }
     std::vector<content::Raster> pictures;
+    std::size_t read = 0;
     for (std::size_t i = 1; i < paths.size(); ++i) {
         auto p = content::ReadPng(paths[i]);
         if (!p) {
@@ -38,6 +39,12 @@ int Run(const Args& args) {
             continue;
         }
         pictures.push_back(std::move(*p));
+        ++read;
+    }
+    if (read == 0) {
+        std::fprintf(stderr, "error: none of the %zu inputs is a picture; %s was not written\n", paths.size() - 1,
+                     paths[0].c_str());
+        return 1;
     }
     if (auto written = content::WritePng(paths[0], content::ContactSheet(pictures, options)); !written) {
         std::fprintf(stderr, "error: %s\n", written.Message().c_str());

@@ -183,6 +183,23 @@ std::vector<std::string> DaysBetween(const std::string& first, const std::string
     return out;
 }
 
+// Pictures in the set's folders that the manifest no longer names (an earlier, larger set) go, so
+// the folder holds exactly what was built.
+void RemoveStalePictures(const std::filesystem::path& outDir, const Manifest& manifest) {
+    std::set<std::string> named;
+    for (const auto* list : {&manifest.Library, &manifest.Daily})
+        for (const auto& e : *list) named.insert(std::filesystem::path(e.File).lexically_normal().generic_string());
+    for (const char* folder : {"library", "daily"}) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(outDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError) || it->path().extension() != ".png") continue;
+            std::string relative = std::string(folder) + "/" + it->path().filename().string();
+            if (!named.count(relative)) std::filesystem::remove(it->path(), typeError);
+        }
+    }
+}
+
 Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
                                  const PictureSetOptions& options,
                                  const std::function<void(const std::string&)>& report) {
@@ -302,6 +319,7 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
         manifest.Daily.push_back(e);
         PG_TRY_VOID(Save(outDir, e, made.Result.Image));
     }
+    RemoveStalePictures(outDir, manifest);
     PG_TRY_VOID(files::WriteAtomic(outDir / "manifest.json", ManifestJson(manifest)));
     return manifest;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Plugs the game's own services into the start-up seams of AppServices: sound and vibration (the
+// "AudioManager" object is made at the start-up step "init audio") and the reminders (kept in the
+// private folder, shown through the desktop's notification service while the game runs).
+#include <memory>
+
+namespace pg {
+
+class AppServices;
+class World;
+namespace haptics {
+class Vibrator;
+}
+
+struct GameDevices {
+    haptics::Vibrator& Vibrator;
+};
+
+// What the installed services run on; it must outlive the services (AppServices::Stop first).
+class GameServicesHost {
+public:
+    virtual ~GameServicesHost() = default;
+};
+
+std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices& services, GameDevices devices);
+
+} // namespace pg

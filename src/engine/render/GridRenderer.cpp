@@ -1,0 +1,246 @@
+#include "engine/render/GridRenderer.h"
+
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pg {
+namespace {
+
+// A board takes about 40 bytes a cell; this keeps a damaged size from becoming gigabytes.
+constexpr std::size_t MaxCells = std::size_t(1) << 22;
+
+// Outcode bits of a clip-space point: outside left, right, bottom, top, near, far.
+unsigned Outcode(const Vec4& c) {
+    return (c.x < -c.w ? 1u : 0u) | (c.x > c.w ? 2u : 0u) | (c.y < -c.w ? 4u : 0u) | (c.y > c.w ? 8u : 0u) |
+           (c.z < -c.w ? 16u : 0u) | (c.z > c.w ? 32u : 0u);
+}
+
+void AddQuad(std::vector<WorldVertex>& out, Vec2 lo, Vec2 hi, const pg::Rect& uv, Color tint) {
+    out.push_back({{lo.x, lo.y, 0}, tint, {uv.Min.x, uv.Min.y}});
+    out.push_back({{hi.x, lo.y, 0}, tint, {uv.Max.x, uv.Min.y}});
+    out.push_back({{hi.x, hi.y, 0}, tint, {uv.Max.x, uv.Max.y}});
+    out.push_back({{lo.x, hi.y, 0}, tint, {uv.Min.x, uv.Max.y}});
+}
+
+} // namespace
+
+void GridRenderer::Resize(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width > MaxSide || height > MaxSide || std::size_t(width) * std::size_t(height) > MaxCells) {
+        Log::Error("GridRenderer::Resize: " + std::to_string(width) + "x" + std::to_string(height) +
+                   " cells is too large a board; using an empty grid");
+        width = height = 0;
+    }
+    width_ = width;
+    height_ = height;
+    cells_.assign(std::size_t(width) * height, GridCell{});
+    background_ = Texture::Create(width, height, {}, TextureFilter::Point);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) WriteBackground(x, y);
+    chunks_.clear();
+    chunks_.resize(std::size_t(ChunksX()) * ChunksY());
+}
+
+const GridCell& GridRenderer::Cell(int x, int y) const {
+    static const GridCell outside;
+    return Contains(x, y) ? cells_[std::size_t(y) * width_ + x] : outside;
+}
+
+void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
+    if (!Contains(x, y)) return;
+    GridCell& old = cells_[std::size_t(y) * width_ + x];
+    if (old == cell) return;
+    bool background = old.Background != cell.Background || old.Highlighted != cell.Highlighted;
+    // The highlight also changes the number's colour, so it dirties the chunk too.
+    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
+                 old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
+    old = cell;
+    if (background) WriteBackground(x, y);
+    if (chunk) ChunkOf(x, y).Dirty = true;
+}
+
+Vec3 GridRenderer::CellCenter(int x, int y) const {
+    return {(float(x) + 0.5f) * Style.CellSize, (float(y) + 0.5f) * Style.CellSize, 0};
+}
+
+bool GridRenderer::CellAt(Vec3 local, int& x, int& y) const {
+    if (Style.CellSize <= 0) return false;
+    float fx = std::floor(local.x / Style.CellSize), fy = std::floor(local.y / Style.CellSize);
+    if (!(fx >= 0 && fy >= 0 && fx < float(width_) && fy < float(height_))) return false;
+    x = int(fx);
+    y = int(fy);
+    return true;
+}
+
+Vec3 GridRenderer::SortPoint() const {
+    return Object().GetTransform().TransformPoint(Vec3(float(width_), float(height_), 0) * (Style.CellSize * 0.5f));
+}
+
+void GridRenderer::WriteBackground(int x, int y) const {
+    const GridCell& c = cells_[std::size_t(y) * width_ + x];
+    Color color = c.Background;
+    if (c.Highlighted) {
+        const Color& h = Style.HighlightColor;
+        color = Color(glm::mix(Vec3(color), Vec3(h), std::clamp(h.a, 0.0f, 1.0f)), color.a);
+    }
+    background_->SetPixel(x, y, color);
+}
+
+void GridRenderer::RestyleIfChanged() const {
+    const TexturePtr digitTexture = Digits ? Digits->Texture : nullptr;
+    if (builtStyle_ == Style && builtDigits_ == Digits && builtDigitTexture_ == digitTexture) return;
+    bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
+    builtStyle_ = Style;
+    builtDigits_ = Digits;
+    builtDigitTexture_ = digitTexture;
+    for (Chunk& c : chunks_) c.Dirty = true;
+    if (highlight)
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (cells_[std::size_t(y) * width_ + x].Highlighted) WriteBackground(x, y);
+}
+
+void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const {
+    ++chunkBuilds_;
+    chunk.Dirty = false;
+    chunk.Size = size;
+    chunk.Numbers.clear();
+    chunk.Diamonds.clear();
+    const float cs = Style.CellSize;
+    const int x0 = cx * ChunkSide, y0 = cy * ChunkSide;
+    const int x1 = std::min(x0 + ChunkSide, width_), y1 = std::min(y0 + ChunkSide, height_);
+
+    const Texture* atlas = size && Digits ? Digits->Texture.get() : nullptr;
+    const bool numbers = atlas && atlas->Width() > 0 && atlas->Height() > 0 && size->Ascent - size->Descent > 0;
+    const Vec2 atlasSize = atlas ? Vec2(float(atlas->Width()), float(atlas->Height())) : Vec2(1);
+    // Local units per atlas pixel, so the digits' ink is NumberHeight of the cell tall.
+    const float k = numbers ? cs * Style.NumberHeight / (size->Ascent - size->Descent) : 0;
+
+    const float half = cs * std::clamp(Style.DiamondSize, 0.0f, 1.0f) * 0.5f;
+    const pg::Rect diamondUv = Style.Diamond ? Style.Diamond->UvRect() : pg::Rect{{0, 0}, {1, 1}};
+
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const GridCell& c = cells_[std::size_t(y) * width_ + x];
+            const Vec2 center((float(x) + 0.5f) * cs, (float(y) + 0.5f) * cs);
+            if (c.HasDiamond) {
+                AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
+                continue;
+            }
+            if (!numbers || c.Number <= 0) continue;
+            char digits[12];
+            int count = 0;
+            for (int n = c.Number; n > 0 && count < 12; n /= 10) digits[count++] = char(n % 10);
+            // Centred on the cell: the pen starts half the number's width left of the centre, and
+            // the baseline sits so the band from descent to ascent is centred vertically.
+            Vec2 pen(center.x - size->NumberWidth(c.Number) * k * 0.5f,
+                     center.y - (size->Ascent + size->Descent) * k * 0.5f);
+            const Color tint = c.Highlighted ? Style.HighlightNumberColor : Style.NumberColor;
+            for (int i = count - 1; i >= 0; --i) {
+                const DigitGlyph& g = size->Digits[std::size_t(digits[i])];
+                if (!g.Region.Empty()) {
+                    Vec2 lo = pen + g.Offset * k;
+                    pg::Rect uv{g.Region.Min / atlasSize, g.Region.Max / atlasSize};
+                    AddQuad(chunk.Numbers, lo, lo + g.Region.Size() * k, uv, tint);
+                }
+                pen.x += g.Advance * k;
+            }
+        }
+    }
+}
+
+void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local) const {
+    if (local.empty()) return;
+    const Mat4& world = Object().GetTransform().WorldMatrix();
+    scratch_.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i)
+        scratch_[i] = {Vec3(world * Vec4(local[i].Position, 1)), local[i].Tint, local[i].Uv};
+    const std::size_t quads = local.size() / 4;
+    for (std::size_t q = quadIndices_.size() / 6; q < quads; ++q) {
+        auto b = std::uint32_t(q * 4);
+        quadIndices_.insert(quadIndices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    out.AddTriangles(texture, scratch_.data(), scratch_.size(), quadIndices_.data(), quads * 6);
+}
+
+void GridRenderer::Emit(SceneWriter& out) const {
+    drawnChunks_ = 0;
+    if (width_ <= 0 || height_ <= 0 || Style.CellSize <= 0) return;
+    RestyleIfChanged();
+    const Camera& camera = out.Cam();
+    const Mat4 mvp = camera.ProjectionMatrix() * camera.ViewMatrix() * Object().GetTransform().WorldMatrix();
+    const Vec2 pixels = camera.PixelSize();
+    const float cs = Style.CellSize;
+    const bool digits = Digits && !Digits->Empty();
+
+    visible_.clear();
+    for (int cy = 0; cy < ChunksY(); ++cy) {
+        for (int cx = 0; cx < ChunksX(); ++cx) {
+            const int x0 = cx * ChunkSide, y0 = cy * ChunkSide;
+            const int x1 = std::min(x0 + ChunkSide, width_), y1 = std::min(y0 + ChunkSide, height_);
+            const Vec2 corner[4] = {{x0 * cs, y0 * cs}, {x1 * cs, y0 * cs}, {x1 * cs, y1 * cs}, {x0 * cs, y1 * cs}};
+            Vec4 clip[4];
+            unsigned all = ~0u;
+            bool inFront = true;
+            for (int i = 0; i < 4; ++i) {
+                clip[i] = mvp * Vec4(corner[i], 0, 1);
+                all &= Outcode(clip[i]);
+                inFront = inFront && clip[i].w > 0;
+            }
+            if (all) continue; // wholly outside one side of the view
+
+            const DigitSize* size = nullptr;
+            if (digits) {
+                // A cell's height on screen: the longest chunk edge over the cells along it. A
+                // chunk reaching behind the camera is seen up close, so it gets the largest digits.
+                float cell = 1e9f;
+                if (inFront) {
+                    Vec2 s[4];
+                    for (int i = 0; i < 4; ++i) s[i] = (Vec2(clip[i]) / clip[i].w + Vec2(1)) * 0.5f * pixels;
+                    float across = std::max(glm::length(s[1] - s[0]), glm::length(s[2] - s[3])) / float(x1 - x0);
+                    float along = std::max(glm::length(s[3] - s[0]), glm::length(s[2] - s[1])) / float(y1 - y0);
+                    cell = std::max(across, along);
+                }
+                float height = cell * Style.NumberHeight;
+                if (height >= Style.MinNumberPixels) size = Digits->Pick(height);
+            }
+            Chunk& chunk = chunks_[std::size_t(cy) * ChunksX() + cx];
+            if (chunk.Dirty || chunk.Size != size) Rebuild(cx, cy, chunk, size);
+            visible_.push_back(cy * ChunksX() + cx);
+        }
+    }
+    drawnChunks_ = visible_.size();
+    if (visible_.empty()) return;
+
+    // Backgrounds: one quad per chunk over its texels.
+    batch_.clear();
+    const Vec2 texels{float(width_), float(height_)};
+    for (int index : visible_) {
+        const int cx = index % ChunksX(), cy = index / ChunksX();
+        const Vec2 lo(float(cx * ChunkSide), float(cy * ChunkSide));
+        const Vec2 hi(float(std::min((cx + 1) * ChunkSide, width_)), float(std::min((cy + 1) * ChunkSide, height_)));
+        AddQuad(batch_, lo * cs, hi * cs, {lo / texels, hi / texels}, colors::White);
+    }
+    EmitQuads(out, background_, batch_);
+
+    batch_.clear();
+    for (int index : visible_) {
+        const auto& n = chunks_[std::size_t(index)].Numbers;
+        batch_.insert(batch_.end(), n.begin(), n.end());
+    }
+    if (digits) EmitQuads(out, Digits->Texture, batch_);
+
+    batch_.clear();
+    for (int index : visible_) {
+        const auto& d = chunks_[std::size_t(index)].Diamonds;
+        batch_.insert(batch_.end(), d.begin(), d.end());
+    }
+    EmitQuads(out, Style.Diamond ? Style.Diamond->Texture : nullptr, batch_);
+}
+
+} // namespace pg

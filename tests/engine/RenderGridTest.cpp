@@ -1,0 +1,253 @@
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GridRenderer.h"
+#include "engine/scene/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pg;
+
+namespace {
+
+// Two digit sizes in a 64 × 32 atlas: 4 × 6-pixel digits in the bottom row, 6 × 12 above them.
+DigitAtlas MakeAtlas() {
+    DigitAtlas atlas;
+    atlas.Texture = Texture::Solid(64, 32, colors::White);
+    for (int s = 0; s < 2; ++s) {
+        DigitSize& size = atlas.Sizes.emplace_back();
+        float w = s ? 6.0f : 4.0f, h = s ? 12.0f : 6.0f, y = s ? 8.0f : 0.0f;
+        size.PixelSize = h;
+        size.Ascent = h;
+        size.Descent = 0;
+        for (int d = 0; d < 10; ++d) size.Digits[d] = {{{d * w, y}, {d * w + w, y + h}}, {0, 0}, w};
+    }
+    return atlas;
+}
+
+// The vertices one command draws, in index order.
+std::vector<DrawVertex> CommandVertices(const DrawList& list, const DrawCommand& c) {
+    std::vector<DrawVertex> out;
+    for (std::uint32_t k = 0; k < c.IndexCount; ++k) out.push_back(list.Vertices[list.Indices[c.FirstIndex + k]]);
+    return out;
+}
+
+// A board of one-unit cells in the XY plane under an orthographic camera looking down -Z on a 540 ×
+// 960 screen, so a camera half height of `size` shows 480 / size pixels per cell.
+struct Board {
+    TestWorld world;
+    Camera* camera = nullptr;
+    GridRenderer* grid = nullptr;
+    DigitAtlas atlas = MakeAtlas();
+
+    Board(int width, int height) {
+        world.SetScreenSize({540, 960});
+        GameObject& cam = world.CreateObject("camera");
+        camera = &cam.AddComponent<Camera>();
+        camera->Mode = Projection::Orthographic;
+        grid = &world.CreateObject("board").AddComponent<GridRenderer>();
+        grid->Style.CellSize = 1;
+        grid->Digits = &atlas;
+        grid->Resize(width, height);
+        Look({width * 0.5f, height * 0.5f}, float(std::max(width, height)));
+    }
+    void Look(Vec2 centre, float halfHeight) {
+        camera->Object().GetTransform().SetPosition({centre, 10});
+        camera->OrthographicSize = halfHeight;
+    }
+    void Number(int x, int y, int n) {
+        GridCell c = grid->Cell(x, y);
+        c.Number = n;
+        grid->SetCell(x, y, c);
+    }
+    const DrawList& Draw() {
+        world.Frame();
+        return world.LastDrawList();
+    }
+    // The commands of the camera's pass that use `texture`.
+    std::vector<const DrawCommand*> With(const TexturePtr& texture) {
+        std::vector<const DrawCommand*> out;
+        for (const DrawCommand& c : world.LastDrawList().Passes.at(0).Commands)
+            if (c.Texture == texture) out.push_back(&c);
+        return out;
+    }
+    Rect Bounds(const DrawCommand& c) {
+        auto v = CommandVertices(world.LastDrawList(), c);
+        Rect r{v.at(0).Position, v.at(0).Position};
+        for (auto& p : v) r = {glm::min(r.Min, p.Position), glm::max(r.Max, p.Position)};
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(RenderGrid, DrawsOnlyTheChunksTheCameraSees) {
+    Board b(64, 64); // 4 × 4 chunks
+    struct Case {
+        const char* What;
+        Vec2 Centre;
+        float HalfHeight;
+        std::size_t Chunks;
+    } cases[] = {
+        {"whole board", {32, 32}, 40, 16},
+        {"inside the first chunk", {8, 8}, 7, 1},
+        {"on the corner of four chunks", {32, 32}, 4, 4},
+        {"beside the board", {-50, 32}, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        b.Look(c.Centre, c.HalfHeight);
+        b.Draw();
+        EXPECT_EQ(b.grid->DrawnChunks(), c.Chunks);
+        auto backgrounds = b.With(b.grid->BackgroundTexture());
+        if (c.Chunks == 0) {
+            EXPECT_TRUE(backgrounds.empty());
+            continue;
+        }
+        // One batch of one quad per chunk, whatever the number of cells.
+        ASSERT_EQ(backgrounds.size(), 1u);
+        EXPECT_EQ(backgrounds[0]->IndexCount, c.Chunks * 6);
+    }
+}
+
+TEST(RenderGrid, ChangingACellRebuildsOnlyItsChunkAndOnlyWhenSeen) {
+    Board b(64, 64);
+    // One digit size at every zoom, so moving the camera alone rebuilds nothing.
+    b.atlas.Sizes.resize(1);
+    b.grid->Style.MinNumberPixels = 0;
+    b.Draw();
+    const std::uint64_t first = b.grid->ChunkBuilds();
+    EXPECT_EQ(first, 16u);
+    b.Draw();
+    EXPECT_EQ(b.grid->ChunkBuilds(), first) << "nothing changed, nothing rebuilt";
+
+    b.Number(20, 40, 7);
+    b.Number(21, 41, 8); // same chunk
+    b.Draw();
+    EXPECT_EQ(b.grid->ChunkBuilds(), first + 1);
+
+    b.Number(20, 40, 7); // the same value again
+    GridCell c = b.grid->Cell(5, 5);
+    c.Background = Color(1, 0, 0, 1); // backgrounds live in the texture, not in chunks
+    b.grid->SetCell(5, 5, c);
+    std::uint64_t version = b.grid->BackgroundTexture()->Version();
+    b.Draw();
+    EXPECT_EQ(b.grid->ChunkBuilds(), first + 1);
+    EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(5, 5), Color(1, 0, 0, 1));
+    EXPECT_EQ(version, b.grid->BackgroundTexture()->Version()) << "drawing does not touch the texture";
+
+    // A chunk out of view is rebuilt when it comes into view, not before.
+    b.Look({8, 8}, 7);
+    b.Number(60, 60, 3);
+    b.Draw();
+    EXPECT_EQ(b.grid->ChunkBuilds(), first + 1);
+    b.Look({32, 32}, 40);
+    b.Draw();
+    EXPECT_EQ(b.grid->ChunkBuilds(), first + 2);
+}
+
+TEST(RenderGrid, NumbersUseTheDigitSizeTheZoomCallsForAndSitCentredInTheirCell) {
+    Board b(32, 32);
+    b.Number(10, 12, 42);
+    struct Case {
+        float HalfHeight;
+        int Size; // -1: no numbers
+    } cases[] = {
+        {120, -1}, // 4 px cells: 2.2 px digits, too small to draw
+        {48, 0},   // 10 px cells: 5.5 px digits, the 6 px size
+        {24, 1},   // 20 px cells: 11 px digits, the 12 px size
+        {4, 1},    // 120 px cells: larger than any size, the largest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.HalfHeight);
+        b.Look({10.5f, 12.5f}, c.HalfHeight);
+        b.Draw();
+        auto numbers = b.With(b.atlas.Texture);
+        if (c.Size < 0) {
+            EXPECT_TRUE(numbers.empty());
+            continue;
+        }
+        ASSERT_EQ(numbers.size(), 1u);
+        ASSERT_EQ(numbers[0]->IndexCount, 12u) << "two digits";
+        const DigitSize& size = b.atlas.Sizes[std::size_t(c.Size)];
+        for (const DrawVertex& v : CommandVertices(b.world.LastDrawList(), *numbers[0])) {
+            float y = v.Uv.y * 32;
+            EXPECT_GE(y, size.Digits[0].Region.Min.y - 1e-3f);
+            EXPECT_LE(y, size.Digits[0].Region.Max.y + 1e-3f);
+        }
+        // The cell's centre is the screen's centre; the digits are NumberHeight of a cell tall.
+        float cell = 480 / c.HalfHeight;
+        Rect r = b.Bounds(*numbers[0]);
+        EXPECT_NEAR(r.Center().x, 270, 0.01f);
+        EXPECT_NEAR(r.Center().y, 480, 0.01f);
+        EXPECT_NEAR(r.Height(), cell * b.grid->Style.NumberHeight, 0.01f);
+        EXPECT_NEAR(r.Width(), r.Height() * 2 * (size.Digits[0].Advance / size.Ascent), 0.01f);
+    }
+}
+
+TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
+    Board b(20, 20);
+    b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));
+    b.grid->Style.HighlightColor = Color(0, 0, 1, 0.5f);
+    b.Number(3, 3, 5);
+    b.Number(4, 3, 6);
+    GridCell placed = b.grid->Cell(4, 3);
+    placed.HasDiamond = true;
+    placed.DiamondColor = Color(0, 1, 0, 1);
+    b.grid->SetCell(4, 3, placed);
+    GridCell lit = b.grid->Cell(3, 3);
+    lit.Highlighted = true;
+    b.grid->SetCell(3, 3, lit);
+
+    b.Look({4, 4}, 10); // 48 px cells
+    const DrawList& list = b.Draw();
+    const auto& commands = list.Passes.at(0).Commands;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].Texture, b.grid->BackgroundTexture());
+    EXPECT_EQ(commands[1].Texture, b.atlas.Texture);
+    EXPECT_EQ(commands[2].Texture, b.grid->Style.Diamond->Texture);
+
+    EXPECT_EQ(commands[1].IndexCount, 6u) << "only the uncovered cell's number";
+    for (const DrawVertex& v : CommandVertices(list, commands[1]))
+        EXPECT_EQ(v.Tint, b.grid->Style.HighlightNumberColor);
+    auto diamond = CommandVertices(list, commands[2]);
+    ASSERT_EQ(diamond.size(), 6u);
+    EXPECT_EQ(diamond[0].Tint, Color(0, 1, 0, 1));
+    EXPECT_NEAR(b.Bounds(commands[2]).Width(), 48 * b.grid->Style.DiamondSize, 0.01f);
+    // The highlight is folded into the background texel, half way to blue.
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(3, 3).b, 1.0f, 0.01f);
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(3, 3).r, 0.5f, 0.01f);
+
+    // Taking the diamond off brings the number back; dropping the highlight restores the texel.
+    placed.HasDiamond = false;
+    b.grid->SetCell(4, 3, placed);
+    lit.Highlighted = false;
+    b.grid->SetCell(3, 3, lit);
+    b.Draw();
+    auto numbers = b.With(b.atlas.Texture);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->IndexCount, 12u);
+    EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 3), colors::White);
+    EXPECT_TRUE(b.With(b.grid->Style.Diamond->Texture).empty());
+}
+
+TEST(RenderGrid, CellLookUpAndSizeLimits) {
+    Board b(40, 30);
+    b.grid->Style.CellSize = 0.5f;
+    int x = -1, y = -1;
+    EXPECT_TRUE(b.grid->CellAt(b.grid->CellCenter(39, 29), x, y));
+    EXPECT_EQ(x, 39);
+    EXPECT_EQ(y, 29);
+    EXPECT_FALSE(b.grid->CellAt({20, 1, 0}, x, y));
+    EXPECT_FALSE(b.grid->CellAt({-0.01f, 1, 0}, x, y));
+    b.grid->SetCell(40, 0, GridCell{.Number = 3}); // outside: ignored
+    EXPECT_EQ(b.grid->Cell(40, 0).Number, 0);
+
+    LogCapture capture;
+    b.grid->Resize(GridRenderer::MaxSide + 1, 2);
+    EXPECT_EQ(b.grid->Width(), 0);
+    EXPECT_FALSE(capture.Lines().empty());
+    b.Draw();
+    EXPECT_EQ(b.grid->DrawnChunks(), 0u);
+}
