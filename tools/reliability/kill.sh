@@ -42,7 +42,7 @@ trap 'rm -rf "$work"' EXIT
 # What an uninterrupted conversion of the same old store gives.
 mkdir -p "$work/reference"
 "$driver" old-store "$work/reference" 150 >/dev/null
-"$tool" migrate --data-dir "$work/reference" | grep -P '^\d+\t' | sort >"$work/reference.txt"
+"$tool" migrate --data-dir "$work/reference" 2>/dev/null | grep -P '^\d+\t' | sort >"$work/reference.txt"
 export key=1700000000000
 
 trial() { # N KIND DELAY_MS
@@ -58,7 +58,7 @@ trial() { # N KIND DELAY_MS
     program)
       "$game" --data-dir "$dir/private" --offline --screenshot-after 2 "$dir/shot.png" >"$dir/out" 2>&1 & pid=$! ;;
   esac
-  sleep "$(printf '0.%03d' "$delay")"
+  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   local killed=0
   kill -9 $pid 2>/dev/null && killed=1
   wait $pid 2>/dev/null
@@ -98,8 +98,9 @@ trial() { # N KIND DELAY_MS
 }
 export -f trial
 
-# Kill moments: the save loop writes a record every few milliseconds; the conversion takes a
-# fraction of a second; start-up a little more. Delays cover each from the start to past the end.
+# Kill moments: the save loop writes a record every few milliseconds; the conversion of 150
+# records takes about a second and a half on a disk that syncs; start-up a little more. Delays
+# cover each from the start to past the end.
 RANDOM=$seed
 plan=$work/plan
 : >"$plan"
@@ -108,8 +109,8 @@ for ((i = 1; i <= trials; i++)); do
   kind=${kinds[$((RANDOM % 3))]}
   case $kind in
     saves) delay=$((RANDOM % 900 + 20)) ;;
-    convert) delay=$((RANDOM % 999)) ;;
-    program) delay=$((RANDOM % 999)) ;;
+    convert) delay=$((RANDOM % 2000)) ;;
+    program) delay=$((RANDOM % 2000)) ;;
   esac
   echo "$i $kind $delay" >>"$plan"
 done
