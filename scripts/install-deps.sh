@@ -11,6 +11,7 @@ PACKAGES=(
   librsvg2-dev fonts-dejavu-core
   sox libsox-fmt-base libdbus-1-dev
   libv4l-dev
+  libclang-rt-14-dev
 )
 
 missing=()
