@@ -241,9 +241,8 @@ SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
 void SdlRenderDevice::Draw(const DrawList& list) {
     screenCleared_ = false;
     for (const pg::DrawPass& pass : list.Passes) DrawOnePass(list, pass);
+    // A list of off-screen passes only (a picture taken outside the frame) leaves the screen alone.
     Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen");
-    // Nothing drew on the screen: it is still cleared, once.
-    if (!screenCleared_) ClearScreen({0, 0, 0, 1});
     if (++frames_ % 120 == 0) Forget();
 }
 

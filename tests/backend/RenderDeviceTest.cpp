@@ -189,6 +189,22 @@ TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
     }
 }
 
+TEST_F(Headless, TheScreenIsClearedOnceAndOnlyByScreenPasses) {
+    DrawList screen;
+    DrawWriter out(screen);
+    DrawPass& pass = out.BeginPass(nullptr, {540, 960});
+    pass.Clear = true;
+    pass.ClearColor = {0, 0, 1, 1};
+    app->Device().Draw(screen);
+    Target t; // a picture taken between frames must not wipe the screen
+    t.Quad(nullptr, {{0, 0}, {8, 8}}, Color(0, 1, 0, 1));
+    app->Device().Draw(t.List);
+    auto image = app->Device().ReadScreen();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Pixels()[2], 255); // still blue
+    EXPECT_EQ(image->Pixels()[1], 0);
+}
+
 TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
     LogCapture log;
     Target t;
