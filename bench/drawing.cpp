@@ -107,13 +107,12 @@ void BM_NumberedBoard(benchmark::State& state) {
     }
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
 }
-BENCHMARK(BM_NumberedBoard)
-    ->Args({100, 20})
-    ->Args({100, 100})
-    ->Args({300, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Arguments: board side, cells across the screen.
+void BoardScenes(benchmark::internal::Benchmark* b) {
+    b->Args({100, 20})->Args({100, 100})->Args({300, 300})->Unit(benchmark::kMillisecond)->Repetitions(5);
+    b->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_NumberedBoard)->Apply(BoardScenes);
 
 // The board as one grid renderer seen from straight above by an orthographic camera, numbered
 // with the font's digit atlas.
@@ -157,13 +156,7 @@ void BM_GridBoard(benchmark::State& state) {
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
     state.counters["chunks"] = double(scene->grid->DrawnChunks());
 }
-BENCHMARK(BM_GridBoard)
-    ->Args({100, 20})
-    ->Args({100, 100})
-    ->Args({300, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridBoard)->Apply(BoardScenes);
 
 // A library page: a grid of 4,000 thumbnails with captions in a clipped scroll area.
 struct Thumbnails : Screen {
