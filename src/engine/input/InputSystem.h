@@ -40,6 +40,8 @@ public:
 
     // Listeners for the back key, called during the input phase in the order added.
     Event<> OnBack;
+    // Every other key that went down, during the input phase.
+    Event<Key> OnKey;
 
 private:
     struct Target {
