@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
     pg::backend::SdlVibrator vibrator;
     vibrator.Open();
-    auto gameServices = pg::InstallGameServices(world, services, {vibrator});
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator, options.AdsFill});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);

@@ -18,6 +18,7 @@ void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(opt
 std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
            "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
+           "                [--ads-fill always|never|flaky]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
@@ -27,6 +28,7 @@ std::string LaunchOptions::Usage() {
            "  --notification 0|1               start as if opened from a notification with that data\n"
            "  --open KEY                       once start-up has run, open the game on that picture\n"
            "  --developer                      show the game window's developer buttons\n"
+           "  --ads-fill always|never|flaky    house ads load always, never, or fail every other time\n"
            "  --help                           print this and quit\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
@@ -70,6 +72,10 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.Open = args[++i];
         } else if (a == "--developer") {
             o.Developer = true;
+        } else if (a == "--ads-fill") {
+            if (!need(1) || (args[i + 1] != "always" && args[i + 1] != "never" && args[i + 1] != "flaky"))
+                return Error("--ads-fill needs always, never or flaky");
+            o.AdsFill = args[++i];
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

@@ -9,6 +9,7 @@
 //   --notification 0|1              start as if opened from a notification with that data
 //   --open KEY                      once start-up has run, open the game window on that picture
 //   --developer                     show the game window's developer buttons
+//   --ads-fill always|never|flaky   house ads load always, never, or fail every other time
 //   --help                          print the usage and quit
 #include "engine/Result.h"
 
@@ -30,6 +31,7 @@ struct LaunchOptions {
     std::optional<std::string> Notification;
     std::optional<std::string> Open;
     bool Developer = false;
+    std::string AdsFill = "always";
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.

@@ -1,8 +1,11 @@
 #pragma once
 // Plugs the game's own services into the start-up seams of AppServices: sound and vibration (the
 // "AudioManager" object is made at the start-up step "init audio") and the reminders (kept in the
-// private folder, shown through the desktop's notification service while the game runs).
+// private folder, shown through the desktop's notification service while the game runs), the
+// skin preference, and advertising with the desktop's house ads (state member "ads" of scripted
+// play).
 #include <memory>
+#include <string>
 
 namespace pg {
 
@@ -14,6 +17,8 @@ class Vibrator;
 
 struct GameDevices {
     haptics::Vibrator& Vibrator;
+    // How the house ads fill their loads: "always", "never" or "flaky".
+    std::string AdsFill = "always";
 };
 
 // What the installed services run on; it must outlive the services (AppServices::Stop first).

@@ -8,6 +8,7 @@
 #include "game/overview/GroupController.h"
 #include "model/PageArea.h"
 
+#include <algorithm>
 #include <cmath>
 #include "services/analytics/AnalyticsManager.h"
 
@@ -113,6 +114,13 @@ void CameraManager::StopTweens() {
     backZoom_.Complete(Callbacks::Run);
     focusingTween_.Complete(Callbacks::Run);
     focusingTween_ = Sequence();
+}
+
+void CameraManager::ZoomBy(float factor) {
+    if (zooming_ > 0 || !(factor > 0)) return;
+    const float most = std::max(defaultZoom, MinZoom);
+    currentZoomLevel_ = std::clamp(currentZoomLevel_ / factor, MinZoom, most);
+    PositionCamera();
 }
 
 void CameraManager::LookToVoid() {

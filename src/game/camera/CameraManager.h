@@ -38,6 +38,10 @@ public:
     void StopTweens();
     void LookToVoid();
     void PositionCamera();
+    // The player's own zoom inside a zone (wheel, pinch): above 1 brings the board closer; kept
+    // between MinZoom and the overview's zoom; ignored during a flight.
+    void ZoomBy(float factor);
+    float MinZoom = 0.35f;
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }
