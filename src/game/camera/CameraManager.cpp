@@ -36,6 +36,7 @@ void CameraManager::Initialize(float startingZoom) {
     Object().GetTransform().SetPosition({0, 0, 0});
     normalized_ = {0, CameraOffset.x, CameraOffset.y};
     currentZoomLevel_ = startingZoom;
+    zoneZoom_ = 0;
     PositionCamera();
     screenshotPosition_ = startingZoom * normalized_;
     defaultZoom = startingZoom;
@@ -43,6 +44,7 @@ void CameraManager::Initialize(float startingZoom) {
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
     pagePosition_ = {p.x, p.y, p.z - 1};
+    zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {
         focusingTween_.Complete(Callbacks::Run);
@@ -118,7 +120,7 @@ void CameraManager::StopTweens() {
 
 void CameraManager::ZoomBy(float factor) {
     if (zooming_ > 0 || !(factor > 0)) return;
-    const float most = std::max(defaultZoom, MinZoom);
+    const float most = std::max({defaultZoom, zoneZoom_, MinZoom});
     currentZoomLevel_ = std::clamp(currentZoomLevel_ / factor, MinZoom, most);
     PositionCamera();
 }
