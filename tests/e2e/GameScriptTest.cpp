@@ -30,10 +30,25 @@ std::string Centre(const Value& rect) {
            std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
 }
 
+// Polls the state every half second of game time until `done` holds (pictures load on background
+// reads, so a loaded machine takes more frames); false when it never did.
+template <class F>
+bool WaitFor(ScriptedProgram& program, F done, double seconds = 15) {
+    for (double t = 0; t < seconds; t += 0.5) {
+        if (done(program.State())) return true;
+        program.Ok("wait 0.5");
+    }
+    return done(program.State());
+}
+
+bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
+
 void Consent(ScriptedProgram& program) {
     program.Ok("wait 1.5");
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    program.Ok("wait 1.5");
+    // With --open the game comes up once start-up has run.
+    WaitFor(program, [](const Value& s) { return GameReady(s) || s["menu"].is_object(); }, 8);
+    program.Ok("wait 0.6");
 }
 
 // Taps the first unfinished zone of the overview and waits for the pen to land.
@@ -45,6 +60,7 @@ void OpenZone(ScriptedProgram& program, int index = -1) {
         if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
             program.Ok("tap " + Centre(z["rect"]));
             program.Ok("wait 2.6");
+            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); }, 5);
             return;
         }
     FAIL() << "no zone to open";
@@ -224,9 +240,8 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackTo
     ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
     Consent(program);
     ASSERT_TRUE(program.TapWidget("force_win"));
-    program.Ok("wait 4.5");
-    Value state = program.State();
-    EXPECT_EQ(state["top"], "WinWindow") << state["windows"];
+    EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
+    Value state;
     EXPECT_EQ(program.Quit(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTwoZones + ".cfs")));
 
