@@ -127,8 +127,12 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
     EXPECT_EQ(program.State()["top"], "DeletePhotoWindow");
     program.Ok("shot " + (Shots(dir) / "photo_delete.png").string());
     ASSERT_TRUE(program.TapWidget("card/delete"));
-    program.Ok("wait 0.5");
-    state = program.State();
+    // The store is rewritten on a worker thread: give it real time on a busy machine.
+    for (int i = 0; i < 40; ++i) {
+        program.Ok("wait 0.5");
+        state = program.State();
+        if (CellKeys(state).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png"))) break;
+    }
     EXPECT_TRUE(CellKeys(state).empty()) << state["menu"];
     EXPECT_TRUE(OwnKeys(dir).empty());
     EXPECT_FALSE(fs::exists(dir / "Downloads/Images" / (key + ".png")));
