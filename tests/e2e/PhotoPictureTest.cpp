@@ -89,7 +89,9 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
     program.Ok("wait 0.3");
     program.Ok("shot " + (Shots(dir) / "photo_confirm.png").string());
     ASSERT_TRUE(program.TapWidget("confirm_image/use"));
+    // The store is written on a worker thread: give it real time on a busy machine.
     program.Ok("wait 1");
+    for (int i = 0; i < 40 && OwnKeys(dir).empty(); ++i) program.Ok("wait 0.5");
 
     std::vector<std::string> keys = OwnKeys(dir);
     ASSERT_EQ(keys.size(), 1u);

@@ -87,8 +87,12 @@ TEST(Menu, TabsShowTheirListsAndTheNotificationChoosesTheDailyTab) {
         pgtest::ScriptedProgram program(dir);
         program.Ok("wait 1.5");
         ASSERT_TRUE(program.TapWidget("acceptButton"));
-        program.Ok("wait 2");
+        // Start-up reads the library on worker threads: on a busy machine that takes more frames.
         pg::json::Value state = program.State();
+        for (int i = 0; i < 60 && !(state["menu"].is_object() && state["menu"]["cells"].size() >= 4u); ++i) {
+            program.Ok("wait 0.5");
+            state = program.State();
+        }
         ASSERT_TRUE(state["menu"].is_object());
         EXPECT_EQ(state["menu"]["tab"], "Library");
         EXPECT_GE(state["menu"]["cells"].size(), 4u); // the shipped pictures
