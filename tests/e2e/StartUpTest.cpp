@@ -176,6 +176,10 @@ TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
     ASSERT_TRUE(program.TapWidget("acceptButton"));
     program.Ok("wait 2");
     pg::json::Value state = program.State();
+    for (int i = 0; i < 60 && !(state["menu"].is_object() && state["menu"]["cells"].size() >= 4u); ++i) {
+        program.Ok("wait 0.5");
+        state = program.State();
+    }
     auto index = [&state]() -> pg::json::Value {
         const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
         return carousel ? (*carousel)["value"] : pg::json::Value();
