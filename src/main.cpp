@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
+    if (options.AssumeOnline) pg::InternetManager::SetAssumeOnline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
         std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
                      options.Locale.c_str());

@@ -156,6 +156,11 @@ void AdsManager::ShowOfferBeforeInterstitial(InterstitialPlacement placement, Ca
     ShowInterIfAvailable(placement, std::move(closed));
 }
 
+void AdsManager::ShowOfferBeforeInterstitial(std::string_view placement, Callback closed) {
+    if (auto p = InterstitialPlacementFromName(placement)) ShowOfferBeforeInterstitial(*p, std::move(closed));
+    else if (closed) closed();
+}
+
 float AdsManager::GetBannerSize() {
     if (!adFree_.AdsEnabled()) return 0;
     return service_.GetAdaptiveBannerHeight(-1);

@@ -86,6 +86,7 @@ public:
 
     // The offer before an interstitial; `closed` runs once its video or interstitial has closed.
     void ShowOfferBeforeInterstitial(InterstitialPlacement placement, Callback closed);
+    void ShowOfferBeforeInterstitial(std::string_view placement, Callback closed) override;
     // Opens that offer window; set by the advertising windows. Without it the interstitial shows.
     std::function<void(InterstitialPlacement, Callback)> OfferOpener;
     // Opens the remove-ads offer of the settings window; set by the advertising windows.

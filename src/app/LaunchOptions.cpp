@@ -16,12 +16,14 @@ const LaunchOptions& LaunchOptions::Current() { return Stored(); }
 void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(options); }
 
 std::string LaunchOptions::Usage() {
-    return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
+    return "usage: pixelgem [--data-dir DIR] [--offline] [--assume-online] [--locale L] [--screenshot-after SECONDS FILE]\n"
            "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
            "                [--ads-fill always|never|flaky]\n"
            "                [--photo FILE] [--camera-frames FILE[,FILE...]]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
+           "  --assume-online                  the connection check always finds a network (requests still\n"
+           "                                   follow --offline); the remove-ads offer needs one\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
            "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
            "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
@@ -48,6 +50,8 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.Help = true;
         } else if (a == "--offline") {
             o.Offline = true;
+        } else if (a == "--assume-online") {
+            o.AssumeOnline = true;
         } else if (a == "--locale") {
             if (!need(1) || args[i + 1].empty()) return Error("--locale needs a language code");
             o.Locale = args[++i];

@@ -25,6 +25,7 @@ namespace pg {
 struct LaunchOptions {
     std::optional<std::filesystem::path> DataDir;
     bool Offline = false;
+    bool AssumeOnline = false;
     std::string Locale; // empty: the device's
     std::optional<double> ScreenshotAfter;
     std::filesystem::path ScreenshotFile;

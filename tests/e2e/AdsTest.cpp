@@ -73,20 +73,38 @@ TEST(HouseAds, InterstitialsWaitForACompletedPictureAndThenForThePause) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(HouseAds, AnAdFreeDayHidesTheBannerAndSurvivesARestart) {
+TEST(HouseAds, SixOfferVideosInADayGiveAnAdFreeDayThatHidesTheBannerAndSurvivesARestart) {
     auto dir = pgtest::E2eFolder("ads_free");
     {
-        pgtest::ScriptedProgram program(dir);
+        // The offer needs a network: the connection check is told there is one.
+        pgtest::ScriptedProgram program(dir, {"--assume-online"});
         Consent(program);
         EXPECT_EQ(Ads(program)["banner"], "shown");
+        ASSERT_TRUE(program.TapWidget("settingsButton"));
+        program.Ok("wait 0.6");
+        ASSERT_TRUE(program.TapWidget("removeAdsButton"));
+        program.Ok("wait 0.6");
+        ASSERT_EQ(program.State()["top"], "NoAdsRewardOfferWindow");
+        for (int video = 1; video <= 6; ++video) {
+            ASSERT_TRUE(program.TapWidget("NoAdsRewardOfferWindow/content/watchButton")) << video;
+            ASSERT_EQ(Ads(program)["rewarded"], true) << video;
+            program.Ok("wait 5.2"); // the promotion's countdown
+            ASSERT_TRUE(program.TapWidget("houseAdCollect")) << video;
+            program.Ok("wait 1"); // the next video loads
+            pg::json::Value state = program.State();
+            EXPECT_EQ(state["ads"]["rewarded"], false);
+            const pg::json::Value* bar = pgtest::ScriptedProgram::Widget(state, "todayView/bar");
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ((*bar)["value"], video);
+            EXPECT_EQ(state["ads"]["adFree"], video == 6) << video;
+        }
+        pg::json::Value state = program.State();
+        EXPECT_EQ(state["ads"]["banner"], "hidden");
+        const pg::json::Value* privilege = pgtest::ScriptedProgram::Widget(state, "todayView/privilege/text");
+        ASSERT_NE(privilege, nullptr) << "the time left of the ad-free day";
+        EXPECT_NE((*privilege)["text"].get<std::string>().find(':'), std::string::npos);
         EXPECT_EQ(program.Quit(), 0);
     }
-    // Five videos watched today already: the sixth (through the offer) earns the rest of the day.
-    // The offer needs the network; here the counter's result is written as the game would.
-    SetPreferences(dir, [](pg::prefs::PreferenceStore& store) {
-        pg::DateTime tomorrow = pg::SystemWallClock().Now().Date().AddDays(1);
-        pg::prefs::PrefsDateTime(store, "no-ads-timeout").Set(tomorrow);
-    });
     for (int run = 0; run < 2; ++run) {
         pgtest::ScriptedProgram program(dir);
         WaitForMenu(program);

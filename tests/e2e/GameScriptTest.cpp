@@ -2,6 +2,9 @@
 // coming back, the developer fill, the win window and what lands on disk and in the analytics.
 #include "ScriptedProgram.h"
 
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+
 #include <fstream>
 #include <set>
 
@@ -248,5 +251,49 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackTo
     EXPECT_TRUE(state["game"].is_null());
     EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);
     EXPECT_EQ(again.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameScript, ARewardedVideoRefillsAnEmptyToolWhichThenPlacesThreeDiamonds) {
+    auto dir = pgtest::E2eFolder("refill");
+    {
+        // The tutorial was seen, so the tools are offered; the column tool is used up.
+        auto store = pg::prefs::SqlitePreferenceStore::Open(dir / "preferences.sqlite");
+        ASSERT_TRUE(store);
+        pg::prefs::PrefsBool(*store, "tutor").Set(true);
+        pg::prefs::PrefsInt(*store, "TripleVerctical_gameTool").Set(0);
+    }
+    ScriptedProgram program(dir, {"--open", kTwoZones});
+    Consent(program);
+    ASSERT_TRUE(WaitFor(program, GameReady));
+    OpenZone(program, 0);
+    auto badge = [&program] {
+        Value state = program.State();
+        const Value* tool = ScriptedProgram::Widget(state, "tool_0"); // the button shows its count badge
+        return tool ? (*tool)["text"].get<std::string>() : std::string("<none>");
+    };
+    ASSERT_EQ(badge(), "AD");
+    const std::string before = program.State()["game"]["tool"];
+
+    ASSERT_TRUE(program.TapWidget("tool_0"));
+    Value state = program.State();
+    ASSERT_EQ(state["ads"]["rewarded"], true) << "an empty tool offers a video";
+    EXPECT_EQ(state["game"]["tool"], before);
+    program.Ok("wait 5.2"); // the promotion's countdown
+    ASSERT_TRUE(program.TapWidget("houseAdCollect"));
+    program.Ok("wait 0.2");
+    state = program.State();
+    EXPECT_EQ(state["ads"]["rewarded"], false);
+    EXPECT_EQ(state["game"]["tool"], "TripleVerctical") << "the refilled tool is selected";
+    EXPECT_EQ(badge(), "3");
+
+    Value game = program.State()["game"];
+    auto centre = TripleCentre(game, true);
+    ASSERT_TRUE(centre);
+    const std::size_t filled = Filled(game).size();
+    DragPenTo(program, game, centre->rect);
+    EXPECT_EQ(Filled(program.State()["game"]).size(), filled + 3);
+    EXPECT_EQ(badge(), "2");
+    EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
 }

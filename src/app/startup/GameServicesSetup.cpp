@@ -3,6 +3,9 @@
 #include "ads/AdsManager.h"
 #include "ads/AdsVideoCounter.h"
 #include "ads/HouseAds.h"
+#include "ads/NoAdsOfferWindows.h"
+#include "data/localization/LocalizationManager.h"
+#include "services/windows/WindowManager.h"
 #include "app/AppServices.h"
 #include "data/net/InternetManager.h"
 #include "services/script/StateProviders.h"
@@ -29,6 +32,7 @@ public:
     ~Host() override { SkinService::Install(nullptr); }
     AdFreeState AdFree;
     AdsVideoCounter Counter;
+    NoAdsOfferContext Offers;
     std::unique_ptr<HouseAdsService> HouseAds;
     script::StateRegistration AdsState;
     notifications::DesktopNotifications Notifications{
@@ -83,14 +87,25 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
         &services.SecondaryAnalytics(), &services.DesignAnalytics(), nullptr,
         [] { return InternetManager::CheckInternetConnection(); }});
     AdsManager* ads = manager.get();
-    // The settings window's remove-ads entry: a rewarded video that counts towards ad-free time.
-    ads->RemoveAdsOpener = [ads, &services, &host] {
-        services.Analytics().SendEvent("remove_ads_screen_opened");
-        services.Analytics().SendEvent(
-            "remove_ads_screen_watch_tapped",
-            analytics::Params{{"today", std::int32_t(host.Counter.WatchedRewardsTodayCount())},
-                              {"forever", std::int32_t(host.Counter.WatchedRewardsCount())}});
-        ads->ShowReward(RewardedPlacement::remove_ads_popup, [&host] { host.Counter.Increment(); }, {});
+    // The two ad-free offers: windows of every scene's stack, opened by their class names.
+    host.Offers = NoAdsOfferContext{ads, &host.Counter, &host.AdFree, &services.Analytics(), &services.Audio(),
+                                    [](std::string_view key) { return LocalizationManager::Text(key); }};
+    WindowManager::AddTemplateSource([&host](WindowManager& windows) {
+        windows.RegisterTemplate("NoAdsRewardOfferWindow", [&host](GameObject& parent) -> BaseWindow& {
+            return NoAdsRewardOfferWindow::Create(parent, host.Offers);
+        });
+        windows.RegisterTemplate("GetRidOfAdsOfferWindow", [&host](GameObject& parent) -> BaseWindow& {
+            return GetRidOfAdsOfferWindow::Create(parent, host.Offers);
+        });
+    });
+    ads->RemoveAdsOpener = [] {
+        if (WindowManager* windows = WindowManager::Instance()) windows->OpenWindowByType("NoAdsRewardOfferWindow");
+    };
+    ads->OfferOpener = [ads](InterstitialPlacement placement, AdsManager::Callback closed) {
+        WindowManager* windows = WindowManager::Instance();
+        auto* offer = windows ? windows->OpenWindow<GetRidOfAdsOfferWindow>("GetRidOfAdsOfferWindow") : nullptr;
+        if (offer) offer->Init(placement, std::move(closed));
+        else ads->ShowInterIfAvailable(placement, std::move(closed));
     };
     HouseAdsService* house = host.HouseAds.get();
     host.AdsState = script::StateProviders::Add("ads", [house, ads] {

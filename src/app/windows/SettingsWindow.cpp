@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "data/localization/LocalizedLabel.h"
+#include "data/net/InternetManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
@@ -65,8 +66,17 @@ void SettingsWindow::OnActivate(bool) {
 void SettingsWindow::Init(bool isFromGame, std::function<void()> onClose) {
     isFromGame_ = isFromGame;
     onClose_ = std::move(onClose);
-    if (removeAds_) removeAds_->SetActive(services_->Ads().RemoveAdsAvailable());
+    UpdateRemoveAds();
+    // The entry follows the connection's return and the ad-free state while the window exists.
+    // (Asking whether the device is online starts the watch for the connection's return.)
+    if (!adFreeLink_.Connected()) adFreeLink_ = services_->Ads().AdFreeChanged.Add([this] { UpdateRemoveAds(); });
+    if (!connectionLink_.Connected())
+        connectionLink_ = InternetManager::Instance().OnInternetConnected.Add([this] { UpdateRemoveAds(); });
     UpdateButtons();
+}
+
+void SettingsWindow::UpdateRemoveAds() {
+    if (removeAds_) removeAds_->SetActive(services_->Ads().RemoveAdsAvailable());
 }
 
 void SettingsWindow::UpdateButtons() {

@@ -55,6 +55,8 @@ public:
     void Back();
     void Home();
     void UpdateButtons();
+    // Shows the remove-ads entry while advertising offers it (online, not ad-free for good).
+    void UpdateRemoveAds();
     bool BackButtonClick() override {
         Close();
         return true;
@@ -80,6 +82,7 @@ private:
     std::function<void()> onClose_;
     Element music_, sound_, vibration_;
     GameObject* removeAds_ = nullptr;
+    ScopedConnection adFreeLink_, connectionLink_;
     GameObject* home_ = nullptr;
     GameObject* back_ = nullptr;
     Lifetime life_;

@@ -6,6 +6,7 @@ std::function<http::Reachability()>& Source() {
     static std::function<http::Reachability()> source;
     return source;
 }
+bool assumeOnline = false;
 } // namespace
 
 std::unique_ptr<InternetManager> InternetManager::instance_;
@@ -25,6 +26,7 @@ bool InternetManager::HasInstance() { return instance_ != nullptr; }
 void InternetManager::DestroyInstance() { instance_.reset(); }
 
 http::Reachability InternetManager::Current() {
+    if (assumeOnline) return http::Reachability::ViaLocalAreaNetwork;
     if (http::ForcedOffline()) return http::Reachability::NotReachable;
     return Source() ? Source()() : http::CurrentReachability();
 }
@@ -54,6 +56,8 @@ void InternetManager::OnApplicationPause(bool paused) {
 }
 
 void InternetManager::SetForcedOffline(bool offline) { http::SetForcedOffline(offline); }
+
+void InternetManager::SetAssumeOnline(bool online) { assumeOnline = online; }
 
 void InternetManager::SetReachabilitySource(std::function<http::Reachability()> source) {
     Source() = std::move(source);

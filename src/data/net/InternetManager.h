@@ -44,6 +44,9 @@ public:
 
     // Forces "unreachable" whatever the interfaces say (the --offline flag).
     static void SetForcedOffline(bool offline);
+    // The connection check always finds a network (the --assume-online flag); requests still
+    // follow the forced-offline switch.
+    static void SetAssumeOnline(bool online);
     // Replaces the reachability source (tests); an empty function restores the interfaces.
     static void SetReachabilitySource(std::function<http::Reachability()> source);
     // Ends the instance and its watch (tests, and shutdown).

@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <random>
+#include <memory>
 
 namespace pg {
 
@@ -586,9 +587,10 @@ Task<> GameWindow::NumberFinishedRoutine(bool hidePen) {
         scene_.Pen->Hide(1);
         co_await Delay(1);
     }
-    ads->ShowInterstitialIfReady("number_finished");
-    auto covering = [ads] { return ads->IsRewardOrInter(); };
-    co_await WaitWhile(covering);
+    auto closed = std::make_shared<bool>(false);
+    ads->ShowOfferBeforeInterstitial("number_finished", [closed] { *closed = true; });
+    auto shownAndClosed = [closed] { return *closed; };
+    co_await WaitUntil(shownAndClosed);
     if (hidePen) scene_.Pen->Show(1);
 }
 

@@ -33,6 +33,13 @@ public:
         (void)onReward;
         if (onFail) onFail();
     }
+    // After a finished number: when an interstitial for the placement is ready, the offer to watch
+    // a video instead, then that video or the interstitial; `closed` runs once whatever was shown
+    // has closed (at once when nothing is shown).
+    virtual void ShowOfferBeforeInterstitial(std::string_view placement, std::function<void()> closed) {
+        (void)placement;
+        if (closed) closed();
+    }
     // The game's own delay before the placement's next interstitial (finished numbers).
     virtual void SetCustomDelay(std::string_view placement, double seconds) { (void)placement; (void)seconds; }
     // The player is ad-free (space kept for the banner is given back).
