@@ -52,6 +52,7 @@ void Consent(ScriptedProgram& program) {
 
 // Taps the first unfinished zone of the overview and waits for the pen to land.
 void OpenZone(ScriptedProgram& program, int index = -1) {
+    WaitFor(program, GameReady); // the picture loads on worker threads
     Value game = program.State()["game"];
     ASSERT_TRUE(game.is_object());
     if (!game["openZone"].is_null()) return;
