@@ -1,5 +1,7 @@
 #include "menu/ImageView.h"
 
+#include "services/skins/SkinElements.h"
+
 #include "data/progress/ProgressManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -159,6 +161,9 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     shadow.Rect()->SetAnchoredPosition({0, -6});
     auto& shadowImage = AddPanel(shadow, Color(0.05f, 0.1f, 0.25f, 0.10f), 20);
     shadowImage.RaycastTarget = false;
+    shadowImage.PixelsPerUnitMultiplier = 2;
+    shadow.AddComponent<SkinChangeableSpriteElement>().Bind(ChangeableElementType::MenuImageShadow, &shadowImage);
+    shadow.AddComponent<SkinChangeableColorElement>().Bind(ChangeableElementType::MenuImageShadow, &shadowImage);
     GameObject& card = Child(root, "card");
     card.Rect()->Stretch();
     auto& cardImage = AddPanel(card, theme.Panel, 30);

@@ -52,20 +52,25 @@ void MenuWindow::Init(MenuWindowTabType tab) { SelectTab(tab, false); }
 void MenuWindow::OpenHomeTab() { SelectTab(screen_, false); }
 
 void MenuWindow::UpdateButtons() {
-    const widgets::Theme& theme = widgets::CurrentTheme();
+    using T = ChangeableElementType;
     for (Tab& t : tabs_) {
         if (!t.Button) continue;
         bool active = t.Type == current_;
-        t.Button->NormalColor = active ? theme.Secondary : Color(1, 1, 1, 0);
-        if (GameObject* label = t.Button->Object().FindChild("label"))
-            if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.Accent : theme.MutedText;
+        if (t.IconNormal) t.IconNormal->SetActive(!active);
+        if (t.IconHighlighted) t.IconHighlighted->SetActive(active);
+        if (t.LabelColor) {
+            T type = active ? T::MenuTabBarHighlightedText : T::MenuTabBarNormalText;
+            if (t.LabelColor->ElementType() != type) t.LabelColor->ChangeType(type);
+        }
     }
     for (int i = 0; i < 2; ++i) {
         if (!worksButtons_[std::size_t(i)]) continue;
         bool active = (i == 0) == (worksSubtab_ == MyWorksSubtabType::InProgress);
-        worksButtons_[std::size_t(i)]->NormalColor = active ? theme.Accent : theme.Secondary;
-        if (GameObject* label = worksButtons_[std::size_t(i)]->Object().FindChild("label"))
-            if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.AccentText : theme.SecondaryText;
+        // The highlighted foreground sprite shows on the chosen half only.
+        worksButtons_[std::size_t(i)]->NormalColor = active ? colors::White : colors::Clear;
+        worksButtons_[std::size_t(i)]->PressedColor = active ? Color(0.9f, 0.9f, 0.9f, 1) : Color(0, 0, 0, 0.05f);
+        if (worksLabels_[std::size_t(i)]) worksLabels_[std::size_t(i)]->SetActive(!active);
+        if (worksLabelsOn_[std::size_t(i)]) worksLabelsOn_[std::size_t(i)]->SetActive(active);
     }
 }
 
@@ -202,6 +207,9 @@ void MenuWindow::Refresh(Tab& tab) {
 }
 
 void MenuWindow::Update(float) {
+    // A tab chosen before the localisation arrived shows its key until then.
+    if (title_ && hasTab_ && LocalizationManager::Instance())
+        if (Tab* t = Find(current_); t && title_->Content == t->TitleKey) title_->Content = LocalizationManager::Text(t->TitleKey);
     // Daily cells carry their day numbers; they follow the grid's binding.
     Tab* daily = Find(MenuWindowTabType::Daily);
     if (!daily || !daily->Root->ActiveSelf() || !daily->Grid) return;
@@ -261,7 +269,9 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     GameObject& root = Child(parent, "library_window");
     root.Rect()->Stretch();
     root.AddComponent<ui::CanvasGroup>();
-    AddPanel(root, theme.Background, 0);
+    using T = ChangeableElementType;
+    auto& background = root.AddComponent<ui::Image>();
+    root.AddComponent<SkinChangeableSpriteElement>().Bind(T::Background, &background);
     auto& window = root.AddComponent<MenuWindow>();
     // The advertising banner's space at the bottom, given back while the player is ad-free.
     if (IAdsService* ads = context.Ads) {
@@ -274,17 +284,32 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     window.cache_ = std::make_unique<ThumbnailCache>(context.Data);
     MenuContext& ctx = window.context_;
 
-    // Title bar.
+    // Title bar: the skin's gradient, its header band (wood only) and title colour.
     GameObject& header = Child(root, "header");
     header.Rect()->SetAnchors({0, 1}, {1, 1});
     header.Rect()->SetPivot({0.5f, 1});
     header.Rect()->SetSizeDelta({0, kHeader});
-    AddPanel(header, theme.Header, 0);
+    auto& gradient = header.AddComponent<VerticalGradient>();
+    header.AddComponent<SkinChangeableGradientElement>().Bind(T::MenuTitleBackground, &gradient);
+    GameObject& band = Child(header, "backgroundTop");
+    band.Rect()->Stretch();
+    auto& bandImage = band.AddComponent<ui::Image>();
+    bandImage.RaycastTarget = false;
+    band.AddComponent<SkinChangeableSpriteElement>().Bind(T::BackgroundTop, &bandImage);
+    header.AddComponent<SkinChangeableEnabledElement>().Bind(T::BackgroundTop, &band);
     window.title_ = &AddLabel(header, "title", "", 64, theme.HeaderText);
-    ui::Button& settings = AddButton(header, "settingsButton", "\u2699", {120, 120}, Color(1, 1, 1, 0.18f), theme.HeaderText, 76);
+    window.title_->Object().AddComponent<SkinChangeableColorElement>().Bind(T::MenuTitle, window.title_);
+    ui::Button& settings = AddButton(header, "settingsButton", "", {120, 120}, colors::Clear, theme.HeaderText, 76);
+    settings.PressedColor = Color(0, 0, 0, 0.08f);
     settings.Object().Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
     settings.Object().Rect()->SetPivot({1, 0.5f});
     settings.Object().Rect()->SetAnchoredPosition({-30, 0});
+    GameObject& gear = Child(settings.Object(), "icon");
+    auto& gearImage = gear.AddComponent<ui::Image>();
+    gearImage.RaycastTarget = false;
+    gear.AddComponent<SkinChangeableSpriteElement>().Bind(T::SettingsIcon, &gearImage);
+    gear.AddComponent<SkinChangeableColorElement>().Bind(T::SettingsIcon, &gearImage);
+    gear.AddComponent<SkinChangeableSizeElement>().Bind(T::SettingsIcon, gear.Rect());
     window.settingsButton_ = &settings;
     settings.OnClick.Add([&window] {
         if (window.context_.Audio) window.context_.Audio->Play(SoundId::Tap);
@@ -293,17 +318,17 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
         if (auto* s = dynamic_cast<SettingsWindowBase*>(manager->OpenSettingsWindow())) s->Init(false, nullptr);
     });
 
-    // Tab bar.
+    // Tab bar: the skin's sprite and colour, moved by its offsets.
     GameObject& bar = Child(root, "tabBar");
     bar.Rect()->SetAnchors({0, 0}, {1, 0});
     bar.Rect()->SetPivot({0.5f, 0});
     bar.Rect()->SetSizeDelta({0, kTabBar});
-    AddPanel(bar, theme.Panel, 0);
-    GameObject& line = Child(bar, "line");
-    line.Rect()->SetAnchors({0, 1}, {1, 1});
-    line.Rect()->SetPivot({0.5f, 1});
-    line.Rect()->SetSizeDelta({0, 3});
-    AddPanel(line, Color(0, 0, 0, 0.06f), 0).RaycastTarget = false;
+    GameObject& barBack = Child(bar, "background");
+    barBack.Rect()->Stretch();
+    auto& barImage = barBack.AddComponent<ui::Image>();
+    barBack.AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabBarBackground, &barImage);
+    barBack.AddComponent<SkinChangeableColorElement>().Bind(T::MenuTabBarBackground, &barImage);
+    barBack.AddComponent<SkinChangeableOffsetYPositionElement>().Bind(T::MenuTabBarBackground, barBack.Rect());
 
     // The tabs' area between the bars.
     for (std::size_t i = 0; i < window.tabs_.size(); ++i) {
@@ -313,10 +338,32 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
         GameObject& area = Child(root, names[i]);
         area.Rect()->Stretch({0, kTabBar}, {0, kHeader});
         tab.Root = &area;
-        ui::Button& b = AddLocalizedButton(bar, buttons[i], tab.TitleKey, {240, 130}, Color(1, 1, 1, 0), theme.MutedText, 40);
+        ui::Button& b = AddLocalizedButton(bar, buttons[i], tab.TitleKey, {250, 170}, colors::Clear, theme.MutedText, 34);
+        b.PressedColor = Color(0, 0, 0, 0.05f);
         b.Object().Rect()->SetAnchors({(float(i) + 0.5f) / 4, 0.5f}, {(float(i) + 0.5f) / 4, 0.5f});
         b.Object().Rect()->SetAnchoredPosition({0, 0});
         tab.Button = &b;
+        if (GameObject* label = b.Object().FindChild("label")) {
+            label->Rect()->SetAnchors({0, 0}, {1, 0});
+            label->Rect()->SetPivot({0.5f, 0});
+            label->Rect()->SetSizeDelta({0, 56});
+            label->Rect()->SetAnchoredPosition({0, 12});
+            tab.LabelColor = &label->AddComponent<SkinChangeableColorElement>();
+            tab.LabelColor->Bind(T::MenuTabBarNormalText, label->GetComponent<ui::Text>());
+        }
+        static const T icons[][2] = {{T::MenuTabLibraryIconNormal, T::MenuTabLibraryIconHighlighted},
+                                     {T::MenuTabMyWorksIconNormal, T::MenuTabMyWorksIconHighlighted},
+                                     {T::MenuTabDailyIconNormal, T::MenuTabDailyIconHighlighted},
+                                     {T::MenuTabUserCreateIconNormal, T::MenuTabUserCreateIconHighlighted}};
+        for (int k = 0; k < 2; ++k) {
+            GameObject& icon = Child(b.Object(), k == 0 ? "iconNormal" : "iconHighlighted");
+            PlaceTop(icon, {92, 92}, 14);
+            auto& image = icon.AddComponent<ui::Image>();
+            image.RaycastTarget = false;
+            image.PreserveAspect = true;
+            icon.AddComponent<SkinChangeableSpriteElement>().Bind(icons[i][k], &image);
+            (k == 0 ? tab.IconNormal : tab.IconHighlighted) = &icon;
+        }
         MenuWindowTabType type = tab.Type;
         b.OnClick.Add([&window, type] { window.SelectTab(type, true); });
 
@@ -348,11 +395,25 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             window.finishedGrid_->Object().SetActive(false);
             const char* keys[] = {"subtab_in_progress", "subtab_finished"};
             const char* subNames[] = {"inProgressButton", "finishedButton"};
+            // The switcher: the skin's track, and its highlighted half under the chosen one.
+            GameObject& track = Child(area, "switcher");
+            PlaceTop(track, {860, 96}, 14);
+            auto& trackImage = track.AddComponent<ui::Image>();
+            trackImage.RaycastTarget = false;
+            track.AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabMyWorksSwitcherBackground, &trackImage);
             for (int k = 0; k < 2; ++k) {
-                ui::Button& sb = AddLocalizedButton(area, subNames[k], keys[k], {420, 90}, theme.Secondary, theme.SecondaryText, 40);
-                sb.Object().Rect()->SetAnchors({k == 0 ? 0.28f : 0.72f, 1}, {k == 0 ? 0.28f : 0.72f, 1});
-                sb.Object().Rect()->SetPivot({0.5f, 1});
-                sb.Object().Rect()->SetAnchoredPosition({0, -22});
+                ui::Button& sb = AddLocalizedButton(track, subNames[k], keys[k], {420, 84}, colors::Clear, theme.SecondaryText, 38);
+                sb.Object().Rect()->SetAnchors({k == 0 ? 0.25f : 0.75f, 0.5f}, {k == 0 ? 0.25f : 0.75f, 0.5f});
+                sb.Object().Rect()->SetPivot({0.5f, 0.5f});
+                sb.Object().Rect()->SetAnchoredPosition({k == 0 ? 4.0f : -4.0f, 0});
+                if (auto* fore = dynamic_cast<ui::Image*>(sb.TargetGraphic))
+                    sb.Object().AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabMyWorksSwitcherHighliqhtedForeground, fore);
+                if (GameObject* label = sb.Object().FindChild("label")) {
+                    label->AddComponent<SkinChangeableColorElement>().Bind(T::MenuTabMyWorksSwitcherNormalText,
+                                                                           label->GetComponent<ui::Text>());
+                    window.worksLabels_[std::size_t(k)] = label;
+                }
+                window.worksLabelsOn_[std::size_t(k)] = &AddLocalizedLabel(sb.Object(), "labelOn", keys[k], 38, colors::White).Object();
                 window.worksButtons_[std::size_t(k)] = &sb;
                 MyWorksSubtabType sub = k == 0 ? MyWorksSubtabType::InProgress : MyWorksSubtabType::Finished;
                 sb.OnClick.Add([&window, sub] { window.SelectWorksSubtab(sub); });

@@ -3,6 +3,7 @@
 // player's works with their in-progress and finished lists, the daily pictures of this month, the
 // photo pictures) and the tab bar at the bottom. Lists are virtualised grids that refresh when
 // the library or the progress changes, the next time their tab shows.
+#include "services/skins/SkinElements.h"
 #include "menu/MenuContext.h"
 #include "menu/ThumbnailCache.h"
 #include "services/script/StateProviders.h"
@@ -53,6 +54,10 @@ private:
         const char* TitleKey;
         GameObject* Root = nullptr;
         ui::Button* Button = nullptr;
+        // The skin's icons for the two states, and the label's skin colour (re-bound by state).
+        GameObject* IconNormal = nullptr;
+        GameObject* IconHighlighted = nullptr;
+        SkinChangeableColorElement* LabelColor = nullptr;
         DynamicLibrary* Grid = nullptr;
         GameObject* Empty = nullptr;
         bool Dirty = true;
@@ -74,6 +79,8 @@ private:
     MyWorksSubtabType worksSubtab_ = MyWorksSubtabType::InProgress;
     DynamicLibrary* finishedGrid_ = nullptr;
     std::array<ui::Button*, 2> worksButtons_{};
+    // The works switcher's labels: the normal one in the skin's colour, the highlighted one white.
+    std::array<GameObject*, 2> worksLabels_{}, worksLabelsOn_{};
     ui::Text* title_ = nullptr;
     ui::Text* dailyDate_ = nullptr;
     ui::Button* settingsButton_ = nullptr;

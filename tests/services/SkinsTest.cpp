@@ -1,5 +1,6 @@
 #include "engine/scene/TestWorld.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "services/skins/SkinArt.h"
 #include "services/skins/SkinElements.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,27 @@ TEST(SkinsAsset, TheShippedRecordsHaveBothSkinsWithEveryColour) {
     }
     EXPECT_NE(shipped.Skins[0].GetColor(ChangeableElementType::MenuTitle),
               shipped.Skins[1].GetColor(ChangeableElementType::MenuTitle));
+}
+
+TEST(SkinsAsset, EverySpriteOfBothSkinsIsDrawnAndTheSkinsDiffer) {
+    SkinsInfo shipped = SkinsInfo::Load(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets/config/skins_info.json",
+                                        skinart::Sprite);
+    ASSERT_EQ(shipped.Skins.size(), 2u);
+    int differing = 0;
+    for (int t = 0; t <= 42; ++t) {
+        const auto type = ChangeableElementType(t);
+        if (!*FieldsOf(type).Sprite) continue;
+        SpritePtr blue = shipped.Skins[0].GetSprite(type), wood = shipped.Skins[1].GetSprite(type);
+        for (const SpritePtr& sprite : {blue, wood}) {
+            ASSERT_TRUE(sprite) << FieldsOf(type).Sprite;
+            ASSERT_TRUE(sprite->Texture) << FieldsOf(type).Sprite;
+            EXPECT_GT(sprite->Texture->Width(), 8) << FieldsOf(type).Sprite;
+        }
+        differing += blue != wood ? 1 : 0;
+    }
+    EXPECT_GE(differing, 20) << "most sprites differ between the skins";
+    EXPECT_EQ(skinart::Sprite("wood/no_such_sprite"), nullptr);
+    EXPECT_EQ(skinart::Sprite("blue/gear"), skinart::Sprite("blue/gear")) << "drawn once and kept";
 }
 
 } // namespace

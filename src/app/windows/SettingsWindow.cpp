@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "services/seams/Browser.h"
+#include "services/skins/SkinElements.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ void Switcher::SetState(bool value, bool fast) {
     if (fast) {
         if (pointer) pointer->Rect()->SetAnchoredPosition(value ? enabledPosition : disabledPosition);
         if (background) background->Tint = value ? enabledColor : disabledColor;
+        if (onLayer) onLayer->Alpha = value ? 1.0f : 0.0f;
         return;
     }
     Locked = true;
@@ -37,9 +39,11 @@ Task<> Switcher::Slide(bool value) {
         float t = std::clamp(timer / switchTime, 0.0f, 1.0f);
         if (pointer) pointer->Rect()->SetAnchoredPosition(from + (to - from) * t);
         if (background) background->Tint = fromColor + (toColor - fromColor) * t;
+        if (onLayer) onLayer->Alpha = value ? t : 1 - t;
     }
     if (pointer) pointer->Rect()->SetAnchoredPosition(to);
     if (background) background->Tint = toColor;
+    if (onLayer) onLayer->Alpha = value ? 1.0f : 0.0f;
     Locked = false;
 }
 
@@ -129,7 +133,14 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
 
     auto& window = root.AddComponent<SettingsWindow>();
     window.services_ = &services;
-    ui::Button& close = AddButton(card, "closeButton", "\u2715", {110, 110}, theme.Secondary, theme.SecondaryText, 54);
+    using T = ChangeableElementType;
+    ui::Button& close = AddButton(card, "closeButton", "", {110, 110}, colors::Clear, theme.SecondaryText, 54);
+    close.PressedColor = Color(0, 0, 0, 0.06f);
+    GameObject& cross = Child(close.Object(), "icon");
+    cross.Rect()->Stretch();
+    auto& crossImage = cross.AddComponent<ui::Image>();
+    crossImage.RaycastTarget = false;
+    cross.AddComponent<SkinChangeableSpriteElement>().Bind(T::CloseButton, &crossImage);
     close.Object().Rect()->SetAnchors({1, 1}, {1, 1});
     close.Object().Rect()->SetPivot({1, 1});
     close.Object().Rect()->SetAnchoredPosition({-30, -40});
@@ -144,7 +155,13 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         return &b;
     };
     ui::Button* home = corner("homeButton", "\u2302");
-    ui::Button* back = corner("backButton", "\u2190");
+    ui::Button* back = corner("backButton", "");
+    GameObject& arrow = Child(back->Object(), "icon");
+    auto& arrowImage = arrow.AddComponent<ui::Image>();
+    arrowImage.RaycastTarget = false;
+    arrow.AddComponent<SkinChangeableSpriteElement>().Bind(T::BackButton, &arrowImage);
+    arrow.AddComponent<SkinChangeableColorElement>().Bind(T::BackButton, &arrowImage);
+    arrow.AddComponent<SkinChangeableSizeElement>().Bind(T::BackButton, arrow.Rect());
     home->OnClick.Add([&window] { window.Home(); });
     back->OnClick.Add([&window] { window.Back(); });
     window.home_ = &home->Object();
@@ -179,6 +196,12 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         track.Rect()->SetAnchoredPosition({-36, 0});
         auto& trackImage = AddPanel(track, theme.SwitchOff, 42);
         trackImage.RaycastTarget = false;
+        GameObject& on = Child(track, "on");
+        on.Rect()->Stretch();
+        auto& onImage = AddPanel(on, theme.Accent, 42);
+        onImage.RaycastTarget = false;
+        on.AddComponent<SkinChangeableColorElement>().Bind(T::SettingTogColor, &onImage);
+        auto& onGroup = on.AddComponent<ui::CanvasGroup>();
         GameObject& knob = Child(track, "knob");
         knob.Rect()->SetSizeDelta({68, 68});
         auto& knobImage = knob.AddComponent<ui::Image>();
@@ -187,9 +210,10 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         auto& switcher = track.AddComponent<Switcher>();
         switcher.pointer = &knob;
         switcher.background = &trackImage;
+        switcher.onLayer = &onGroup;
         switcher.enabledPosition = {38, 0};
         switcher.disabledPosition = {-38, 0};
-        switcher.enabledColor = theme.Accent;
+        switcher.enabledColor = theme.SwitchOff;
         switcher.disabledColor = theme.SwitchOff;
         window.Bind(*row.Target, *row.Flag, button, switcher, row.Music);
         switcher.SetState(row.Flag->Value(), true);

@@ -17,6 +17,7 @@ namespace pg {
 class AppServices;
 namespace ui {
 class Button;
+class CanvasGroup;
 class Image;
 } // namespace ui
 
@@ -26,6 +27,8 @@ class Switcher final : public Component, public script::ScriptWidget {
 public:
     GameObject* pointer = nullptr;
     ui::Image* background = nullptr;
+    // An optional layer in the skin's "on" colour, shown as the knob reaches the on side.
+    ui::CanvasGroup* onLayer = nullptr;
     Vec2 enabledPosition{0, 0}, disabledPosition{0, 0};
     Color enabledColor, disabledColor;
     float switchTime = 0.2f;

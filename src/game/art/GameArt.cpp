@@ -1,5 +1,7 @@
 #include "game/art/GameArt.h"
 
+#include "engine/render/PaintCanvas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -11,66 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// A small canvas with anti-aliased coverage drawing ("over" blending, straight alpha).
-struct Canvas {
-    int W, H;
-    std::vector<float> px; // rgba
-    Canvas(int w, int h) : W(w), H(h), px(std::size_t(w * h * 4), 0.0f) {}
-
-    void Blend(int x, int y, Color c, float cover) {
-        if (x < 0 || y < 0 || x >= W || y >= H || cover <= 0) return;
-        float a = std::clamp(c.a * cover, 0.0f, 1.0f);
-        float* p = &px[std::size_t((y * W + x) * 4)];
-        float outA = a + p[3] * (1 - a);
-        if (outA <= 0) return;
-        for (int k = 0; k < 3; ++k) p[k] = (c[k] * a + p[k] * p[3] * (1 - a)) / outA;
-        p[3] = outA;
-    }
-    // Fills where the signed distance (pixels, negative inside) says so, 1 px soft edge.
-    void Shape(const std::function<float(float, float)>& sdf, const std::function<Color(float, float)>& paint) {
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
-                float d = sdf(fx, fy);
-                float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-                if (cover > 0) Blend(x, y, paint(fx, fy), cover);
-            }
-    }
-    void Shape(const std::function<float(float, float)>& sdf, Color c) {
-        Shape(sdf, [c](float, float) { return c; });
-    }
-    TexturePtr ToTexture(TextureFilter filter = TextureFilter::Bilinear) const {
-        std::vector<std::uint8_t> out(px.size());
-        for (std::size_t i = 0; i < px.size(); ++i) out[i] = std::uint8_t(std::clamp(px[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-        return Texture::Create(W, H, std::move(out), filter);
-    }
-};
-
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
-
-float RoundRect(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
-    float px = x - ax, py = y - ay, vx = bx - ax, vy = by - ay;
-    float t = std::clamp((px * vx + py * vy) / std::max(vx * vx + vy * vy, 1e-6f), 0.0f, 1.0f);
-    return std::hypot(px - vx * t, py - vy * t) - r;
-}
-
-// Distance to a convex polygon (points counter-clockwise).
-float Polygon(float x, float y, const std::vector<Vec2>& pts) {
-    float inside = -1e9f;
-    float edge = 1e9f;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
-        Vec2 e = b - a, n = glm::normalize(Vec2(e.y, -e.x));
-        inside = std::max(inside, glm::dot(Vec2(x, y) - a, n));
-        edge = std::min(edge, Segment(x, y, a.x, a.y, b.x, b.y, 0));
-    }
-    return inside <= 0 ? inside : edge;
-}
+using namespace paint;
 
 SpritePtr MakeSprite(TexturePtr t, Vec4 border = {0, 0, 0, 0}, float ppu = 100) {
     auto s = Sprite::FromTexture(std::move(t), ppu);

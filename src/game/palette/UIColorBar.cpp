@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "model/PageArea.h"
 #include "services/config/RemoteConfigService.h"
+#include "services/skins/SkinElements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,14 +375,21 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     content.Rect()->Stretch();
     item.Content = &content;
     GameObject& shadow = UiChild(content, "shadow");
-    shadow.Rect()->Stretch({-6, -10}, {6, 2});
+    shadow.Rect()->Stretch({-6, -10}, {-6, -2});
     item.Shadow = &AddImage(shadow, art.Shadow, Color(0, 0, 0, 0));
     GameObject& frame = UiChild(content, "frame");
-    frame.Rect()->Stretch({-7, -7}, {7, 7});
+    frame.Rect()->Stretch({-7, -7}, {-7, -7});
     item.Frame = &AddImage(frame, art.Frame, Color(0.45f, 0.33f, 0.85f, 0));
     GameObject& swatch = UiChild(content, "swatch");
     swatch.Rect()->Stretch();
     item.Swatch = &AddImage(swatch, art.Swatch, colors::White);
+    swatch.AddComponent<SkinChangeableSpriteElement>().Bind(ChangeableElementType::ColorCell, item.Swatch);
+    // A soft gloss over the swatch where the skin has one.
+    GameObject& gloss = UiChild(swatch, "mask");
+    gloss.Rect()->SetAnchors({0.18f, 0.52f}, {0.62f, 0.86f});
+    gloss.Rect()->SetSizeDelta({0, 0});
+    AddImage(gloss, art.Swatch, Color(1, 1, 1, 0.28f));
+    swatch.AddComponent<SkinChangeableEnabledElement>().Bind(ChangeableElementType::ColorCellMask, &gloss);
     GameObject& text = UiChild(content, "number");
     text.Rect()->Stretch();
     item.NumberText = &text.AddComponent<ui::Text>();
@@ -392,7 +400,7 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     item.NumberText->RaycastTarget = false;
     item.NumberText->Content = std::to_string(number);
     GameObject& check = UiChild(content, "check");
-    check.Rect()->Stretch({12, 12}, {-12, -12});
+    check.Rect()->Stretch({12, 12}, {12, 12});
     AddImage(check, art.Check, colors::White);
     item.CompleteItem = &check;
     GameObject& progress = UiChild(content, "progress");

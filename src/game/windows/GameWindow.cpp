@@ -1,5 +1,7 @@
 #include "game/windows/GameWindow.h"
 
+#include "services/skins/SkinElements.h"
+
 #include "data/progress/ProgressManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -162,12 +164,36 @@ void GameWindow::Build(const GameServices& services) {
     top.Rect()->SetAnchors({0, 1}, {1, 1});
     top.Rect()->SetPivot({0.5f, 1});
     top.Rect()->SetSizeDelta({0, 96});
+    // The top panel in the skin's sprite and colour, with its shadow line below.
+    using T = ChangeableElementType;
+    GameObject& topShadow = UiChild(top, "top_shadow");
+    topShadow.Rect()->Stretch({6, -6}, {6, 0});
+    auto& topShadowImage = widgets::AddPanel(topShadow, Color(0, 0, 0, 0.15f), 18);
+    topShadowImage.RaycastTarget = false;
+    topShadow.AddComponent<SkinChangeableColorElement>().Bind(T::MainGameTopPanelShadow, &topShadowImage);
     GameObject& topBack = UiChild(top, "top_background");
-    topBack.Rect()->Stretch({0, 0}, {0, 0});
-    AddImage(topBack, nullptr, Color(1, 1, 1, 0.0f));
+    topBack.Rect()->Stretch({6, 2}, {6, 4});
+    auto& topPanel = AddImage(topBack, nullptr, colors::White);
+    topPanel.PixelsPerUnitMultiplier = 2;
+    topBack.AddComponent<SkinChangeableSpriteElement>().Bind(T::MainGameTopPanel, &topPanel);
+    topBack.AddComponent<SkinChangeableColorElement>().Bind(T::MainGameTopPanel, &topPanel);
     GameObject& bottom = UiChild(ui, "bottom_parent");
     bottom.Rect()->SetAnchors({0, 0}, {1, 0});
     bottom.Rect()->SetPivot({0.5f, 0});
+    // The bottom panel sits above the advertising banner (whose height is in canvas units, twice
+    // the design units), and drops to the edge while the player is ad-free.
+    if (IAdsService* ads = services_.Ads) {
+        RectTransform* rect = bottom.Rect();
+        RectTransform* zoomRect = scene_.Zoom ? scene_.Zoom->Object().Rect() : nullptr;
+        const Vec2 zoomAt = zoomRect ? zoomRect->AnchoredPosition() : Vec2(0, 0);
+        auto aboveBanner = [rect, zoomRect, zoomAt, ads] {
+            const float lift = ads->BannerHeightUnits() / 2;
+            rect->SetAnchoredPosition({0, lift});
+            if (zoomRect) zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, lift));
+        };
+        aboveBanner();
+        bannerSpace_ = ads->AdFreeChanged.Add(aboveBanner);
+    }
     bottom.Rect()->SetSizeDelta({0, 118});
 
     GameObject& tools = UiChild(top, "tools_panel");
@@ -185,7 +211,7 @@ void GameWindow::Build(const GameServices& services) {
     UIColorBar& bar = *scene_.ColorBar;
     bar.Background->Sprite = art.RoundedBox;
     bar.Background->Type = ui::ImageType::Sliced;
-    bar.Background->Tint = Color(1, 1, 1, 0.97f);
+    bar.Background->Object().AddComponent<SkinChangeableColorElement>().Bind(T::GamePaletteBackground, bar.Background);
     bar.Background->Object().Rect()->Stretch({0, -30}, {0, 0});
     bar.art.Swatch = art.Round;
     bar.art.Frame = art.Ring;
@@ -214,9 +240,28 @@ void GameWindow::Build(const GameServices& services) {
     backToMenu_->TargetGraphic = &backImage;
     backToMenu_->NormalColor = Color(1, 1, 1, 0.95f);
     GameObject& backIcon = UiChild(backObject, "icon");
-    backIcon.Rect()->Stretch({8, 8}, {-8, -8});
-    AddImage(backIcon, art.Back, kAccent);
+    backIcon.Rect()->Stretch({10, 10}, {10, 10});
+    auto& backArrow = AddImage(backIcon, art.Back, kAccent);
+    backIcon.AddComponent<SkinChangeableSpriteElement>().Bind(T::BackButton, &backArrow);
+    backIcon.AddComponent<SkinChangeableColorElement>().Bind(T::BackButton, &backArrow);
     backToMenu_->OnClick.Add([this] { BackButtonClick(); });
+
+    // Settings: the game's settings window (back to the zones when zoomed in, else home).
+    GameObject& settingsObject = UiChild(top, "settings_button");
+    settingsObject.Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+    settingsObject.Rect()->SetPivot({1, 0.5f});
+    settingsObject.Rect()->SetSizeDelta({56, 56});
+    settingsObject.Rect()->SetAnchoredPosition({-14, 0});
+    auto& settingsBack = widgets::AddPanel(settingsObject, Color(1, 1, 1, 0.95f), 28);
+    auto& settingsButton = settingsObject.AddComponent<ui::Button>();
+    settingsButton.TargetGraphic = &settingsBack;
+    settingsButton.NormalColor = Color(1, 1, 1, 0.95f);
+    GameObject& gear = UiChild(settingsObject, "icon");
+    gear.Rect()->Stretch({10, 10}, {10, 10});
+    auto& gearImage = AddImage(gear, nullptr, kAccent);
+    gear.AddComponent<SkinChangeableSpriteElement>().Bind(T::MainGameSettingsIcon, &gearImage);
+    gear.AddComponent<SkinChangeableColorElement>().Bind(T::GameSettingsIcon, &gearImage);
+    settingsButton.OnClick.Add([this] { OpenSettings(); });
 
     // Zoom button: a round button with the progress around it.
     GameObject& zoom = scene_.Zoom->Object();
@@ -224,13 +269,13 @@ void GameWindow::Build(const GameServices& services) {
     zoomClick_ = &zoom.AddComponent<ui::Button>();
     zoomClick_->TargetGraphic = &zoomBack;
     GameObject& ring = UiChild(zoom, "progress");
-    ring.Rect()->Stretch({-5, -5}, {5, 5});
+    ring.Rect()->Stretch({-5, -5}, {-5, -5});
     zoomProgress_ = &AddImage(ring, art.Ring, kAccent);
     zoomProgress_->Type = ui::ImageType::Filled;
     zoomProgress_->Fill = ui::FillMethod::Radial360;
     zoomProgress_->Origin = ui::FillOrigin::Top;
     GameObject& zoomIconObject = UiChild(zoom, "icon");
-    zoomIconObject.Rect()->Stretch({12, 12}, {-12, -12});
+    zoomIconObject.Rect()->Stretch({12, 12}, {12, 12});
     zoomIcon_ = &AddImage(zoomIconObject, art.ZoomIn, kAccent);
     ZoomButton* zb = scene_.Zoom;
     zoomClick_->OnClick.Add([zb] { zb->Click(); });
@@ -255,10 +300,10 @@ void GameWindow::Build(const GameServices& services) {
     star2.Rect()->SetAnchoredPosition({-26, -8});
     AddImage(star2, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
     GameObject& titleObject = UiChild(gratz, "title");
-    titleObject.Rect()->Stretch({20, 52}, {-20, -10});
+    titleObject.Rect()->Stretch({20, 52}, {20, 10});
     gratzText_ = &widgets::AddLabel(titleObject, "text", "", 40, kAccent);
     GameObject& countObject = UiChild(gratz, "count");
-    countObject.Rect()->Stretch({20, 14}, {-20, -66});
+    countObject.Rect()->Stretch({20, 14}, {20, 66});
     completedGratzText_ = &widgets::AddLabel(countObject, "text", "", 26, kInk);
     completedGratzText_->InlineSprites = {art.Diamond[0]};
     gratzView_ = &gratz;
@@ -533,6 +578,19 @@ void GameWindow::OnApplicationPause(bool paused) {
         record->AddTime(float(Now() - localTime_));
         record->UpdateProgress();
     }
+}
+
+void GameWindow::OpenSettings() {
+    if (!ready_ || onAnimate_) return;
+    if (services_.Audio) services_.Audio->Play(SoundId::Tap);
+    WindowManager* manager = Manager();
+    auto* settings = manager ? dynamic_cast<SettingsWindowBase*>(manager->OpenGameSettingsWindow()) : nullptr;
+    if (!settings) return;
+    settings->GameZoomedIn = [this] { return scene_.Groups && !scene_.Groups->SelectionModeOn; };
+    settings->BackToZones = [this] {
+        if (scene_.Zoom && scene_.Groups && !scene_.Groups->SelectionModeOn) scene_.Zoom->Click();
+    };
+    settings->Init(true, nullptr);
 }
 
 bool GameWindow::BackButtonClick() {

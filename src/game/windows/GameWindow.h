@@ -78,6 +78,12 @@ public:
     std::string GetPictureId() const;
     void BackClick();
     bool BackButtonClick() override;
+    // The settings button: the game's settings window.
+    void OpenSettings();
+
+private:
+    ScopedConnection bannerSpace_; // the bottom panel follows the ad-free state
+public:
     void Activate() override;
     void Deactivate() override;
     void OnActivate(bool silent) override;

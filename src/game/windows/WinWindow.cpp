@@ -17,6 +17,7 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 #include "services/seams/AdsService.h"
+#include "services/skins/SkinElements.h"
 #include "services/ui/Widgets.h"
 #include "services/windows/WindowManager.h"
 
@@ -70,10 +71,11 @@ void WinWindow::Build() {
     GameObject& root = Object();
     const GameArt& art = GameArt::Get();
     // Background: a soft violet wash that takes every touch.
+    using T = ChangeableElementType;
     GameObject& background = UiChild(root, "background");
     background.Rect()->Stretch();
-    auto& bg = background.AddComponent<ui::Image>();
-    bg.Tint = Color(0.93f, 0.90f, 0.99f, 1);
+    auto& bg = background.AddComponent<VerticalGradient>();
+    background.AddComponent<SkinChangeableGradientElement>().Bind(T::WinWindowBackGrad, &bg);
     backgroundGroup_ = &background.AddComponent<ui::CanvasGroup>();
 
     GameObject& ui = DesignRoot(root);
@@ -88,13 +90,18 @@ void WinWindow::Build() {
     title_ = &UiChild(ui, "title");
     Place(*title_, {0.5f, 1}, {500, 110}, {0, -40}, {0.5f, 1});
     titleGroup_ = &title_->AddComponent<ui::CanvasGroup>();
-    widgets::AddLabel(*title_, "text", Text("win_title"), 52, kAccent);
+    ui::Text& titleText = widgets::AddLabel(*title_, "text", Text("win_title"), 52, kAccent);
+    titleText.Object().AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowTitle, &titleText);
 
     imagePart_ = &UiChild(ui, "image_part");
     Place(*imagePart_, {0.5f, 0.62f}, {380, 380}, {0, 0});
     GameObject& card = UiChild(*imagePart_, "card");
-    card.Rect()->Stretch({-14, -14}, {14, 14});
-    widgets::AddPanel(card, colors::White, 28).RaycastTarget = false;
+    card.Rect()->Stretch({-16, -16}, {-16, -16});
+    auto& cardImage = widgets::AddPanel(card, colors::White, 28);
+    cardImage.RaycastTarget = false;
+    cardImage.PixelsPerUnitMultiplier = 2;
+    card.AddComponent<SkinChangeableSpriteElement>().Bind(T::WinWindowBackground, &cardImage);
+    card.AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowBackground, &cardImage);
     GameObject& photo = UiChild(*imagePart_, "photo");
     photo.Rect()->Stretch();
     image_ = &photo.AddComponent<ui::RawImage>();
@@ -107,24 +114,61 @@ void WinWindow::Build() {
     Place(*bottomPart_, {0.5f, 0}, {540, 300}, {0, 0}, {0.5f, 0});
 
     nextBlock_ = &UiChild(*bottomPart_, "next_images");
-    nextBlock_->Rect()->Stretch();
+    nextBlock_->Rect()->Stretch({12, 0}, {12, 6});
+    auto& blockBack = widgets::AddPanel(*nextBlock_, colors::White, 26);
+    blockBack.RaycastTarget = false;
+    nextBlock_->AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowNextBlockBackground, &blockBack);
+    GameObject& descr = UiChild(*nextBlock_, "descr");
+    Place(descr, {0.5f, 1}, {480, 30}, {0, -6}, {0.5f, 1});
+    ui::Text& descrText = widgets::AddLabel(descr, "text", Text("may_be_like"), 20, kInk);
+    descr.AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowNextImagesDescr, &descrText);
     for (int i = 0; i < 2; ++i) {
         GameObject& cell = UiChild(*nextBlock_, i == 0 ? "next_1" : "next_2");
-        Place(cell, {0.5f, 1}, {170, 170}, {i == 0 ? -100.0f : 100.0f, -10}, {0.5f, 1});
+        Place(cell, {0.5f, 1}, {170, 170}, {i == 0 ? -100.0f : 100.0f, -38}, {0.5f, 1});
+        cell.AddComponent<SkinChangeableSizeElement>().Bind(T::WinWindowNextImage, cell.Rect());
+        GameObject& cellShadow = UiChild(cell, "shadow");
+        cellShadow.Rect()->Stretch({-4, -8}, {-4, 2});
+        widgets::AddPanel(cellShadow, Color(0, 0, 0, 0.12f), 26).RaycastTarget = false;
+        cell.AddComponent<SkinChangeableEnabledElement>().Bind(T::WinWindowNextImageShadow, &cellShadow);
+        GameObject& cellBack = UiChild(cell, "back");
+        cellBack.Rect()->Stretch({-5, -5}, {-5, -5});
+        auto& cellBackImage = widgets::AddPanel(cellBack, kAccent, 28);
+        cellBackImage.RaycastTarget = false;
+        cellBack.AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowNextImageBack, &cellBackImage);
+        cell.AddComponent<SkinChangeableEnabledElement>().Bind(T::WinWindowNextImageBack, &cellBack);
         auto& frame = widgets::AddPanel(cell, colors::White, 24);
         nextButtons_[i] = &cell.AddComponent<ui::Button>();
         nextButtons_[i]->TargetGraphic = &frame;
         GameObject& pic = UiChild(cell, "picture");
-        pic.Rect()->Stretch({14, 14}, {-14, -14});
+        pic.Rect()->Stretch({14, 14}, {14, 14});
         nextImages_[i] = &pic.AddComponent<ui::RawImage>();
         nextImages_[i]->RaycastTarget = false;
         nextButtons_[i]->OnClick.Add([this, i] {
             if (std::size_t(i) < next_.size()) ElementClicked(next_[std::size_t(i)]);
         });
     }
-    ui::Button& more = widgets::AddButton(*nextBlock_, "more_images", Text("next_picture"), {320, 70}, kPink,
-                                          colors::White, 30);
-    Place(more.Object(), {0.5f, 0}, {320, 70}, {0, 34}, {0.5f, 0});
+    // The more button: the skin's shape in its two colours, its label and the continue arrow.
+    GameObject& moreObject = UiChild(*nextBlock_, "more_images");
+    Place(moreObject, {0.5f, 0}, {320, 64}, {0, 14}, {0.5f, 0});
+    moreObject.AddComponent<SkinChangeableAnchoredPositionElement>().Bind(T::WinWindowMoreButton, moreObject.Rect());
+    auto& moreShape = moreObject.AddComponent<VerticalGradient>();
+    moreShape.PixelsPerUnitMultiplier = 2.5f;
+    moreObject.AddComponent<SkinChangeableSpriteElement>().Bind(T::WinWindowMoreButton, &moreShape);
+    moreObject.AddComponent<SkinChangeableGradientElement>().Bind(T::WinWindowMoreButton, &moreShape);
+    ui::Button& more = moreObject.AddComponent<ui::Button>();
+    more.TargetGraphic = &moreShape;
+    more.PressedColor = Color(0.85f, 0.85f, 0.85f, 1);
+    GameObject& moreLabel = UiChild(moreObject, "label");
+    moreLabel.Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    ui::Text& moreText = widgets::AddLabel(moreLabel, "text", Text("next_picture"), 28, colors::White);
+    moreLabel.AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowMoreButtonText, &moreText);
+    moreLabel.AddComponent<SkinChangeableSizeElement>().Bind(T::WinWindowMoreButtonText, moreLabel.Rect());
+    moreLabel.AddComponent<SkinChangeableAnchoredPositionElement>().Bind(T::WinWindowMoreButtonTextPos, moreLabel.Rect());
+    GameObject& arrow = UiChild(moreObject, "arrow");
+    Place(arrow, {1, 0.5f}, {40, 40}, {-16, 0}, {1, 0.5f});
+    ui::Text& arrowText = widgets::AddLabel(arrow, "text", "\u203A", 40, colors::White);
+    arrow.AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowMoreButtonText, &arrowText);
+    moreObject.AddComponent<SkinChangeableEnabledElement>().Bind(T::WinWindowContinueArrowDisabled, &arrow);
     more.OnClick.Add([this] {
         if (!libraryAfterWinscreen_ && services_.Progress) {
             auto next = services_.Progress->GetNextImages(1);
@@ -138,10 +182,11 @@ void WinWindow::Build() {
 
     onlyMoreBlock_ = &UiChild(*bottomPart_, "only_more");
     onlyMoreBlock_->Rect()->Stretch();
-    ui::Button& single = widgets::AddButton(*onlyMoreBlock_, "more_button", Text("next_picture"), {360, 84}, kPink,
-                                            colors::White, 34);
+    ui::Button& single = widgets::AddButton(*onlyMoreBlock_, "more_button", Text("next_picture"), {360, 84}, colors::White,
+                                            kAccent, 34);
     Place(single.Object(), {0.5f, 0}, {360, 84}, {0, 90}, {0.5f, 0});
     onlyMoreText_ = single.Object().FindChild("label")->GetComponent<ui::Text>();
+    onlyMoreText_->Object().AddComponent<SkinChangeableColorElement>().Bind(T::WinWindowContinueButtonText, onlyMoreText_);
     single.OnClick.Add([this] {
         if (!libraryAfterWinscreen_ && services_.Progress) {
             auto next = services_.Progress->GetNextImages(1);
@@ -159,12 +204,31 @@ void WinWindow::Build() {
     backButton_ = &backObject.AddComponent<ui::Button>();
     backButton_->TargetGraphic = &backImage;
     GameObject& backIcon = UiChild(backObject, "icon");
-    backIcon.Rect()->Stretch({8, 8}, {-8, -8});
+    backIcon.Rect()->Stretch({8, 8}, {8, 8});
     auto& icon = backIcon.AddComponent<ui::Image>();
     icon.Sprite = art.Back;
     icon.Tint = kAccent;
     icon.RaycastTarget = false;
+    backIcon.AddComponent<SkinChangeableSpriteElement>().Bind(T::BackButton, &icon);
+    backIcon.AddComponent<SkinChangeableColorElement>().Bind(T::BackButton, &icon);
     backButton_->OnClick.Add([this] { BackButtonClick(); });
+
+    // Settings (from here the window knows no game: home is the menu).
+    GameObject& settingsObject = UiChild(ui, "settings_button");
+    Place(settingsObject, {1, 1}, {56, 56}, {-14, -14}, {1, 1});
+    auto& settingsBack = widgets::AddPanel(settingsObject, colors::White, 28);
+    auto& settings = settingsObject.AddComponent<ui::Button>();
+    settings.TargetGraphic = &settingsBack;
+    GameObject& gear = UiChild(settingsObject, "icon");
+    gear.Rect()->Stretch({10, 10}, {10, 10});
+    auto& gearImage = gear.AddComponent<ui::Image>();
+    gearImage.RaycastTarget = false;
+    gear.AddComponent<SkinChangeableSpriteElement>().Bind(T::MainGameSettingsIcon, &gearImage);
+    gear.AddComponent<SkinChangeableColorElement>().Bind(T::GameSettingsIcon, &gearImage);
+    settings.OnClick.Add([this] {
+        WindowManager* manager = Manager();
+        if (auto* s = manager ? dynamic_cast<SettingsWindowBase*>(manager->OpenSettingsWindow()) : nullptr) s->Init(false, nullptr);
+    });
 }
 
 std::string WinWindow::SingleButtonText() const { return onlyMoreText_ ? onlyMoreText_->Content : std::string(); }

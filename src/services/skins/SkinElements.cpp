@@ -2,6 +2,9 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RectTransform.h"
+#include "services/ui/Widgets.h"
+
+#include <algorithm>
 
 namespace pg {
 namespace {
@@ -22,8 +25,13 @@ State& S() {
 void SkinService::Install(prefs::PrefsEnum<SkinType>* preference) {
     S().Link.Disconnect();
     S().Preference = preference;
-    if (preference) S().Link = preference->OnChange.Add([] { S().Changed.Raise(); });
-    S().Changed.Raise();
+    // Screens built from now on take the skin's theme colours too.
+    auto changed = [] {
+        widgets::SetCurrentSkin(Current());
+        S().Changed.Raise();
+    };
+    if (preference) S().Link = preference->OnChange.Add(changed);
+    changed();
 }
 
 SkinType SkinService::Current() { return S().Preference ? S().Preference->Value() : SkinsInfo::DefaultSkinType; }
@@ -32,16 +40,51 @@ const SkinInfo* SkinService::CurrentInfo() { return SkinsInfo::Get()[Current()];
 
 Event<>& SkinService::Changed() { return S().Changed; }
 
-void VerticalGradient::Populate(ui::UiWriter& out, const pg::Rect& screen, Vec2) const {
+void VerticalGradient::Populate(ui::UiWriter& out, const pg::Rect& screen, Vec2 scale) const {
     // Screen space has +Y up: the top colour goes on the upper edge.
-    std::vector<DrawVertex> v{
-        {{screen.Min.x, screen.Min.y}, Bottom, {0, 0}},
-        {{screen.Max.x, screen.Min.y}, Bottom, {1, 0}},
-        {{screen.Max.x, screen.Max.y}, Top, {1, 1}},
-        {{screen.Min.x, screen.Max.y}, Top, {0, 1}},
+    auto colourAt = [&](float y) {
+        float t = screen.Size().y > 0 ? (y - screen.Min.y) / screen.Size().y : 0;
+        return (Bottom + (Top - Bottom) * std::clamp(t, 0.0f, 1.0f)) * Tint;
     };
-    for (auto& vertex : v) vertex.Tint *= Tint;
-    out.AddTriangles(nullptr, v, {0, 1, 2, 0, 2, 3});
+    if (!Sprite || !Sprite->Texture) {
+        std::vector<DrawVertex> v{
+            {{screen.Min.x, screen.Min.y}, colourAt(screen.Min.y), {0, 0}},
+            {{screen.Max.x, screen.Min.y}, colourAt(screen.Min.y), {1, 0}},
+            {{screen.Max.x, screen.Max.y}, colourAt(screen.Max.y), {1, 1}},
+            {{screen.Min.x, screen.Max.y}, colourAt(screen.Max.y), {0, 1}},
+        };
+        out.AddTriangles(nullptr, v, {0, 1, 2, 0, 2, 3});
+        return;
+    }
+    // Nine-sliced like a sliced image: a 4 × 4 grid of vertices.
+    Vec2 texSize(float(Sprite->Texture->Width()), float(Sprite->Texture->Height()));
+    Vec4 b = Sprite->Border;
+    float ppu = Sprite->PixelsPerUnit > 0 ? Sprite->PixelsPerUnit : 100;
+    float toUnits = (100.0f / ppu) / (PixelsPerUnitMultiplier > 0 ? PixelsPerUnitMultiplier : 1);
+    Vec2 lo = Vec2(b.x, b.y) * toUnits * scale, hi = Vec2(b.z, b.w) * toUnits * scale;
+    Vec2 size = screen.Size();
+    for (int axis = 0; axis < 2; ++axis) {
+        float total = lo[axis] + hi[axis];
+        if (total > size[axis] && total > 0) {
+            lo[axis] *= size[axis] / total;
+            hi[axis] *= size[axis] / total;
+        }
+    }
+    pg::Rect uv = Sprite->UvRect();
+    float xs[4] = {screen.Min.x, screen.Min.x + lo.x, screen.Max.x - hi.x, screen.Max.x};
+    float ys[4] = {screen.Min.y, screen.Min.y + lo.y, screen.Max.y - hi.y, screen.Max.y};
+    float us[4] = {uv.Min.x, uv.Min.x + b.x / texSize.x, uv.Max.x - b.z / texSize.x, uv.Max.x};
+    float vs[4] = {uv.Min.y, uv.Min.y + b.y / texSize.y, uv.Max.y - b.w / texSize.y, uv.Max.y};
+    std::vector<DrawVertex> v;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) v.push_back({{xs[i], ys[j]}, colourAt(ys[j]), {us[i], vs[j]}});
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t j = 0; j < 3; ++j)
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            std::uint32_t a = j * 4 + i;
+            idx.insert(idx.end(), {a, a + 1, a + 5, a, a + 5, a + 4});
+        }
+    out.AddTriangles(Sprite->Texture, v, idx);
 }
 
 void BaseSkinChangeableElement::BindType(ChangeableElementType type) {
@@ -55,6 +98,7 @@ void BaseSkinChangeableElement::ApplySkin() {
 }
 
 void SkinChangeableSpriteElement::Apply(const SkinInfo& skin) {
+    if (gradient_) gradient_->Sprite = skin.GetSprite(ElementType());
     if (!target_) return;
     target_->Sprite = skin.GetSprite(ElementType());
     if (target_->Sprite && target_->Type != ui::ImageType::Filled) {

@@ -27,11 +27,15 @@ public:
     static Event<>& Changed();
 };
 
-// A vertical two-colour gradient over the element's rectangle.
+// A vertical two-colour gradient over the element's rectangle; with a sprite, the sprite's shape
+// (nine-sliced by its borders) takes the gradient.
 class VerticalGradient final : public ui::Graphic {
 public:
     Color Top = colors::White;
     Color Bottom = colors::White;
+    SpritePtr Sprite;
+    // Sliced borders are the sprite's pixel borders divided by this.
+    float PixelsPerUnitMultiplier = 1;
     void SetColors(Color top, Color bottom) {
         Top = top;
         Bottom = bottom;
@@ -44,6 +48,8 @@ public:
     ChangeableElementType ElementType() const { return type_; }
     // Applies the current skin's value to the target.
     void ApplySkin();
+    // Names the element anew (a tab label that is highlighted now) and applies that value.
+    void ChangeType(ChangeableElementType type) { BindType(type); }
     const SkinInfo* GetSkinInfo() const { return SkinService::CurrentInfo(); }
 
 protected:
@@ -58,10 +64,13 @@ private:
 class SkinChangeableSpriteElement final : public BaseSkinChangeableElement {
 public:
     void Bind(ChangeableElementType type, ui::Image* image) { target_ = image, BindType(type); }
+    // The shape of a gradient (a button coloured by the skin's two colours).
+    void Bind(ChangeableElementType type, VerticalGradient* gradient) { gradient_ = gradient, BindType(type); }
 protected:
     void Apply(const SkinInfo& skin) override;
 private:
     ui::Image* target_ = nullptr;
+    VerticalGradient* gradient_ = nullptr;
 };
 
 class SkinChangeableColorElement final : public BaseSkinChangeableElement {

@@ -1,5 +1,7 @@
 #include "services/skins/SkinsInfo.h"
 
+#include "services/skins/SkinArt.h"
+
 #include "engine/Log.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -74,7 +76,7 @@ std::optional<V> Find(const std::map<std::string, V>& values, const char* field)
 }
 
 SkinsInfo& Kept() {
-    static SkinsInfo info = SkinsInfo::Load(paths::AssetsFolder() / "config" / "skins_info.json", nullptr);
+    static SkinsInfo info = SkinsInfo::Load(paths::AssetsFolder() / "config" / "skins_info.json", skinart::Sprite);
     return info;
 }
 
