@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-dev fonts-dejavu-core
-  sox libsox-fmt-base
+  sox libsox-fmt-base libdbus-1-dev
   nginx desktop-file-utils appstream
 )
 

@@ -1,5 +1,6 @@
 // pixelgem: the game's window. See README.md for the flags and keys.
 #include "app/AppServices.h"
+#include "app/GameWiring.h"
 #include "app/LaunchOptions.h"
 #include "app/script/ScriptRunner.h"
 #include "app/startup/AppScenes.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     appOptions.FixedStep = options.FixedStep;
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
+        pg::GameOnApplicationPause(paused);
     };
     auto app = pg::backend::SdlApp::Create(world, appOptions);
     if (!app) {
@@ -86,10 +88,13 @@ int main(int argc, char** argv) {
 
     pg::backend::SdlVibrator vibrator;
     vibrator.Open();
-    pg::InstallGameServices(world, services, {vibrator});
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator, options.AdsFill});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);
+    pg::backend::SdlApp* sdl = app->get();
+    pg::WireGame(world, services,
+                 {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); }});
 
     std::unique_ptr<SdlScriptHost> host;
     std::unique_ptr<pg::script::ScriptRunner> runner;
@@ -105,5 +110,6 @@ int main(int argc, char** argv) {
     pg::WindowManager::ClearTemplateSources();
     app.Value().reset();
     pg::AppServices::Stop();
+    gameServices.reset();
     return code;
 }

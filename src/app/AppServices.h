@@ -81,6 +81,8 @@ public:
     ApplicationData& AppData() { return appData_; }
     AnalyticsManager& Analytics() { return analytics_; }
     analytics::MainAnalyticsPlatform& MainAnalytics() { return mainAnalytics_; }
+    analytics::SecondaryAnalyticsPlatform& SecondaryAnalytics() { return secondaryAnalytics_; }
+    analytics::DesignAnalyticsPlatform& DesignAnalytics() { return designAnalytics_; }
     GameToolsManager& Tools();
     const WallClock& Clock() const { return clock_; }
     // Moves the game's dates on (scripted play's `background S`).

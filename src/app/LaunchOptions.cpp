@@ -17,7 +17,8 @@ void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(opt
 
 std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
-           "                [--script FILE|-] [--fixed-step] [--notification 0|1]\n"
+           "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
+           "                [--ads-fill always|never|flaky]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
@@ -25,6 +26,9 @@ std::string LaunchOptions::Usage() {
            "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
            "  --fixed-step                     every frame advances the clocks by exactly 1/60 s\n"
            "  --notification 0|1               start as if opened from a notification with that data\n"
+           "  --open KEY                       once start-up has run, open the game on that picture\n"
+           "  --developer                      show the game window's developer buttons\n"
+           "  --ads-fill always|never|flaky    house ads load always, never, or fail every other time\n"
            "  --help                           print this and quit\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
@@ -63,6 +67,15 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
         } else if (a == "--notification") {
             if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
             o.Notification = args[++i];
+        } else if (a == "--open") {
+            if (!need(1) || args[i + 1].empty()) return Error("--open needs a picture KEY");
+            o.Open = args[++i];
+        } else if (a == "--developer") {
+            o.Developer = true;
+        } else if (a == "--ads-fill") {
+            if (!need(1) || (args[i + 1] != "always" && args[i + 1] != "never" && args[i + 1] != "flaky"))
+                return Error("--ads-fill needs always, never or flaky");
+            o.AdsFill = args[++i];
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

@@ -7,6 +7,9 @@
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
 //   --notification 0|1              start as if opened from a notification with that data
+//   --open KEY                      once start-up has run, open the game window on that picture
+//   --developer                     show the game window's developer buttons
+//   --ads-fill always|never|flaky   house ads load always, never, or fail every other time
 //   --help                          print the usage and quit
 #include "engine/Result.h"
 
@@ -26,6 +29,9 @@ struct LaunchOptions {
     std::optional<std::string> Script;
     bool FixedStep = false;
     std::optional<std::string> Notification;
+    std::optional<std::string> Open;
+    bool Developer = false;
+    std::string AdsFill = "always";
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -73,7 +74,6 @@ Result<void> SdlApp::Open() {
 SdlApp::~SdlApp() {
     world_.SetFonts(nullptr);
     world_.SetAudio(nullptr);
-    fonts_.ReleaseTextures();
     device_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -93,16 +93,23 @@ Vec2 SdlApp::ToScreen(float windowX, float windowY) const {
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
     InputSystem& input = world_.Input();
-    Vec2 out = device_->OutputSize();
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: SyncScreenSize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            SyncScreenSize();
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN: redraw_ = true; break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST: SetBackground(true); break;
         case SDL_WINDOWEVENT_RESTORED:
+            redraw_ = true;
+            SetBackground(false);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetBackground(false); break;
         default: break;
         }
@@ -121,19 +128,23 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         mouseDown_ = false;
         input.Push(PointerInput{PointerAction::Up, ToScreen(float(e.button.x), float(e.button.y)), 0});
         break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        // One finger at a time: the first one down is followed until it lifts.
-        if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
-        if (!finger_ || *finger_ != e.tfinger.fingerId) break;
-        PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
-                               : e.type == SDL_FINGERUP ? PointerAction::Up
-                                                        : PointerAction::Move;
-        if (e.type == SDL_FINGERUP) finger_.reset();
-        input.Push(PointerInput{action, {e.tfinger.x * out.x, (1 - e.tfinger.y) * out.y}, 1});
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float x = e.wheel.preciseX, y = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) x = -x, y = -y;
+        Vec2 at = ToScreen(float(e.wheel.mouseX), float(e.wheel.mouseY));
+        if (SDL_GetModState() & KMOD_CTRL) {
+            if (y != 0) input.Push(ZoomInput{at, std::pow(WheelZoomStep, y)});
+        } else if (x != 0 || y != 0) {
+            // Away from the user (y > 0) shows what is above: the content moves down.
+            float step = WheelScrollStep * (ToScreen(1, 0).x - ToScreen(0, 0).x);
+            input.Push(ScrollInput{at, Vec2(-x, -y) * step});
+        }
         break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: HandleFinger(e.tfinger, e.type); break;
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.Push(KeyInput{Key::Back, true});
@@ -141,6 +152,51 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         break;
     default: break;
     }
+}
+
+void SdlApp::HandleFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
+    InputSystem& input = world_.Input();
+    Vec2 out = device_->OutputSize();
+    Vec2 at{f.x * out.x, (1 - f.y) * out.y};
+    auto tracked = std::find_if(pinch_.begin(), pinch_.end(), [&](const Finger& k) { return k.Id == f.fingerId; });
+    if (type == SDL_FINGERDOWN && tracked == pinch_.end() && pinch_.size() < 2) {
+        pinch_.push_back({f.fingerId, at});
+        tracked = pinch_.end() - 1;
+        if (pinch_.size() == 2 && !pinching_) {
+            // A second finger turns the press into a pinch: the first finger's press ends
+            // without a click.
+            pinching_ = true;
+            if (finger_) input.Push(PointerInput{PointerAction::Cancel, pinch_[0].Position, 1});
+            finger_.reset();
+        }
+    }
+    if (pinching_) {
+        if (type == SDL_FINGERMOTION && tracked != pinch_.end() && pinch_.size() == 2) {
+            Vec2 a0 = pinch_[0].Position, b0 = pinch_[1].Position;
+            tracked->Position = at;
+            Vec2 a1 = pinch_[0].Position, b1 = pinch_[1].Position;
+            float before = glm::length(b0 - a0), after = glm::length(b1 - a1);
+            Vec2 middle = (a1 + b1) * 0.5f;
+            if (before > 1 && after > 1 && after != before) input.Push(ZoomInput{middle, after / before});
+            Vec2 moved = middle - (a0 + b0) * 0.5f;
+            if (moved != Vec2(0, 0)) input.Push(ScrollInput{middle, moved});
+        }
+        if (type == SDL_FINGERUP && tracked != pinch_.end()) pinch_.erase(tracked);
+        if (pinch_.empty()) pinching_ = false;
+        return;
+    }
+    if (tracked != pinch_.end()) {
+        tracked->Position = at;
+        if (type == SDL_FINGERUP) pinch_.erase(tracked);
+    }
+    // One finger at a time: the first one down is followed until it lifts.
+    if (type == SDL_FINGERDOWN && !finger_) finger_ = f.fingerId;
+    if (!finger_ || *finger_ != f.fingerId) return;
+    PointerAction action = type == SDL_FINGERDOWN ? PointerAction::Down
+                           : type == SDL_FINGERUP ? PointerAction::Up
+                                                  : PointerAction::Move;
+    if (type == SDL_FINGERUP) finger_.reset();
+    input.Push(PointerInput{action, at, 1});
 }
 
 void SdlApp::SetBackground(bool paused) {
@@ -203,8 +259,6 @@ Vec2 SdlApp::ToWindow(Vec2 screen) const {
 }
 
 void SdlApp::DrawFrame() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     device_->Draw(world_.LastDrawList());
 }
 
@@ -212,6 +266,13 @@ void SdlApp::Step(double seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     world_.RunFrame(seconds);
+    // A frame that would come out as the last one is not drawn again: the window keeps it.
+    if (!world_.DrawListChanged() && !redraw_ && !pendingShot_) {
+        ++skipped_;
+        return;
+    }
+    redraw_ = false;
+    ++drawn_;
     DrawFrame();
     if (pendingShot_) {
         std::filesystem::path file = std::move(*pendingShot_);

@@ -1,7 +1,9 @@
 #pragma once
 // The window of the game: an SDL window (portrait, resizable, high-DPI aware) with a renderer
 // chosen by SDL, running the world's frames at 60 per second. SDL events are the only input:
-// mouse and touch become pointer samples, Escape (and the phone's back key) the back key, S saves
+// mouse and touch become pointer samples, the mouse wheel scroll input (zoom with Ctrl held, as
+// touchpads report a pinch), two fingers on a touch screen a pinch (zoom and scroll by the
+// fingers' middle; the press of the first finger is cancelled), Escape (and the phone's back key) the back key, S saves
 // a screenshot "scr.png" in the private folder. Tests drive the same path by pushing SDL events.
 //
 // Headless (SDL_VIDEODRIVER=offscreen) the software renderer draws into memory and audio uses
@@ -14,11 +16,13 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pg {
 class World;
@@ -42,6 +46,8 @@ struct AppOptions {
 
 class SdlApp {
 public:
+    static constexpr float WheelScrollStep = 48; // window points per notch of the wheel
+    static constexpr float WheelZoomStep = 1.1f; // zoom per notch with Ctrl held
     static Result<std::unique_ptr<SdlApp>> Create(World& world, AppOptions options);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
@@ -50,8 +56,13 @@ public:
     // Runs frames until the window closes (or the screenshot flag has done its work); the exit code,
     // 1 when the screenshot asked for could not be written.
     int Run();
-    // One frame that lasted `seconds`: events, the world's frame, drawing, presenting.
+    // One frame that lasted `seconds`: events, the world's frame, drawing, presenting. A frame
+    // whose draw list matches the last one is neither drawn nor presented (the window keeps the
+    // last picture; a screenshot or the window being uncovered draws it again).
     void Step(double seconds);
+    // Frames drawn and frames skipped as unchanged so far.
+    std::uint64_t FramesDrawn() const { return drawn_; }
+    std::uint64_t FramesSkipped() const { return skipped_; }
     void HandleEvent(const SDL_Event& event);
     bool QuitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
@@ -100,7 +111,17 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     std::optional<SDL_FingerID> finger_;
+    // A pinch: the two fingers and where they were last; it lasts until both have lifted.
+    struct Finger {
+        SDL_FingerID Id;
+        Vec2 Position;
+    };
+    std::vector<Finger> pinch_;
+    bool pinching_ = false;
+    void HandleFinger(const SDL_TouchFingerEvent& e, Uint32 type);
     std::optional<std::filesystem::path> pendingShot_;
+    bool redraw_ = true;
+    std::uint64_t drawn_ = 0, skipped_ = 0;
     std::function<void(Result<void>)> shotDone_;
     bool paused_ = false;
     bool shotFailed_ = false; // the last screenshot could not be written

@@ -27,49 +27,120 @@ Result<std::vector<std::uint8_t>> ReadCurrent(SDL_Renderer* renderer, int width,
     return flipped;
 }
 
-// SDL's software renderer draws two triangles that make an axis-aligned rectangle as one copy,
-// but reads the texture rectangle right only when the corners come as top-left, top-right,
-// bottom-right / top-left, bottom-right, bottom-left. Such rectangles are put in that order (any
-// split of a rectangle maps the texture the same way); every other triangle is left alone.
-void CanonicalQuads(const std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+// SDL's software renderer draws two triangles that make an axis-aligned rectangle as one copy
+// (a plain blit when the texture is not scaled), but only when the corners are exactly a
+// rectangle, the texture rectangle is read the same way round, and the corners come as top-left,
+// top-right, bottom-right / top-left, bottom-right, bottom-left. Quads within SnapPixels of a
+// rectangle (a camera looking straight down at a tiny tilt) are snapped to it and put in that
+// order (any split of a rectangle maps the texture the same way); every other triangle is left
+// alone.
+constexpr float SnapPixels = 0.05f;
+constexpr float SnapUv = 1e-4f;
+
+bool Near(float a, float b, float eps) { return std::abs(a - b) <= eps; }
+
+// Returns how every triangle of the command is mirrored when all of them are such rectangles
+// mirrored the same way (MirrorX, MirrorY, both or none), else -1.
+constexpr int MirrorX = 1, MirrorY = 2;
+
+int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+    int mirror = idx.size() % 6 == 0 ? 0 : -1;
+    bool first = true;
+    auto differ = [&](int m) {
+        if (first) mirror = m, first = false;
+        else if (mirror != m) mirror = -1;
+    };
     for (std::size_t i = 0; i + 6 <= idx.size(); i += 6) {
-        int unique[6];
+        int unique[4];
         int n = 0;
-        for (std::size_t k = i; k < i + 6; ++k)
+        bool four = true;
+        for (std::size_t k = i; k < i + 6 && four; ++k)
             if (std::find(unique, unique + n, idx[k]) == unique + n) {
-                if (n == 4) { n = 5; break; }
-                unique[n++] = idx[k];
+                if (n == 4) four = false;
+                else unique[n++] = idx[k];
             }
-        if (n != 4) continue;
+        if (!four || n != 4) {
+            mirror = -1;
+            continue;
+        }
         float x0 = v[unique[0]].position.x, x1 = x0, y0 = v[unique[0]].position.y, y1 = y0;
         for (int k = 1; k < 4; ++k) {
             x0 = std::min(x0, v[unique[k]].position.x), x1 = std::max(x1, v[unique[k]].position.x);
             y0 = std::min(y0, v[unique[k]].position.y), y1 = std::max(y1, v[unique[k]].position.y);
         }
+        if (x1 - x0 <= 2 * SnapPixels || y1 - y0 <= 2 * SnapPixels) {
+            mirror = -1;
+            continue;
+        }
         int tl = -1, tr = -1, br = -1, bl = -1;
-        bool rect = x0 < x1 && y0 < y1;
+        bool rect = true;
         for (int k = 0; k < 4 && rect; ++k) {
             const SDL_FPoint& p = v[unique[k]].position;
-            int* corner = p.x == x0 && p.y == y0 ? &tl : p.x == x1 && p.y == y0 ? &tr : p.x == x1 && p.y == y1 ? &br
-                        : p.x == x0 && p.y == y1 ? &bl : nullptr;
+            bool left = Near(p.x, x0, SnapPixels), right = Near(p.x, x1, SnapPixels);
+            bool top = Near(p.y, y0, SnapPixels), bottom = Near(p.y, y1, SnapPixels);
+            int* corner = left && top ? &tl : right && top ? &tr : right && bottom ? &br : left && bottom ? &bl : nullptr;
             if (!corner || *corner >= 0) rect = false;
             else *corner = unique[k];
         }
-        if (!rect) continue;
+        if (!rect) {
+            mirror = -1;
+            continue;
+        }
+        // The texture must be a rectangle the same way round (a rotated one stays triangles).
+        const SDL_FPoint &a = v[tl].tex_coord, &b = v[tr].tex_coord, &c = v[br].tex_coord, &d = v[bl].tex_coord;
+        if (!Near(a.y, b.y, SnapUv) || !Near(d.y, c.y, SnapUv) || !Near(a.x, d.x, SnapUv) || !Near(b.x, c.x, SnapUv)) {
+            mirror = -1;
+            continue;
+        }
+        const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
+        differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
+        v[tl].position = {x0, y0}, v[tr].position = {x1, y0}, v[br].position = {x1, y1}, v[bl].position = {x0, y1};
+        v[tl].tex_coord = {u0, v0}, v[tr].tex_coord = {u1, v0}, v[br].tex_coord = {u1, v1}, v[bl].tex_coord = {u0, v1};
         const int order[6] = {tl, tr, br, tl, br, bl};
         std::copy(order, order + 6, idx.begin() + std::ptrdiff_t(i));
+    }
+    return mirror;
+}
+
+// The pixels of `rect` (engine rows, from the bottom) as SDL wants them for a texture stored
+// mirrored by `mirror`: SDL's first row is the top one, so the plain copy is upside down already.
+void MirroredRows(const Texture& texture, const PixelRect& rect, int mirror, std::vector<std::uint8_t>& out,
+                  SDL_Rect& area) {
+    const int w = texture.Width(), h = texture.Height();
+    const bool flipX = mirror & MirrorX, flipY = mirror & MirrorY;
+    area = {flipX ? w - rect.X - rect.Width : rect.X, flipY ? rect.Y : h - rect.Y - rect.Height, rect.Width, rect.Height};
+    const std::size_t row = std::size_t(rect.Width) * 4, stride = std::size_t(w) * 4;
+    out.resize(row * std::size_t(rect.Height));
+    const auto& pixels = texture.Pixels();
+    for (int r = 0; r < rect.Height; ++r) {
+        int y = flipY ? rect.Y + r : rect.Y + rect.Height - 1 - r;
+        const std::uint8_t* from = &pixels[std::size_t(y) * stride + std::size_t(rect.X) * 4];
+        std::uint8_t* to = &out[std::size_t(r) * row];
+        if (!flipX) {
+            std::memcpy(to, from, row);
+        } else {
+            for (int x = 0; x < rect.Width; ++x) std::memcpy(to + std::size_t(x) * 4, from + std::size_t(rect.Width - 1 - x) * 4, 4);
+        }
     }
 }
 
 } // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : renderer_(renderer), fonts_(fonts) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    Check(SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND), "setting the blend mode");
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.Texture);
-    for (auto& [id, t] : targets_) SDL_DestroyTexture(t.Texture);
+    for (auto& [id, t] : textures_) t.Destroy();
+    for (auto& [id, t] : targets_) t.Destroy();
+}
+
+bool SdlRenderDevice::Check(int result, const char* what) {
+    if (result == 0) return true;
+    ++failures_;
+    // Said once per kind of failure: a refused command comes back every frame.
+    if (reported_.insert(what).second) Log::Error(std::string("[render] ") + what + " failed: " + SDL_GetError());
+    return false;
 }
 
 Vec2 SdlRenderDevice::OutputSize() const {
@@ -85,34 +156,38 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     if (slot.Texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(slot.Texture, nullptr, nullptr, &w, &h);
-        if (w != texture->Width() || h != texture->Height()) {
-            SDL_DestroyTexture(slot.Texture);
-            slot.Texture = nullptr;
-        }
+        if (w != texture->Width() || h != texture->Height()) slot.Destroy();
     }
+    PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!slot.Texture) {
         slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
                                          texture->Height());
         if (!slot.Texture) {
-            Log::Error(std::string("[render] cannot create a texture: ") + SDL_GetError());
+            Check(-1, "creating a texture");
             textures_.erase(texture->Id());
             return nullptr;
         }
-        SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
+        slot.Blend = SDL_BLENDMODE_BLEND;
+        Check(SDL_SetTextureBlendMode(slot.Texture, slot.Blend), "setting a texture's blend mode");
+    } else if (!texture->ChangedRect(slot.Version, changed)) {
+        changed = {0, 0, texture->Width(), texture->Height()};
     }
     // SDL's first row is the top one: rows go up the other way round, and v is mirrored to match.
-    const auto& pixels = texture->Pixels();
     const std::size_t stride = std::size_t(texture->Width()) * 4;
-    if (pixels.size() == stride * std::size_t(texture->Height())) {
-        upload_.resize(pixels.size());
-        for (int y = 0, h = texture->Height(); y < h; ++y)
-            std::memcpy(&upload_[std::size_t(h - 1 - y) * stride], &pixels[std::size_t(y) * stride], stride);
-        SDL_UpdateTexture(slot.Texture, nullptr, upload_.data(), int(stride));
+    if (!changed.Empty() && texture->Pixels().size() == stride * std::size_t(texture->Height())) {
+        SDL_Rect area;
+        MirroredRows(*texture, changed, 0, upload_, area);
+        Check(SDL_UpdateTexture(slot.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
+        uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
     }
-    SDL_SetTextureScaleMode(slot.Texture,
-                            texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    slot.LastChange = changed;
+    slot.PreviousVersion = slot.Version;
+    Check(SDL_SetTextureScaleMode(slot.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
+                                                                                          : SDL_ScaleModeLinear),
+          "setting a texture's filter");
     slot.Version = texture->Version();
     slot.Source = texture;
+    texture->MarkUploaded();
     return slot.Texture;
 }
 
@@ -122,7 +197,7 @@ SDL_Texture* SdlRenderDevice::TargetTexture(const RenderTargetPtr& target) {
         slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                          std::max(1, target->Width()), std::max(1, target->Height()));
         if (!slot.Texture) {
-            Log::Error(std::string("[render] cannot create a render target: ") + SDL_GetError());
+            Check(-1, "creating a render target");
             targets_.erase(target->Id());
             return nullptr;
         }
@@ -131,59 +206,164 @@ SDL_Texture* SdlRenderDevice::TargetTexture(const RenderTargetPtr& target) {
     return slot.Texture;
 }
 
+SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
+    auto it = textures_.find(texture->Id());
+    if (it == textures_.end() || mirror <= 0 || mirror > 3) return nullptr;
+    Uploaded& slot = it->second;
+    Uploaded::Copy& copy = slot.Mirrors[mirror - 1];
+    if (copy.Texture && copy.Version == slot.Version) return copy.Texture;
+    PixelRect changed{0, 0, texture->Width(), texture->Height()};
+    if (!copy.Texture) {
+        copy.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                         texture->Height());
+        if (!copy.Texture) {
+            Check(-1, "creating a texture");
+            return nullptr;
+        }
+        copy.Blend = SDL_BLENDMODE_BLEND;
+        Check(SDL_SetTextureBlendMode(copy.Texture, copy.Blend), "setting a texture's blend mode");
+    } else if (copy.Version == slot.PreviousVersion) {
+        changed = slot.LastChange; // only what the plain copy took last
+    }
+    if (!changed.Empty()) {
+        SDL_Rect area;
+        MirroredRows(*texture, changed, mirror, upload_, area);
+        Check(SDL_UpdateTexture(copy.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
+        uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
+    }
+    Check(SDL_SetTextureScaleMode(copy.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
+                                                                                          : SDL_ScaleModeLinear),
+          "setting a texture's filter");
+    copy.Version = slot.Version;
+    return copy.Texture;
+}
+
 void SdlRenderDevice::Draw(const DrawList& list) {
+    screenCleared_ = false;
     for (const pg::DrawPass& pass : list.Passes) DrawOnePass(list, pass);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen");
+    // Nothing drew on the screen: it is still cleared, once.
+    if (!screenCleared_) ClearScreen({0, 0, 0, 1});
     if (++frames_ % 120 == 0) Forget();
+}
+
+void SdlRenderDevice::ClearScreen(Color color) {
+    Check(SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)),
+          "setting the clear colour");
+    Check(SDL_RenderClear(renderer_), "clearing");
+    screenCleared_ = true;
+}
+
+void SdlRenderDevice::SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode) {
+    if (texture) {
+        auto it = textures_.find(texture->Id());
+        if (it == textures_.end()) return;
+        Uploaded& slot = it->second;
+        SDL_BlendMode* now = &slot.Blend;
+        for (Uploaded::Copy& copy : slot.Mirrors)
+            if (copy.Texture == drawn) now = &copy.Blend;
+        if (*now != mode && Check(SDL_SetTextureBlendMode(drawn, mode), "setting a texture's blend mode")) *now = mode;
+    } else if (drawBlend_ != mode && Check(SDL_SetRenderDrawBlendMode(renderer_, mode), "setting the blend mode")) {
+        drawBlend_ = mode;
+    }
 }
 
 void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass) {
     float height = pass.PixelSize.y;
     if (pass.Target) {
         SDL_Texture* target = TargetTexture(pass.Target);
-        if (!target || SDL_SetRenderTarget(renderer_, target) != 0) return;
+        if (!target || !Check(SDL_SetRenderTarget(renderer_, target), "drawing into a render target")) return;
         height = float(pass.Target->Height());
+        if (pass.Clear) {
+            Check(SDL_SetRenderDrawColor(renderer_, Byte(pass.ClearColor.r), Byte(pass.ClearColor.g),
+                                         Byte(pass.ClearColor.b), Byte(pass.ClearColor.a)),
+                  "setting the clear colour");
+            Check(SDL_RenderClear(renderer_), "clearing a render target");
+        }
     } else {
-        SDL_SetRenderTarget(renderer_, nullptr);
+        if (!Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen")) return;
         if (height <= 0) height = OutputSize().y;
+        // The screen is cleared once a frame: by the first pass that clears it, else before the
+        // first pass drawn on it.
+        if (!screenCleared_) ClearScreen(pass.Clear ? pass.ClearColor : Color(0, 0, 0, 1));
+        else if (pass.Clear) ClearScreen(pass.ClearColor);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (pass.Clear) {
-        SDL_SetRenderDrawColor(renderer_, Byte(pass.ClearColor.r), Byte(pass.ClearColor.g), Byte(pass.ClearColor.b),
-                               Byte(pass.ClearColor.a));
-        SDL_RenderClear(renderer_);
-    }
-    // Engine pixels count from the bottom; SDL's from the top.
-    vertices_.resize(list.Vertices.size());
-    for (std::size_t i = 0; i < list.Vertices.size(); ++i) {
-        const DrawVertex& v = list.Vertices[i];
-        vertices_[i] = SDL_Vertex{{v.Position.x, height - v.Position.y},
-                                  {Byte(v.Tint.r), Byte(v.Tint.g), Byte(v.Tint.b), Byte(v.Tint.a)},
-                                  {v.Uv.x, 1 - v.Uv.y}};
-    }
+    Check(SDL_RenderSetClipRect(renderer_, nullptr), "clipping");
     bool clipped = false;
     for (const DrawCommand& c : pass.Commands) {
         if (c.Clipped) {
             SDL_Rect r{int(std::floor(c.Clip.Min.x)), int(std::floor(height - c.Clip.Max.y)),
                        int(std::ceil(c.Clip.Width())), int(std::ceil(c.Clip.Height()))};
             if (r.w <= 0 || r.h <= 0) continue;
-            SDL_RenderSetClipRect(renderer_, &r);
+            Check(SDL_RenderSetClipRect(renderer_, &r), "clipping");
             clipped = true;
         } else if (clipped) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
+            Check(SDL_RenderSetClipRect(renderer_, nullptr), "clipping");
             clipped = false;
         }
         if (c.Type == DrawCommand::Kind::Text) {
-            if (fonts_) fonts_->Draw(renderer_, c.Text, height);
+            // A run written without glyphs (a list built by hand): its glyph quads now.
+            if (!fonts_ || !fonts_->HasGlyphs()) continue;
+            text_.Reset();
+            DrawWriter writer(text_);
+            writer.BeginPass(nullptr, pass.PixelSize);
+            writer.AddGlyphs(c.Text, *fonts_);
+            for (const DrawCommand& glyphs : text_.Passes[0].Commands) DrawTriangles(text_, glyphs, height);
             continue;
         }
-        if (c.IndexCount == 0 || std::size_t(c.FirstIndex) + c.IndexCount > list.Indices.size()) continue;
-        indices_.assign(list.Indices.begin() + c.FirstIndex, list.Indices.begin() + c.FirstIndex + c.IndexCount);
-        CanonicalQuads(vertices_, indices_);
-        SDL_Texture* texture = c.Texture ? Upload(c.Texture) : nullptr;
-        SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+        DrawTriangles(list, c, height);
     }
-    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (clipped) Check(SDL_RenderSetClipRect(renderer_, nullptr), "clipping");
+}
+
+void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, float height) {
+    if (c.IndexCount == 0) return;
+    if (std::size_t(c.FirstVertex) + c.VertexCount > list.Vertices.size() ||
+        std::size_t(c.FirstIndex) + c.IndexCount > list.Indices.size()) {
+        Check(-1, "a draw command outside the draw list");
+        return;
+    }
+    // Only the command's own vertices go to SDL; engine pixels count from the bottom, SDL's from
+    // the top, and texture coordinates are kept inside the texture (SDL refuses the whole
+    // command for one outside it).
+    vertices_.resize(c.VertexCount);
+    const DrawVertex* from = list.Vertices.data() + c.FirstVertex;
+    for (std::uint32_t i = 0; i < c.VertexCount; ++i) {
+        const DrawVertex& v = from[i];
+        vertices_[i] = SDL_Vertex{{v.Position.x, height - v.Position.y},
+                                  {Byte(v.Tint.r), Byte(v.Tint.g), Byte(v.Tint.b), Byte(v.Tint.a)},
+                                  {std::clamp(v.Uv.x, 0.0f, 1.0f), 1 - std::clamp(v.Uv.y, 0.0f, 1.0f)}};
+    }
+    indices_.resize(c.IndexCount);
+    const std::uint32_t* idx = list.Indices.data() + c.FirstIndex;
+    for (std::uint32_t i = 0; i < c.IndexCount; ++i) {
+        if (idx[i] >= c.VertexCount) {
+            Check(-1, "a draw command naming a vertex outside its range");
+            return;
+        }
+        indices_[i] = int(idx[i]);
+    }
+    const int mirror = SnapRectangles(vertices_, indices_);
+    SDL_Texture* texture = nullptr;
+    if (c.Texture) {
+        texture = Upload(c.Texture);
+        if (!texture) return; // said where it failed
+        // Rectangles that show the texture mirrored would take SDL's slow flipping path: they
+        // are drawn from a copy stored mirrored, the right way round.
+        if (mirror > 0) {
+            if (SDL_Texture* copy = Mirrored(c.Texture, mirror)) {
+                texture = copy;
+                for (SDL_Vertex& v : vertices_) {
+                    if (mirror & MirrorX) v.tex_coord.x = 1 - v.tex_coord.x;
+                    if (mirror & MirrorY) v.tex_coord.y = 1 - v.tex_coord.y;
+                }
+            }
+        }
+    }
+    SetBlend(c.Texture, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                             int(indices_.size())),
+          "drawing triangles");
 }
 
 Result<std::vector<std::uint8_t>> SdlRenderDevice::ReadPixels(const RenderTarget& target) {
@@ -192,12 +372,12 @@ Result<std::vector<std::uint8_t>> SdlRenderDevice::ReadPixels(const RenderTarget
     if (SDL_SetRenderTarget(renderer_, it->second.Texture) != 0)
         return Error(std::string("ReadPixels: ") + SDL_GetError());
     auto pixels = ReadCurrent(renderer_, target.Width(), target.Height());
-    SDL_SetRenderTarget(renderer_, nullptr);
+    Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen");
     return pixels;
 }
 
 Result<Image> SdlRenderDevice::ReadScreen() {
-    SDL_SetRenderTarget(renderer_, nullptr);
+    if (SDL_SetRenderTarget(renderer_, nullptr) != 0) return Error(std::string("ReadScreen: ") + SDL_GetError());
     Vec2 size = OutputSize();
     PG_TRY(pixels, ReadCurrent(renderer_, int(size.x), int(size.y)));
     Image image(int(size.x), int(size.y));
@@ -211,7 +391,7 @@ template <class Map>
 static void DropExpired(Map& map) {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.Source.expired()) {
-            SDL_DestroyTexture(it->second.Texture);
+            it->second.Destroy();
             it = map.erase(it);
         } else {
             ++it;

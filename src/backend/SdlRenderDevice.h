@@ -1,16 +1,22 @@
 #pragma once
-// Draws the engine's draw lists with an SDL_Renderer: triangles through SDL_RenderGeometry
-// (the engine has already projected them to pixels), text through SdlFonts, off-screen passes
-// into target textures that ReadPixels reads back. Engine textures are uploaded on first use and
-// again when their version changes. Rows are flipped on upload (SDL's first row is the top) and
-// v with them, which also keeps SDL's software renderer on its correct path for plain quads.
+// Draws the engine's draw lists with an SDL_Renderer: each command's own vertices through
+// SDL_RenderGeometry (the engine has already projected them to pixels), text runs as glyph
+// quads from SdlFonts' atlas,
+// off-screen passes into target textures that ReadPixels reads back. The screen is cleared once a
+// frame. Engine textures are uploaded on first use and again, by the changed rectangle, when their
+// version changes. Rows are flipped on upload (SDL's first row is the top) and v with them, which
+// also keeps SDL's software renderer on its copy path for plain quads; commands the engine marks
+// opaque are drawn without blending. Every SDL call is checked: a failure is logged once per kind
+// with SDL's reason and counted.
 #include "engine/render/RenderDevice.h"
 #include "platform/image/Image.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pg::backend {
@@ -33,16 +39,43 @@ public:
 
     // Textures alive on the renderer, for tests.
     std::size_t TextureCount() const { return textures_.size(); }
+    // SDL calls that failed so far, and texture pixels uploaded so far.
+    std::uint64_t Failures() const { return failures_; }
+    std::uint64_t UploadedPixels() const { return uploadedPixels_; }
 
 private:
     struct Uploaded {
         SDL_Texture* Texture = nullptr;
         std::uint64_t Version = 0;
         std::weak_ptr<pg::Texture> Source;
+        SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        // What the last upload took (from PreviousVersion to Version), for the mirrored copies.
+        PixelRect LastChange;
+        std::uint64_t PreviousVersion = 0;
+        // Copies stored mirrored in x, in y and in both, made when a draw needs one.
+        struct Copy {
+            SDL_Texture* Texture = nullptr;
+            std::uint64_t Version = 0;
+            SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        };
+        Copy Mirrors[3];
+        void Destroy() {
+            if (Texture) SDL_DestroyTexture(Texture);
+            Texture = nullptr;
+            for (Copy& c : Mirrors) {
+                if (c.Texture) SDL_DestroyTexture(c.Texture);
+                c = {};
+            }
+        }
     };
     SDL_Texture* Upload(const TexturePtr& texture);
+    SDL_Texture* Mirrored(const TexturePtr& texture, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
+    void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);
+    void ClearScreen(Color color);
+    void SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode);
+    bool Check(int result, const char* what);
     void Forget();
 
     SDL_Renderer* renderer_;
@@ -51,12 +84,22 @@ private:
     struct Target {
         SDL_Texture* Texture = nullptr;
         std::weak_ptr<RenderTarget> Source;
+        void Destroy() {
+            if (Texture) SDL_DestroyTexture(Texture);
+            Texture = nullptr;
+        }
     };
     std::unordered_map<std::uint64_t, Target> targets_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint8_t> upload_;
+    DrawList text_;
     std::uint64_t frames_ = 0;
+    bool screenCleared_ = false;
+    SDL_BlendMode drawBlend_ = SDL_BLENDMODE_BLEND;
+    std::uint64_t failures_ = 0;
+    std::uint64_t uploadedPixels_ = 0;
+    std::unordered_set<std::string> reported_;
 };
 
 } // namespace pg::backend

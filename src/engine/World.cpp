@@ -93,7 +93,9 @@ void World::RunFrame(double rawSeconds) {
         if (c && c->started_ && c->live_) c->LateUpdate(dt);
     }
     FlushDestroyed();
+    std::swap(drawList_, previousDrawList_);
     BuildDrawList(drawList_);
+    drawListChanged_ = !drawList_.SameAs(previousDrawList_);
 }
 
 void World::FlushDestroyed() {
@@ -181,6 +183,7 @@ void BeginCameraPass(DrawWriter& writer, const Camera& camera) {
 void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
     out.Reset();
     DrawWriter writer(out);
+    writer.SetGlyphs(&Fonts());
     BeginCameraPass(writer, camera);
     DrawScene(*this, camera, writer);
 }
@@ -188,6 +191,7 @@ void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
 void World::BuildDrawList(DrawList& out) {
     out.Reset();
     DrawWriter writer(out);
+    writer.SetGlyphs(&Fonts());
     std::vector<Camera*> cameras = sets_.Of<Camera>().Items();
     // Off-screen cameras first, then screen cameras; each group by depth.
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {

@@ -82,8 +82,10 @@ public:
     Camera* MainCamera() const;
     void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
 
-    // The draw list built at the end of the last frame.
+    // The draw list built at the end of the last frame, and whether it would draw anything other
+    // than the one before it (a backend skips drawing a frame where nothing changed).
     const DrawList& LastDrawList() const { return drawList_; }
+    bool DrawListChanged() const { return drawListChanged_; }
     void BuildDrawList(DrawList& out);
     // Only what one camera sees, as a single pass into its target (or the screen).
     void BuildCameraDrawList(const Camera& camera, DrawList& out);
@@ -118,6 +120,8 @@ private:
     AudioDevice* audio_ = nullptr;
     SilentAudioDevice silentAudio_;
     DrawList drawList_;
+    DrawList previousDrawList_;
+    bool drawListChanged_ = true;
     // Every live component in creation order; entries of freed components are null until the
     // list is compacted at the end of the frame, so updates can iterate while it changes.
     std::vector<Component*> components_;

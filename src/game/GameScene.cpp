@@ -26,9 +26,9 @@ std::vector<ColorF> NumberBackColors() {
 
 } // namespace
 
-GameScene GameScene::Build(World& world, GameObject& uiParent, const GameServices& services) {
+GameScene GameScene::Build(World& world, GameObject& uiParent, const GameServices& services, GameObject* worldParent) {
     GameScene s;
-    GameObject& root = world.CreateObject("game_world");
+    GameObject& root = world.CreateObject("game_world", worldParent);
     s.WorldRoot = &root;
 
     GameObject& gridObject = world.CreateObject("grid", &root);
@@ -71,7 +71,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.GameCamera->Near = 0.1f;
     s.GameCamera->Far = 500;
     s.CameraRig = &rig.AddComponent<CameraManager>();
-    s.CameraRig->CameraOffset = {10, -1.6f};
+    s.CameraRig->CameraOffset = {10, 0};
     s.CameraRig->ViewWidthPerZoom = 7.4f;
     s.CameraRig->cam = s.GameCamera;
     s.CameraRig->grid = s.Grid;
@@ -81,8 +81,13 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     world.SetMainCamera(s.GameCamera);
 
     // Interface.
+    // The interface is laid out in design units of 540 × 960 (a phone screen's points): half the
+    // canvas, scaled up twice.
     GameObject& ui = world.CreateUiObject("game_ui", &uiParent);
-    ui.Rect()->Stretch();
+    ui.Rect()->SetAnchors({0, 0}, {0.5f, 0.5f});
+    ui.Rect()->SetPivot({0, 0});
+    ui.Rect()->SetSizeDelta({0, 0});
+    ui.Rect()->SetLocalScale({2, 2});
     s.UiRoot = &ui;
     GameObject& touchObject = world.CreateUiObject("touch_panel", &ui);
     touchObject.Rect()->Stretch();
@@ -93,7 +98,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     GameObject& barObject = world.CreateUiObject("color_bar", &ui);
     barObject.Rect()->SetAnchors({0, 0}, {1, 0});
     barObject.Rect()->SetPivot({0.5f, 0});
-    barObject.Rect()->SetSizeDelta({0, 230});
+    barObject.Rect()->SetSizeDelta({0, 118});
     s.ColorBar = &barObject.AddComponent<UIColorBar>();
     s.ColorBar->remote = services.Remote;
     s.Pen->colorBar = s.ColorBar;
@@ -101,8 +106,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     GameObject& zoomObject = world.CreateUiObject("zoom_button", &ui);
     zoomObject.Rect()->SetAnchors({1, 0}, {1, 0});
     zoomObject.Rect()->SetPivot({1, 0});
-    zoomObject.Rect()->SetAnchoredPosition({-28, 260});
-    zoomObject.Rect()->SetSizeDelta({130, 130});
+    zoomObject.Rect()->SetAnchoredPosition({-16, 132});
+    zoomObject.Rect()->SetSizeDelta({64, 64});
     s.Zoom = &zoomObject.AddComponent<ZoomButton>();
     zoomObject.SetActive(false);
 

@@ -34,7 +34,9 @@ struct GameScene {
     // The board's world units per cell.
     static constexpr float Spacing = 0.35f;
 
-    static GameScene Build(World& world, GameObject& uiParent, const GameServices& services);
+    // The world objects go under `worldParent` (none: a root of the world).
+    static GameScene Build(World& world, GameObject& uiParent, const GameServices& services,
+                           GameObject* worldParent = nullptr);
 };
 
 } // namespace pg

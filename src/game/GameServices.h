@@ -3,10 +3,12 @@
 // settings, analytics, the tools, advertising, the progress store and the picture images. The
 // start-up (or a test) fills it once; the screen keeps references only.
 #include "engine/render/Texture.h"
+#include "engine/scene/Math.h"
 #include "platform/prefs/DateTime.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace pg {
 
@@ -38,6 +40,11 @@ struct GameServices {
     const WallClock* Clock = nullptr;
     // Developer buttons (the --developer switch).
     bool Developer = false;
+    // Screen pixels (bottom-left origin) to the window's pixels (top-left origin), for scripted
+    // play's state; none: the screen flipped.
+    std::function<Vec2(Vec2)> ToWindow;
+    // Localised text of a key (the key itself when none).
+    std::function<std::string(std::string_view)> Text;
 };
 
 } // namespace pg

@@ -2,7 +2,13 @@
 // clipping, text, and the texture uploads.
 #include "BackendFixture.h"
 
+#include <algorithm>
+
+#include "engine/Log.h"
 #include "engine/render/DrawList.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 
 namespace pg::backendtest {
 
@@ -122,6 +128,180 @@ TEST_F(Headless, TextIsMeasuredAndDrawnWithTheBundledFont) {
             }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(litBelowBaseline, 0); // "Hi" stands on its baseline
+}
+
+TEST_F(Headless, TextureCoordinatesOutsideTheTextureAreKeptInsideSoTheCommandDraws) {
+    Target t;
+    // A hair outside, as rounding leaves them: SDL would refuse the whole command.
+    t.Quad(Quadrants(), {{0, 0}, {8, 8}}, colors::White, {{-0.001f, -0.001f}, {1.001f, 1.001f}});
+    app->Device().Draw(t.List);
+    auto px = *app->Device().ReadPixels(*t.Image);
+    EXPECT_EQ(At(px, 8, 1, 1), Red);
+    EXPECT_EQ(At(px, 8, 6, 6), White);
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
+TEST_F(Headless, ChangedPixelsAreUploadedByTheirRectangle) {
+    RenderTargetPtr image = RenderTarget::Create(16, 16);
+    DrawList list;
+    DrawWriter out(list);
+    out.BeginPass(image, {16, 16});
+    auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
+    Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    out.AddQuad(texture, corners, {{0, 0}, {1, 1}}, colors::White);
+    app->Device().Draw(list);
+    EXPECT_EQ(app->Device().UploadedPixels(), 256u);
+
+    texture->SetPixel(3, 12, Color(1, 0, 0, 1));
+    texture->SetPixel(4, 13, Color(0, 0, 1, 1));
+    app->Device().Draw(list);
+    EXPECT_EQ(app->Device().UploadedPixels(), 256u + 4); // the 2 × 2 around both
+    auto px = *app->Device().ReadPixels(*image);
+    EXPECT_EQ(At(px, 16, 3, 12), Red); // in place, not mirrored
+    EXPECT_EQ(At(px, 16, 4, 13), Blue);
+    EXPECT_EQ(At(px, 16, 4, 12), White);
+
+    app->Device().Draw(list); // unchanged: nothing uploaded
+    EXPECT_EQ(app->Device().UploadedPixels(), 260u);
+}
+
+TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
+    // Drawn mirrored left to right (and, second, upside down too): from a copy stored mirrored,
+    // which takes each change by its rectangle as the plain copy does.
+    for (bool both : {false, true}) {
+        SCOPED_TRACE(both ? "both ways" : "left to right");
+        RenderTargetPtr image = RenderTarget::Create(16, 16);
+        DrawList list;
+        DrawWriter out(list);
+        out.BeginPass(image, {16, 16});
+        auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
+        Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+        out.AddQuad(texture, corners, {{1, both ? 1.0f : 0.0f}, {0, both ? 0.0f : 1.0f}}, colors::White);
+        app->Device().Draw(list);
+        auto before = app->Device().UploadedPixels();
+        texture->SetPixel(3, 12, Color(1, 0, 0, 1));
+        app->Device().Draw(list);
+        EXPECT_EQ(app->Device().UploadedPixels(), before + 2); // the pixel, in both copies
+        auto px = *app->Device().ReadPixels(*image);
+        EXPECT_EQ(At(px, 16, 12, both ? 3 : 12), Red);
+        EXPECT_EQ(At(px, 16, 3, 12), White);
+        EXPECT_EQ(app->Device().Failures(), 0u);
+    }
+}
+
+TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
+    LogCapture log;
+    Target t;
+    t.Quad(Quadrants(), {{0, 0}, {8, 8}});
+    t.List.Passes[0].Commands[0].VertexCount = 2; // its indices now name vertices outside its range
+    t.Quad(nullptr, {{0, 0}, {4, 4}}, Color(0, 1, 0, 1));
+    app->Device().Draw(t.List);
+    app->Device().Draw(t.List);
+    auto px = *app->Device().ReadPixels(*t.Image);
+    EXPECT_EQ(At(px, 8, 1, 1), Green); // the next command still draws
+    EXPECT_EQ(At(px, 8, 6, 6), (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(app->Device().Failures(), 2u);
+    auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("outside its range") != std::string::npos; }),
+              1);
+}
+
+TEST_F(Headless, TheDigitAtlasHoldsEveryDigitAtEverySizeWithoutOverlap) {
+    const DigitAtlas* atlas = world.Fonts().Digits(0);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->Sizes.size(), std::size(backend::SdlFonts::DigitSizes));
+    const Texture& t = *atlas->Texture;
+    std::vector<pg::Rect> seen;
+    float lastHeight = 0;
+    for (const DigitSize& size : atlas->Sizes) {
+        SCOPED_TRACE(size.PixelSize);
+        float height = size.Ascent - size.Descent;
+        EXPECT_GT(height, lastHeight);
+        EXPECT_GT(size.Ascent, size.PixelSize * 0.5f); // digits stand on the baseline, cap-high
+        EXPECT_LE(size.Ascent, size.PixelSize);
+        lastHeight = height;
+        for (const DigitGlyph& g : size.Digits) {
+            ASSERT_FALSE(g.Region.Empty());
+            EXPECT_GT(g.Advance, g.Region.Width() * 0.9f);
+            EXPECT_GE(g.Region.Min.x, 0);
+            EXPECT_LE(g.Region.Max.x, t.Width());
+            EXPECT_LE(g.Region.Max.y, t.Height());
+            for (const pg::Rect& other : seen) EXPECT_TRUE(g.Region.Intersect(other).Empty());
+            seen.push_back(g.Region);
+            int lit = 0;
+            for (int y = int(g.Region.Min.y); y < int(g.Region.Max.y); ++y)
+                for (int x = int(g.Region.Min.x); x < int(g.Region.Max.x); ++x) lit += t.GetPixel(x, y).a > 0.5f;
+            EXPECT_GT(lit, 0);
+        }
+    }
+    // "1" has the same advance as "8" in a font with tabular digits; a number is the sum.
+    const DigitSize& s = atlas->Sizes[2];
+    EXPECT_FLOAT_EQ(s.NumberWidth(108), s.Digits[1].Advance + s.Digits[0].Advance + s.Digits[8].Advance);
+    // An "8" is closed at the top and bottom: lit in the middle column near both ends.
+    const DigitGlyph& eight = atlas->Sizes.back().Digits[8];
+    int mid = int(eight.Region.Center().x);
+    EXPECT_GT(t.GetPixel(mid, int(eight.Region.Min.y) + 1).a, 0.5f);
+    EXPECT_GT(t.GetPixel(mid, int(eight.Region.Max.y) - 2).a, 0.5f);
+    EXPECT_LT(t.GetPixel(mid, int(eight.Region.Min.y + eight.Region.Height() * 0.25f)).a, 0.5f);
+}
+
+TEST_F(Headless, AFrameLikeTheLastIsNotDrawnAgainButScreenshotsStillAre) {
+    Frames(3);
+    auto drawn = app->FramesDrawn();
+    Frames(10); // an empty, still world
+    EXPECT_EQ(app->FramesDrawn(), drawn);
+    EXPECT_EQ(app->FramesSkipped(), 10u + 3 - drawn);
+
+    auto folder = TempFolder("still_screenshot");
+    app->ScreenshotNextFrame(folder / "shot.png");
+    Frames(1);
+    EXPECT_EQ(app->FramesDrawn(), drawn + 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "shot.png"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Headless, TextIsKernedAndDrawnFromTheGlyphAtlasOnce) {
+    const ui::FontMetrics& m = world.Fonts();
+    EXPECT_LT(m.Kerning(0, 64, U'A', U'V'), 0); // the font's own kerning pair
+
+    GameObject& canvas = world.CreateUiObject("canvas");
+    canvas.AddComponent<ui::Canvas>().Scaling = ui::ScaleMode::ConstantPixelSize;
+    std::vector<ui::Text*> texts;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& o = world.CreateUiObject("label", &canvas);
+        o.Rect()->SetSizeDelta({400, 60});
+        o.Rect()->SetAnchoredPosition({0, 100.0f * float(i)});
+        auto& t = o.AddComponent<ui::Text>();
+        t.Content = i == 0 ? "AVATAR" : "Picture " + std::to_string(i);
+        t.FontSize = 32;
+        t.Tint = colors::White;
+        texts.push_back(&t);
+    }
+    EXPECT_LT(texts[0]->PreferredSize().x, 3 * (m.Advance(0, 32, U'A') + m.Advance(0, 32, U'V')) - 1);
+    Frames(2);
+    const auto& commands = world.LastDrawList().Passes.back().Commands;
+    ASSERT_EQ(commands.size(), 1u); // three labels, one batch
+    EXPECT_EQ(commands[0].Type, DrawCommand::Kind::Triangles);
+    auto uploaded = app->Device().UploadedPixels();
+    EXPECT_GT(uploaded, 0u);
+
+    // Glyphs already in the atlas are not rendered or uploaded again.
+    texts[1]->Content = "Picture 2";
+    texts[2]->Content = "Picture 1";
+    Frames(2);
+    EXPECT_EQ(app->Device().UploadedPixels(), uploaded);
+    auto screen = app->Device().ReadScreen();
+    ASSERT_TRUE(screen);
+    int lit = 0;
+    for (std::size_t i = 0; i < screen->Pixels().size(); i += 4) lit += screen->Pixels()[i] > 128;
+    EXPECT_GT(lit, 300);
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
+TEST(SdlFontSizes, SmallSizesAreExactAndLargeOnesComeInSteps) {
+    const std::pair<float, int> cases[] = {{0.2f, 1}, {12.4f, 12}, {40, 40}, {41, 40}, {47, 48}, {100, 104}, {103, 104}, {900, 400}};
+    for (auto [asked, rendered] : cases) EXPECT_EQ(backend::SdlFonts::RenderedSize(asked), rendered) << asked;
 }
 
 } // namespace pg::backendtest

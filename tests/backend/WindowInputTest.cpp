@@ -129,3 +129,96 @@ TEST_F(WindowInput, KeySSavesAScreenshotInThePrivateFolder) {
 }
 
 } // namespace pg::backendtest
+
+namespace pg::backendtest {
+
+// Wheel and pinch as the engine receives them, on an empty screen (no handler: the input events).
+class WindowGestures : public Headless {
+protected:
+    std::vector<ScrollInput> scrolls;
+    std::vector<ZoomInput> zooms;
+    ScopedConnection a, b;
+
+    void SetUp() override {
+        Headless::SetUp();
+        a = world.Input().OnScroll.Add([this](const ScrollInput& e) { scrolls.push_back(e); });
+        b = world.Input().OnZoom.Add([this](const ZoomInput& e) { zooms.push_back(e); });
+    }
+    static void Wheel(float x, float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseX = x;
+        e.wheel.preciseY = y;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = 100;
+        e.wheel.mouseY = 200;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+};
+
+TEST_F(WindowGestures, TheWheelScrollsLikeADragAndZoomsWithCtrl) {
+    const float step = backend::SdlApp::WheelScrollStep;
+    struct Case {
+        const char* Name;
+        float X, Y;
+        Uint32 Direction;
+        Vec2 Delta;
+    };
+    for (const Case& c : {Case{"away from the user: the content moves down", 0, 1, SDL_MOUSEWHEEL_NORMAL, {0, -step}},
+                          Case{"towards the user", 0, -2, SDL_MOUSEWHEEL_NORMAL, {0, 2 * step}},
+                          Case{"natural scrolling", 0, 1, SDL_MOUSEWHEEL_FLIPPED, {0, step}},
+                          Case{"sideways", 0.5f, 0, SDL_MOUSEWHEEL_NORMAL, {-step / 2, 0}}}) {
+        SCOPED_TRACE(c.Name);
+        scrolls.clear();
+        Wheel(c.X, c.Y, c.Direction);
+        Frames(1);
+        ASSERT_EQ(scrolls.size(), 1u);
+        EXPECT_NEAR(scrolls[0].Delta.x, c.Delta.x, 1e-3);
+        EXPECT_NEAR(scrolls[0].Delta.y, c.Delta.y, 1e-3);
+        EXPECT_EQ(scrolls[0].Position, Vec2(100, 960 - 200)); // engine pixels count from the bottom
+    }
+    scrolls.clear();
+    SDL_SetModState(KMOD_LCTRL);
+    Wheel(0, 2);
+    Frames(1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_TRUE(scrolls.empty());
+    ASSERT_EQ(zooms.size(), 1u);
+    EXPECT_NEAR(zooms[0].Factor, backend::SdlApp::WheelZoomStep * backend::SdlApp::WheelZoomStep, 1e-4);
+}
+
+TEST_F(WindowGestures, TwoFingersPinchAndTheFirstFingersPressEnds) {
+    Finger(SDL_FINGERDOWN, 1, 0.4f, 0.5f);
+    Frames(1);
+    EXPECT_TRUE(world.Input().PointerIsDown());
+    Finger(SDL_FINGERDOWN, 2, 0.6f, 0.5f);
+    Frames(1);
+    EXPECT_FALSE(world.Input().PointerIsDown()); // cancelled: no click, no drag goes on
+    Finger(SDL_FINGERMOTION, 2, 0.7f, 0.5f);
+    Frames(1);
+    ASSERT_EQ(zooms.size(), 1u);
+    EXPECT_NEAR(zooms[0].Factor, 1.5f, 1e-3); // fingers 0.2 apart, then 0.3
+    EXPECT_NEAR(zooms[0].Position.x, 0.55f * 540, 0.01);
+    EXPECT_NEAR(zooms[0].Position.y, 480, 0.01);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_NEAR(scrolls[0].Delta.x, 0.05f * 540, 0.01); // the middle moved right with the fingers
+    // Until both have lifted, the one left makes no press.
+    Finger(SDL_FINGERUP, 2, 0.7f, 0.5f);
+    Finger(SDL_FINGERMOTION, 1, 0.3f, 0.5f);
+    Frames(1);
+    EXPECT_FALSE(world.Input().PointerIsDown());
+    Finger(SDL_FINGERUP, 1, 0.3f, 0.5f);
+    Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    Frames(1);
+    EXPECT_TRUE(world.Input().PointerIsDown());
+}
+
+} // namespace pg::backendtest

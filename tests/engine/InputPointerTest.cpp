@@ -27,6 +27,8 @@ public:
     void OnDrag(PointerEventData&) override { Note("drag"); }
     void OnEndDrag(PointerEventData&) override { Note("end"); }
     void OnLongPress(PointerEventData&) override { Note("long"); }
+    void OnScroll(PointerEventData& e) override { Note("scroll"), Last = e; }
+    void OnZoom(PointerEventData& e) override { Note("zoom"), Last = e; }
     PointerEventData Last;
 
 private:
@@ -279,4 +281,46 @@ TEST(InputPointer, ButtonClickRespectsInteractable) {
     button.Interactable = false;
     s.world.Tap({50, 50});
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(InputGestures, ScrollAndZoomGoToTheHandlerUnderThePointerElseToTheInputEvents) {
+    Screen s;
+    GameObject& list = s.Panel("list", {0, 0}, {500, 500});
+    GameObject& item = s.Panel("item", {100, 100}, {100, 100}, &list);
+    Recorder& lr = s.Listen(list, ScrollEvent | ZoomEvent);
+    s.Listen(item, PointerClickEvent); // wants no gestures: its ancestor gets them
+    std::vector<ScrollInput> scrolls;
+    std::vector<ZoomInput> zooms;
+    ScopedConnection a = s.world.Input().OnScroll.Add([&](const ScrollInput& e) { scrolls.push_back(e); });
+    ScopedConnection b = s.world.Input().OnZoom.Add([&](const ZoomInput& e) { zooms.push_back(e); });
+
+    s.world.Input().Push(ScrollInput{{150, 150}, {0, -48}});
+    s.world.Input().Push(ZoomInput{{150, 150}, 1.25f});
+    s.world.Frame();
+    EXPECT_EQ(s.log, (Log{"list:scroll", "list:zoom"}));
+    EXPECT_EQ(lr.Last.ZoomFactor, 1.25f);
+    EXPECT_EQ(lr.Last.PressHit, &item);
+    EXPECT_TRUE(scrolls.empty() && zooms.empty());
+
+    // Nothing under the pointer wants them: the board's camera, say, takes them from the events.
+    s.world.Input().Push(ScrollInput{{800, 800}, {0, -48}});
+    s.world.Input().Push(ZoomInput{{800, 800}, 0.8f});
+    s.world.Frame();
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].Delta, Vec2(0, -48));
+    ASSERT_EQ(zooms.size(), 1u);
+    EXPECT_EQ(zooms[0].Position, Vec2(800, 800));
+
+    // They leave a press in progress alone, and a locked interface gets none.
+    s.log.clear();
+    s.world.PointerDown({150, 150});
+    s.world.Input().Push(ScrollInput{{150, 150}, {0, 10}});
+    s.world.Frame();
+    s.world.PointerUp({150, 150});
+    EXPECT_EQ(s.log, (Log{"list:scroll", "item:click"}));
+    s.log.clear();
+    s.world.LockUI();
+    s.world.Input().Push(ScrollInput{{150, 150}, {0, 10}});
+    s.world.Frame();
+    EXPECT_TRUE(s.log.empty());
 }

@@ -1,6 +1,7 @@
 #include "engine/ExpectMath.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DigitAtlas.h"
 #include "engine/render/Physics.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
@@ -142,7 +143,7 @@ TEST(RenderDrawList, SceneDrawsFarToNearWithinSortingOrderAndClipsAtTheNearPlane
         if (c.Texture != mr.Material->MainTexture()) continue;
         ++floorCommands;
         for (std::uint32_t i = 0; i < c.IndexCount; ++i) {
-            const DrawVertex& v = l2.Vertices[l2.Indices[c.FirstIndex + i]];
+            const DrawVertex& v = l2.Vertex(c, i);
             EXPECT_TRUE(std::isfinite(v.Position.x) && std::isfinite(v.Position.y));
             EXPECT_LE(v.Position.y, world.ScreenSize().y * 0.5f + 1e-3f); // the floor is below the eye
         }
@@ -194,7 +195,7 @@ TEST(RenderDrawList, TiltedLargeQuadIsSplitSoTexturesStayInPerspective) {
         float lo = 1e30f, hi = 0;
         Vec2 corner[3];
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const DrawVertex& v = list.Vertices[list.Indices[c.FirstIndex + t + k]];
+            const DrawVertex& v = list.Vertex(c, t + k);
             Vec3 s = cam.WorldToScreenPoint({-5 + 10 * v.Uv.x, 0, -5 + 10 * v.Uv.y});
             EXPECT_NEAR(v.Position.x, s.x, 0.05);
             EXPECT_NEAR(v.Position.y, s.y, 0.05);
@@ -239,4 +240,164 @@ TEST(RenderTexture, BadSizesFallBackInsteadOfFailing) {
     EXPECT_GT(t->Version(), v);
     EXPECT_EQ(t->GetPixel(0, 0), colors::White);
     EXPECT_EQ(t->GetPixel(-1, 0), colors::Clear);
+}
+
+TEST(RenderTexture, ChangesSinceTheLastUploadAreOneRectangle) {
+    auto t = Texture::Solid(8, 8, colors::White, TextureFilter::Point);
+    PixelRect r;
+    EXPECT_FALSE(t->ChangedRect(t->Version(), r)); // never uploaded: the whole texture
+    t->MarkUploaded();
+    auto uploaded = t->Version();
+    EXPECT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_TRUE(r.Empty());
+
+    t->SetPixel(2, 3, colors::Black);
+    t->SetPixel(5, 1, colors::Black);
+    t->SetPixel(9, 9, colors::Black); // outside: no change
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{2, 1, 4, 3}));
+    EXPECT_FALSE(t->ChangedRect(uploaded - 1, r)); // a reader that missed an upload takes it whole
+
+    // A block written over the corner keeps only its part inside, placed row by row.
+    t->MarkUploaded();
+    uploaded = t->Version();
+    std::vector<std::uint8_t> block(4 * 4 * 4);
+    for (std::size_t i = 0; i < block.size(); i += 4) block[i] = std::uint8_t(i / 4), block[i + 3] = 255;
+    t->SetRegion(6, 5, 4, 4, block.data());
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{6, 5, 2, 3}));
+    EXPECT_EQ(t->Pixels()[(7 * 8 + 7) * 4], 2 * 4 + 1); // block pixel (1, 2)
+    EXPECT_EQ(t->GetPixel(5, 5), colors::White);
+
+    t->SetPixels(std::vector<std::uint8_t>(8 * 8 * 4, 255));
+    ASSERT_TRUE(t->ChangedRect(uploaded, r));
+    EXPECT_EQ(r, (PixelRect{0, 0, 8, 8}));
+}
+
+TEST(RenderTexture, OpacityFollowsThePixels) {
+    auto t = Texture::Solid(4, 4, colors::White);
+    EXPECT_TRUE(t->Opaque());
+    t->SetPixel(1, 1, Color(1, 1, 1, 0.5f));
+    EXPECT_FALSE(t->Opaque());
+    t->SetPixel(1, 1, colors::Black); // the only translucent pixel painted over
+    EXPECT_TRUE(t->Opaque());
+    std::uint8_t clear[4] = {0, 0, 0, 0};
+    t->SetRegion(3, 3, 1, 1, clear);
+    EXPECT_FALSE(t->Opaque());
+}
+
+TEST(RenderDrawList, CommandsOwnTheirVertexRangesAndMergeOnlyAlike) {
+    auto a = Texture::Solid(1, 1, colors::White), b = Texture::Solid(1, 1, colors::Black);
+    DrawList list;
+    DrawWriter out(list);
+    out.BeginPass(nullptr, {100, 100});
+    float x = 0;
+    auto quad = [&](const TexturePtr& t, bool opaque = false) {
+        Vec2 c[4] = {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
+        out.AddQuad(t, c, {{0, 0}, {1, 1}}, colors::White, opaque);
+        x += 10;
+    };
+    quad(a);
+    quad(a);       // merged
+    quad(b);       // another texture
+    quad(b, true); // opaque: drawn another way
+    out.AddText(TextRun{0, 10, colors::Black, {0, 0}, "7"});
+    quad(b, true); // after the text
+    const auto& commands = list.Passes[0].Commands;
+    ASSERT_EQ(commands.size(), 5u);
+    const std::uint32_t vertexCounts[] = {8, 4, 4, 0, 4};
+    float firstX = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.VertexCount, vertexCounts[i]);
+        if (c.Type == DrawCommand::Kind::Text) continue;
+        EXPECT_EQ(c.IndexCount, c.VertexCount / 4 * 6);
+        for (std::uint32_t k = 0; k < c.IndexCount; ++k) EXPECT_LT(list.Indices[c.FirstIndex + k], c.VertexCount);
+        EXPECT_EQ(list.Vertex(c, 0).Position.x, firstX); // the command's first quad, wherever it sits
+        firstX += 10 * float(c.VertexCount / 4);
+    }
+    EXPECT_TRUE(!commands[1].Opaque && commands[2].Opaque && commands[4].Opaque);
+}
+
+TEST(RenderDrawList, OpaqueMeshesAreMarkedForDrawingWithoutBlending) {
+    struct Case {
+        const char* Name;
+        float Alpha;
+        std::uint8_t TexelAlpha;
+        bool Opaque;
+    };
+    for (const Case& c : {Case{"opaque", 1, 255, true}, Case{"faded material", 0.5f, 255, false},
+                          Case{"translucent texture", 1, 128, false}}) {
+        SCOPED_TRACE(c.Name);
+        TestWorld world;
+        MakeCamera(world, Projection::Orthographic, {0, 10, 0.001f}, {0, 0, 0});
+        GameObject& board = world.CreateObject("board");
+        auto& r = board.AddComponent<MeshRenderer>();
+        r.Geometry = Mesh::QuadXZ(2, 2);
+        r.Material = Material::Create(Color(1, 1, 1, c.Alpha),
+                                      Texture::Create(1, 1, {200, 200, 200, c.TexelAlpha}, TextureFilter::Point));
+        world.Frame();
+        ASSERT_FALSE(world.LastDrawList().Passes[0].Commands.empty());
+        EXPECT_EQ(world.LastDrawList().Passes[0].Commands[0].Opaque, c.Opaque);
+    }
+}
+
+TEST(RenderDigitAtlas, PicksTheSmallestSizeTallEnough) {
+    DigitAtlas atlas;
+    EXPECT_EQ(atlas.Pick(10), nullptr);
+    atlas.Texture = Texture::Solid(1, 1, colors::White);
+    for (float px : {10.0f, 20.0f, 40.0f}) {
+        DigitSize& s = atlas.Sizes.emplace_back();
+        s.PixelSize = px;
+        s.Ascent = px * 0.7f;
+        s.Descent = 0;
+    }
+    const std::pair<float, float> cases[] = {{1, 10}, {7, 10}, {7.5f, 20}, {14, 20}, {20, 40}, {500, 40}};
+    for (auto [height, expected] : cases) EXPECT_EQ(atlas.Pick(height)->PixelSize, expected) << height;
+}
+
+namespace {
+// Glyphs 10 wide in a 64 × 64 atlas: "A" at (0, 0) and "V" at (16, 0), 8 × 12 pixels each, one
+// pixel left of the pen and two below the baseline; "A" then "V" are kerned 3 closer; spaces
+// have no pixels. Rendered at 20 pixels: other sizes are scaled.
+class FakeGlyphs : public GlyphSource {
+public:
+    TexturePtr Atlas = Texture::Create(64, 64, {});
+    float Advance(FontHandle, float size, char32_t) const override { return size * 0.5f; }
+    float Kerning(FontHandle, float size, char32_t a, char32_t b) const override {
+        return a == U'A' && b == U'V' ? -3 * size / 20 : 0;
+    }
+    bool HasGlyphs() const override { return true; }
+    bool Glyph(FontHandle, float size, char32_t cp, GlyphQuad& out) const override {
+        if (cp == U' ') return false;
+        out.Texture = Atlas;
+        out.Region = Rect::FromPositionSize({cp == U'V' ? 16.0f : 0.0f, 0}, {8, 12});
+        out.Offset = {-1, -2};
+        out.Scale = size / 20;
+        return true;
+    }
+};
+} // namespace
+
+TEST(RenderDrawList, TextBecomesKernedGlyphQuadsInOneCommand) {
+    FakeGlyphs glyphs;
+    DrawList list;
+    DrawWriter out(list);
+    out.SetGlyphs(&glyphs);
+    out.BeginPass(nullptr, {200, 100});
+    out.AddText(TextRun{0, 20, colors::Black, {10.3f, 50.2f}, "AV A"});
+    out.AddText(TextRun{0, 40, colors::Black, {0, 0}, "V"});
+    const auto& commands = list.Passes[0].Commands;
+    ASSERT_EQ(commands.size(), 1u); // both runs, one texture
+    ASSERT_EQ(commands[0].VertexCount, 4u * 4);
+    auto corner = [&](int quad) { return list.Vertices[std::size_t(quad) * 4].Position; };
+    // At its rendered size a glyph sits on whole pixels.
+    EXPECT_EQ(corner(0), Vec2(9, 48));                       // pen 10.3 - 1, baseline 50.2 - 2
+    EXPECT_EQ(corner(1), Vec2(std::round(10.3f + 10 - 3 - 1), 48)); // kerned
+    EXPECT_EQ(corner(2), Vec2(std::round(10.3f + 10 - 3 + 10 + 10 - 1), 48)); // the space only advances
+    // Scaled: offset and size scale with it, nothing rounded.
+    EXPECT_EQ(corner(3), Vec2(-2, -4));
+    EXPECT_EQ(list.Vertices[14].Position, Vec2(-2 + 16, -4 + 24));
+    EXPECT_EQ(list.Vertices[12].Uv, Vec2(16.0f / 64, 0));
 }

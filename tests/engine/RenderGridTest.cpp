@@ -29,7 +29,7 @@ DigitAtlas MakeAtlas() {
 // The vertices one command draws, in index order.
 std::vector<DrawVertex> CommandVertices(const DrawList& list, const DrawCommand& c) {
     std::vector<DrawVertex> out;
-    for (std::uint32_t k = 0; k < c.IndexCount; ++k) out.push_back(list.Vertices[list.Indices[c.FirstIndex + k]]);
+    for (std::uint32_t k = 0; k < c.IndexCount; ++k) out.push_back(list.Vertex(c, k));
     return out;
 }
 

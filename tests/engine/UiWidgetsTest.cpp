@@ -33,7 +33,7 @@ struct Screen {
     const DrawPass& UiPass() { return world.LastDrawList().Passes.back(); }
 };
 
-Color FirstVertexTint(const DrawList& list, const DrawCommand& c) { return list.Vertices[list.Indices[c.FirstIndex]].Tint; }
+Color FirstVertexTint(const DrawList& list, const DrawCommand& c) { return list.Vertex(c, 0).Tint; }
 
 } // namespace
 
@@ -123,7 +123,7 @@ TEST(UiImage, FilledAndSlicedGeometry) {
     const DrawList& list = s.world.LastDrawList();
     float maxX = 0;
     for (std::uint32_t i = 0; i < s.UiPass().Commands[0].IndexCount; ++i)
-        maxX = std::max(maxX, list.Vertices[list.Indices[s.UiPass().Commands[0].FirstIndex + i]].Position.x);
+        maxX = std::max(maxX, list.Vertex(s.UiPass().Commands[0], i).Position.x);
     EXPECT_NEAR(maxX, 50, 1e-3);
 
     // Radial: half a turn covers half the area.
@@ -134,8 +134,8 @@ TEST(UiImage, FilledAndSlicedGeometry) {
     const DrawCommand& c = s.UiPass().Commands[0];
     float area = 0;
     for (std::uint32_t t = 0; t < c.IndexCount; t += 3) {
-        Vec2 p0 = l2.Vertices[l2.Indices[c.FirstIndex + t]].Position, p1 = l2.Vertices[l2.Indices[c.FirstIndex + t + 1]].Position,
-             p2 = l2.Vertices[l2.Indices[c.FirstIndex + t + 2]].Position;
+        Vec2 p0 = l2.Vertex(c, t).Position, p1 = l2.Vertex(c, t + 1).Position,
+             p2 = l2.Vertex(c, t + 2).Position;
         area += std::abs((p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y)) * 0.5f;
     }
     EXPECT_NEAR(area, 200 * 100 * 0.5f, 1);
@@ -148,7 +148,7 @@ TEST(UiImage, FilledAndSlicedGeometry) {
     s.world.Frame();
     EXPECT_EQ(s.UiPass().Commands[0].IndexCount, 9u * 6u);
     const DrawList& l3 = s.world.LastDrawList();
-    const DrawVertex& secondColumn = l3.Vertices[l3.Indices[s.UiPass().Commands[0].FirstIndex + 6]];
+    const DrawVertex& secondColumn = l3.Vertex(s.UiPass().Commands[0], 6);
     EXPECT_NEAR(secondColumn.Position.x, 10, 1e-3);
     EXPECT_NEAR(secondColumn.Uv.x, 10.0f / 30, 1e-5);
 }
@@ -234,6 +234,24 @@ TEST(UiScrollArea, ClampedStopsAtTheEdgesAndNormalisedPositionFollows) {
     f.s.world.Drag({100, 0}, {100, 190}, 4);
     f.s.world.Frames(60);
     EXPECT_NEAR(f.content->AnchoredPosition().y, 800, 1e-3);
+}
+
+TEST(UiScrollArea, TheWheelScrollsAtOnceAndStopsAtTheEdges) {
+    for (ui::Movement movement : {ui::Movement::Clamped, ui::Movement::Elastic}) {
+        ScrollFixture f(movement);
+        auto wheel = [&](float dy) {
+            f.s.world.Input().Push(ScrollInput{{100, 100}, {0, dy}});
+            f.s.world.Frame();
+        };
+        wheel(-48); // towards the top, already shown: nothing moves
+        EXPECT_NEAR(f.content->AnchoredPosition().y, 0, 1e-3);
+        wheel(48);
+        wheel(48);
+        EXPECT_NEAR(f.content->AnchoredPosition().y, 96, 1e-3);
+        EXPECT_EQ(f.scroll->Velocity(), Vec2(0, 0));
+        for (int i = 0; i < 30; ++i) wheel(48);
+        EXPECT_NEAR(f.content->AnchoredPosition().y, 800, 1e-3); // the bottom edge
+    }
 }
 
 TEST(UiScrollArea, InertiaCarriesAFlingAndSlowsDown) {

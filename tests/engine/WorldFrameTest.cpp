@@ -2,9 +2,11 @@
 #include "engine/scene/TestWorld.h"
 #include "engine/time/Routines.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,4 +90,34 @@ TEST(WorldFrame, PausedClockStopsGameTimeButNotTheFrames) {
     // Killing by target stops a property's tweens.
     TweenLocalScale(o, {3, 3, 3}, TweenOptions(1.0));
     EXPECT_EQ(world.Tweens().KillTarget(&o.GetTransform()), 1u);
+}
+
+TEST(WorldFrame, TheDrawListReportsWhetherItChanged) {
+    TestWorld world;
+    GameObject& canvas = world.CreateUiObject("canvas");
+    canvas.AddComponent<ui::Canvas>().Scaling = ui::ScaleMode::ConstantPixelSize;
+    GameObject& box = world.CreateUiObject("box", &canvas);
+    box.Rect()->SetSizeDelta({50, 50});
+    auto texture = Texture::Solid(2, 2, colors::White);
+    box.AddComponent<ui::RawImage>().Texture = texture;
+    world.Frame();
+    EXPECT_TRUE(world.DrawListChanged()); // the first picture
+    world.Frame();
+    EXPECT_FALSE(world.DrawListChanged());
+    struct Change {
+        const char* Name;
+        std::function<void()> Make;
+    };
+    for (const Change& c : {Change{"moved", [&] { box.Rect()->SetAnchoredPosition({10, 0}); }},
+                            Change{"pixels", [&] { texture->SetPixel(0, 0, colors::Black); }},
+                            Change{"tint", [&] { box.GetComponent<ui::RawImage>()->Tint = colors::Black; }},
+                            Change{"hidden", [&] { box.SetActive(false); }},
+                            Change{"screen", [&] { world.SetScreenSize({600, 1000}); }}}) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        world.Frame();
+        EXPECT_TRUE(world.DrawListChanged());
+        world.Frame();
+        EXPECT_FALSE(world.DrawListChanged());
+    }
 }

@@ -1,6 +1,12 @@
 #pragma once
 // Plugs the game's own services into the start-up seams of AppServices: sound and vibration (the
-// "AudioManager" object is made at the start-up step "init audio").
+// "AudioManager" object is made at the start-up step "init audio") and the reminders (kept in the
+// private folder, shown through the desktop's notification service while the game runs), the
+// skin preference, and advertising with the desktop's house ads (state member "ads" of scripted
+// play).
+#include <memory>
+#include <string>
+
 namespace pg {
 
 class AppServices;
@@ -11,8 +17,16 @@ class Vibrator;
 
 struct GameDevices {
     haptics::Vibrator& Vibrator;
+    // How the house ads fill their loads: "always", "never" or "flaky".
+    std::string AdsFill = "always";
 };
 
-void InstallGameServices(World& world, AppServices& services, GameDevices devices);
+// What the installed services run on; it must outlive the services (AppServices::Stop first).
+class GameServicesHost {
+public:
+    virtual ~GameServicesHost() = default;
+};
+
+std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices& services, GameDevices devices);
 
 } // namespace pg

@@ -60,6 +60,14 @@ void InputSystem::Process(double dt) {
             }
             continue;
         }
+        if (auto* scroll = std::get_if<ScrollInput>(&event)) {
+            Gesture(scroll->Position, ScrollEvent, scroll->Delta, 1);
+            continue;
+        }
+        if (auto* zoom = std::get_if<ZoomInput>(&event)) {
+            Gesture(zoom->Position, ZoomEvent, {0, 0}, zoom->Factor);
+            continue;
+        }
         Handle(std::get<PointerInput>(event));
     }
     // A long press fires once the pointer has been held still long enough.
@@ -87,6 +95,26 @@ void InputSystem::Handle(const PointerInput& input) {
         if (pressed_ && input.PointerId == pointerId_) Release(input.Position, input.Action == PointerAction::Cancel);
         break;
     }
+}
+
+void InputSystem::Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom) {
+    if (locked_) return;
+    PointerEventData data;
+    data.Position = data.PressPosition = position;
+    data.ScrollDelta = scroll;
+    data.ZoomFactor = zoom;
+    bool blocked = false;
+    GameObject* hit = HitAt(position, blocked, data.WorldPoint, data.PressCamera);
+    data.PressHit = hit;
+    if (hit && blocked) return;
+    Target target = hit ? FindHandler(hit, event) : Target{};
+    if (PointerHandler* h = target.Interface) {
+        if (event == ScrollEvent) h->OnScroll(data);
+        else h->OnZoom(data);
+        return;
+    }
+    if (event == ScrollEvent) OnScroll.Raise(ScrollInput{position, scroll});
+    else OnZoom.Raise(ZoomInput{position, zoom});
 }
 
 void InputSystem::Press(const PointerInput& input) {

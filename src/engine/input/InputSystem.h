@@ -2,7 +2,9 @@
 // Routes pushed input to handlers, once per frame at the start of the frame. One pointer at a
 // time (multi-touch off): while one pointer is down, others are ignored. A press goes to the
 // topmost interface element that accepts input under the pointer; when there is none, to the
-// nearest box collider on the ray from the main camera.
+// nearest box collider on the ray from the main camera. Scroll and zoom are routed the same way,
+// each on its own; one that no handler takes is raised as OnScroll / OnZoom (a camera that zooms
+// wherever the pointer is listens there).
 #include "engine/input/Pointer.h"
 #include "engine/time/Lifetime.h"
 
@@ -25,6 +27,8 @@ public:
 
     void Push(PointerInput input) { queue_.emplace_back(input); }
     void Push(KeyInput input) { queue_.emplace_back(input); }
+    void Push(ScrollInput input) { queue_.emplace_back(input); }
+    void Push(ZoomInput input) { queue_.emplace_back(input); }
 
     // Called by the world at the start of a frame that lasted dt seconds.
     void Process(double dt);
@@ -40,6 +44,9 @@ public:
 
     // Listeners for the back key, called during the input phase in the order added.
     Event<> OnBack;
+    // Scroll and zoom that no handler under the pointer took.
+    Event<const ScrollInput&> OnScroll;
+    Event<const ZoomInput&> OnZoom;
 
 private:
     struct Target {
@@ -50,6 +57,7 @@ private:
         PointerHandler* Get() const;
     };
     void Handle(const PointerInput& input);
+    void Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom);
     void Press(const PointerInput& input);
     void Move(Vec2 position);
     void Release(Vec2 position, bool cancelled);
@@ -59,7 +67,7 @@ private:
     Target FindHandler(GameObject* hit, std::uint32_t event) const;
 
     World& world_;
-    std::vector<std::variant<PointerInput, KeyInput>> queue_;
+    std::vector<std::variant<PointerInput, KeyInput, ScrollInput, ZoomInput>> queue_;
     bool locked_ = false;
     bool backPressed_ = false;
     bool pressed_ = false;

@@ -23,6 +23,19 @@ struct PointerInput {
     int PointerId = 0;
 };
 
+// A scroll: Delta is how far the content under the pointer should move, screen pixels (y up),
+// in the same sense as a drag (turning the wheel towards the user moves the content up).
+struct ScrollInput {
+    Vec2 Position{0, 0};
+    Vec2 Delta{0, 0};
+};
+
+// A zoom around Position: Factor above 1 magnifies (fingers moving apart), below 1 shrinks.
+struct ZoomInput {
+    Vec2 Position{0, 0};
+    float Factor = 1;
+};
+
 struct KeyInput {
     Key Code = Key::Back;
     bool Down = true;
@@ -36,6 +49,8 @@ enum PointerEventKind : std::uint32_t {
     DragEvent = 1u << 4,
     EndDragEvent = 1u << 5,
     LongPressEvent = 1u << 6,
+    ScrollEvent = 1u << 7,
+    ZoomEvent = 1u << 8,
     AllDragEvents = BeginDragEvent | DragEvent | EndDragEvent,
 };
 
@@ -48,6 +63,8 @@ struct PointerEventData {
     double PressDuration = 0; // seconds held so far
     bool Dragging = false;
     bool LongPressed = false; // a long press fired during this press
+    Vec2 ScrollDelta{0, 0};   // OnScroll: ScrollInput::Delta
+    float ZoomFactor = 1;     // OnZoom: ZoomInput::Factor
     // What the press hit: an interface object, or a collider's object (then WorldPoint and
     // PressCamera are set).
     GameObject* PressHit = nullptr;
@@ -68,6 +85,10 @@ public:
     virtual void OnDrag(PointerEventData&) {}
     virtual void OnEndDrag(PointerEventData&) {}
     virtual void OnLongPress(PointerEventData&) {}
+    // Scroll and zoom come on their own, outside any press: Position, ScrollDelta or ZoomFactor,
+    // and what is under the pointer (PressHit, WorldPoint, PressCamera) are set.
+    virtual void OnScroll(PointerEventData&) {}
+    virtual void OnZoom(PointerEventData&) {}
     // Sent on press to the handler that would receive a drag (even when another handler takes
     // the press itself), so a scrolling list stops when touched.
     virtual void OnInitializeDrag(PointerEventData&) {}

@@ -14,7 +14,7 @@ namespace pg {
 struct DigitGlyph {
     pg::Rect Region;    // where the digit's pixels are in the texture; empty for a blank glyph
     Vec2 Offset{0, 0};  // from the pen on the baseline to the region's bottom-left corner, pixels
-    float Advance = 0;  // how far the pen moves after it, pixels (kerning between digits included)
+    float Advance = 0;  // how far the pen moves after it, pixels
 };
 
 struct DigitSize {

@@ -1,9 +1,11 @@
 #pragma once
 // What the backend draws for one frame: passes in order (off-screen targets first, then the
-// screen); each pass is a list of commands already sorted for painter's order. Triangle commands
-// reference ranges of the shared vertex and index arrays; positions are screen pixels from the
-// bottom-left corner of the pass's image. Consecutive triangles with the same texture and clip are
-// merged into one command.
+// screen); each pass is a list of commands already sorted for painter's order. A triangle command
+// owns a range of the shared vertex array and a range of the index array whose indices count from
+// the first vertex of its range, so a backend hands over only the vertices the command uses.
+// Positions are screen pixels from the bottom-left corner of the pass's image. Consecutive
+// triangles with the same texture, clip and blending are merged into one command.
+#include "engine/render/GlyphSource.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Math.h"
@@ -20,9 +22,8 @@ struct DrawVertex {
     Vec2 Uv;
 };
 
-using FontHandle = std::uint32_t;
-
-// One line of text placed by the engine; the backend renders the glyphs.
+// One line of text placed by the engine; written as glyph quads when the writer has a glyph
+// source, else left as a run for the backend to turn into quads.
 struct TextRun {
     FontHandle Font = 0;
     float PixelSize = 16;
@@ -35,9 +36,14 @@ struct DrawCommand {
     enum class Kind { Triangles, Text };
     Kind Type = Kind::Triangles;
     TexturePtr Texture; // none: untextured (vertex colours only)
+    std::uint64_t TextureVersion = 0; // the texture's version when the command was written
     bool Clipped = false;
     pg::Rect Clip;      // screen pixels, when Clipped
-    std::uint32_t FirstIndex = 0;
+    // Every pixel drawn is opaque (opaque texture and tints): the backend may skip blending.
+    bool Opaque = false;
+    std::uint32_t FirstVertex = 0;
+    std::uint32_t VertexCount = 0;
+    std::uint32_t FirstIndex = 0; // indices count from FirstVertex
     std::uint32_t IndexCount = 0;
     TextRun Text;       // Kind::Text
 };
@@ -60,6 +66,13 @@ struct DrawList {
         Indices.clear();
         Passes.clear();
     }
+    // The k-th vertex the command's indices name.
+    const DrawVertex& Vertex(const DrawCommand& c, std::size_t k) const {
+        return Vertices[c.FirstVertex + Indices[c.FirstIndex + k]];
+    }
+    // Would draw the same pixels as `other`: the same passes, commands, vertices and texture
+    // versions (a backend may skip drawing a frame that matches the last one).
+    bool SameAs(const DrawList& other) const;
     std::size_t CommandCount() const {
         std::size_t n = 0;
         for (auto& p : Passes) n += p.Commands.size();
@@ -74,17 +87,24 @@ public:
 
     DrawPass& BeginPass(RenderTargetPtr target, Vec2 pixelSize);
     void SetClip(const pg::Rect* clip); // none: unclipped
-    // Triangles in screen pixels; indices are relative to the given vertices.
+    // Triangles in screen pixels; indices are relative to the given vertices. Opaque: the caller
+    // knows every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
-                      const std::uint32_t* indices, std::size_t indexCount);
+                      const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
     // A quad with corners in order bottom-left, bottom-right, top-right, top-left.
-    void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint);
+    void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint,
+                 bool opaque = false);
     void AddText(TextRun run);
+    // Glyph pixels for text: with a source that has them, text is written as quads.
+    void SetGlyphs(const GlyphSource* glyphs) { glyphs_ = glyphs && glyphs->HasGlyphs() ? glyphs : nullptr; }
+    // The run's glyphs as quads (kerned, each at a whole pixel when drawn at its rendered size).
+    void AddGlyphs(const TextRun& run, const GlyphSource& glyphs);
 
     DrawList& List() { return list_; }
 
 private:
     DrawList& list_;
+    const GlyphSource* glyphs_ = nullptr;
     bool clipped_ = false;
     pg::Rect clip_;
 };

@@ -154,7 +154,8 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     }
 }
 
-void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local) const {
+void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
+                             bool opaque) const {
     if (local.empty()) return;
     const Mat4& world = Object().GetTransform().WorldMatrix();
     scratch_.resize(local.size());
@@ -165,7 +166,7 @@ void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const 
         auto b = std::uint32_t(q * 4);
         quadIndices_.insert(quadIndices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    out.AddTriangles(texture, scratch_.data(), scratch_.size(), quadIndices_.data(), quads * 6);
+    out.AddTriangles(texture, scratch_.data(), scratch_.size(), quadIndices_.data(), quads * 6, opaque);
 }
 
 void GridRenderer::Emit(SceneWriter& out) const {
@@ -226,7 +227,7 @@ void GridRenderer::Emit(SceneWriter& out) const {
         const Vec2 hi(float(std::min((cx + 1) * ChunkSide, width_)), float(std::min((cy + 1) * ChunkSide, height_)));
         AddQuad(batch_, lo * cs, hi * cs, {lo / texels, hi / texels}, colors::White);
     }
-    EmitQuads(out, background_, batch_);
+    EmitQuads(out, background_, batch_, background_->Opaque()); // opaque cells: drawn without blending
 
     batch_.clear();
     for (int index : visible_) {

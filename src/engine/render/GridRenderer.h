@@ -101,7 +101,8 @@ private:
     void WriteBackground(int x, int y) const;
     void Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const;
     void RestyleIfChanged() const;
-    void EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local) const;
+    void EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
+                   bool opaque = false) const;
 
     int width_ = 0;
     int height_ = 0;

@@ -21,12 +21,15 @@ void MeshRenderer::Emit(SceneWriter& out) const {
     Color tint = Material ? Material->Tint() : colors::White;
     const Mat4& world = Object().GetTransform().WorldMatrix();
     std::vector<WorldVertex> v(m.Positions.size());
+    bool opaque = true;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        Color c = i < m.Colors.size() ? m.Colors[i] : colors::White;
-        v[i] = {Vec3(world * Vec4(m.Positions[i], 1)), c * tint, i < m.Uvs.size() ? m.Uvs[i] : Vec2(0)};
+        Color c = (i < m.Colors.size() ? m.Colors[i] : colors::White) * tint;
+        opaque = opaque && c.a >= 1;
+        v[i] = {Vec3(world * Vec4(m.Positions[i], 1)), c, i < m.Uvs.size() ? m.Uvs[i] : Vec2(0)};
     }
-    out.AddTriangles(Material ? Material->MainTexture() : nullptr, v.data(), v.size(), m.Indices.data(),
-                     m.Indices.size());
+    TexturePtr texture = Material ? Material->MainTexture() : nullptr;
+    opaque = opaque && (!texture || texture->Opaque());
+    out.AddTriangles(texture, v.data(), v.size(), m.Indices.data(), m.Indices.size(), opaque);
 }
 
 Vec2 SpriteRenderer::WorldSize() const {

@@ -36,7 +36,7 @@ DrawVertex SceneWriter::ToScreen(const ClipVertex& v) const {
 }
 
 void SceneWriter::AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
-                               const std::uint32_t* indices, std::size_t indexCount) {
+                               const std::uint32_t* indices, std::size_t indexCount, bool opaque) {
     std::vector<ClipVertex> clip(vertexCount);
     std::vector<unsigned> codes(vertexCount);
     std::vector<std::uint32_t> mapped(vertexCount, Unmapped);
@@ -68,7 +68,7 @@ void SceneWriter::AddTriangles(const TexturePtr& texture, const WorldVertex* ver
         }
     }
     out_.AddTriangles(texture, scratchVertices_.data(), scratchVertices_.size(), scratchIndices_.data(),
-                      scratchIndices_.size());
+                      scratchIndices_.size(), opaque);
 }
 
 void SceneWriter::EmitClipped(const ClipVertex tri[3]) {

@@ -24,9 +24,9 @@ public:
     Vec3 CameraPosition() const { return cameraPosition_; }
     Vec3 CameraRight() const { return cameraRight_; }
     Vec3 CameraUp() const { return cameraUp_; }
-    // Triangles with positions in world space.
+    // Triangles with positions in world space; opaque: every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
-                      const std::uint32_t* indices, std::size_t indexCount);
+                      const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
 
 private:
     struct ClipVertex {

@@ -51,6 +51,21 @@ Color Texture::GetPixel(int x, int y) const {
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
+PixelRect PixelRect::Union(const PixelRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    int x0 = std::min(X, o.X), y0 = std::min(Y, o.Y);
+    int x1 = std::max(X + Width, o.X + o.Width), y1 = std::max(Y + Height, o.Y + o.Height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Texture::Changed(const PixelRect& rect, bool maybeTranslucent) {
+    ++version_;
+    dirty_ = dirty_.Union(rect);
+    // Opaque pixels written into an opaque texture keep it opaque; otherwise it is looked at again.
+    if (maybeTranslucent || alpha_ != Alpha::Opaque) alpha_ = Alpha::Unknown;
+}
+
 void Texture::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
@@ -58,7 +73,8 @@ void Texture::SetPixel(int x, int y, Color c) {
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
     p[3] = ToByte(c.a);
-    ++version_;
+    Changed({x, y, 1, 1}, p[3] != 255);
+    if (p[3] != 255) alpha_ = Alpha::Translucent;
 }
 
 void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
@@ -67,7 +83,42 @@ void Texture::SetPixels(std::vector<std::uint8_t> rgba) {
         return;
     }
     pixels_ = std::move(rgba);
-    ++version_;
+    Changed({0, 0, width_, height_}, true);
+}
+
+void Texture::SetRegion(int x, int y, int width, int height, const std::uint8_t* rgba) {
+    if (!rgba || width <= 0 || height <= 0) return;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + width, width_), y1 = std::min(y + height, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    const std::size_t row = std::size_t(x1 - x0) * 4;
+    for (int ty = y0; ty < y1; ++ty)
+        std::copy_n(rgba + (std::size_t(ty - y) * std::size_t(width) + std::size_t(x0 - x)) * 4, row,
+                    &pixels_[(std::size_t(ty) * std::size_t(width_) + std::size_t(x0)) * 4]);
+    Changed({x0, y0, x1 - x0, y1 - y0}, true);
+}
+
+bool Texture::Opaque() const {
+    if (alpha_ == Alpha::Unknown) {
+        alpha_ = Alpha::Opaque;
+        for (std::size_t i = 3; i < pixels_.size(); i += 4)
+            if (pixels_[i] != 255) {
+                alpha_ = Alpha::Translucent;
+                break;
+            }
+    }
+    return alpha_ == Alpha::Opaque;
+}
+
+bool Texture::ChangedRect(std::uint64_t since, PixelRect& rect) const {
+    if (since == 0 || since != uploaded_) return false;
+    rect = dirty_;
+    return true;
+}
+
+void Texture::MarkUploaded() {
+    uploaded_ = version_;
+    dirty_ = {};
 }
 
 std::shared_ptr<Sprite> Sprite::FromTexture(TexturePtr texture, float pixelsPerUnit) {

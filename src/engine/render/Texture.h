@@ -1,6 +1,8 @@
 #pragma once
 // Textures are RGBA8 pixels owned by the engine; the backend uploads a texture when it first sees
-// it and again whenever its Version changes. Row 0 is the bottom row, as in screen space.
+// it and again whenever its Version changes: only the rectangle of pixels changed since its last
+// upload when it can (ChangedRect), the whole texture otherwise. Row 0 is the bottom row, as in
+// screen space.
 #include "engine/scene/Math.h"
 
 #include <cstdint>
@@ -10,6 +12,14 @@
 namespace pg {
 
 enum class TextureFilter { Point, Bilinear };
+
+// A rectangle of whole pixels: X, Y of its bottom-left pixel (row 0 at the bottom), width, height.
+struct PixelRect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    PixelRect Union(const PixelRect& o) const;
+    bool operator==(const PixelRect&) const = default;
+};
 
 class Texture {
 public:
@@ -35,6 +45,19 @@ public:
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color color);
     void SetPixels(std::vector<std::uint8_t> rgba);
+    // Writes a block of pixels (width × height × 4 bytes, rows from the bottom) with its
+    // bottom-left pixel at x, y; the part outside the texture is left out.
+    void SetRegion(int x, int y, int width, int height, const std::uint8_t* rgba);
+
+    // Every pixel has alpha 255 (worked out again after a change, when asked).
+    bool Opaque() const;
+
+    // The pixels changed since version `since`, when this texture can tell (the version its last
+    // MarkUploaded saw): false when the whole texture must be taken. An empty rectangle with true
+    // means no pixel changed (the filter may have).
+    bool ChangedRect(std::uint64_t since, PixelRect& rect) const;
+    // The backend has taken every change up to now.
+    void MarkUploaded();
 
 private:
     Texture() = default;
@@ -42,8 +65,12 @@ private:
     int width_ = 0;
     int height_ = 0;
     TextureFilter filter_ = TextureFilter::Bilinear;
+    void Changed(const PixelRect& rect, bool maybeTranslucent);
     std::vector<std::uint8_t> pixels_;
     std::uint64_t version_ = 1;
+    std::uint64_t uploaded_ = 0; // the version MarkUploaded saw; dirty_ covers changes since
+    PixelRect dirty_;
+    mutable enum class Alpha : std::uint8_t { Unknown, Opaque, Translucent } alpha_ = Alpha::Unknown;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -1,16 +1,19 @@
 #pragma once
-// Text measuring, implemented by the backend from the real font files. Sizes are in the units
-// the text is laid out in; metrics scale linearly with the size.
+// Text measuring (and glyph pixels, see GlyphSource), implemented by the backend from the real
+// font files. Sizes are in the units the text is laid out in; metrics scale linearly with the size.
+#include "engine/render/DigitAtlas.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GlyphSource.h"
 
 namespace pg::ui {
 
-class FontMetrics {
+class FontMetrics : public GlyphSource {
 public:
-    virtual ~FontMetrics() = default;
-    virtual float Advance(FontHandle font, float size, char32_t codepoint) const = 0;
     virtual float LineHeight(FontHandle font, float size) const = 0;
     virtual float Ascent(FontHandle font, float size) const = 0;
+    // The font's digits prepared for numbering board cells; none when the fonts have no pixels
+    // (measuring only, as in tests).
+    virtual const DigitAtlas* Digits(FontHandle) const { return nullptr; }
 };
 
 // Every glyph is half the size wide: predictable layouts for tests and headless tools.

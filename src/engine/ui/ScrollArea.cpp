@@ -113,6 +113,17 @@ void ScrollArea::OnDrag(PointerEventData& e) {
     SetContentPosition(position);
 }
 
+void ScrollArea::OnScroll(PointerEventData& e) {
+    RectTransform* c = ContentRect();
+    if (dragging_ || !c) return;
+    velocity_ = {0, 0};
+    Vec2 delta = LocalPointer(e.Position + e.ScrollDelta) - LocalPointer(e.Position);
+    if (!Horizontal) delta.x = 0;
+    if (!Vertical) delta.y = 0;
+    // Stopped at the edges (Offset is zero when Unrestricted).
+    SetContentPosition(c->AnchoredPosition() + delta + Offset(delta));
+}
+
 void ScrollArea::LateUpdate(float dt) {
     RectTransform* c = ContentRect();
     if (!c || dt <= 0) return;

@@ -2,7 +2,8 @@
 // A scroll area on a viewport object: dragging moves the content (a child RectTransform); on
 // release the content keeps its speed and slows down (inertia); past the edges it is pulled back
 // springily (Elastic), stopped hard (Clamped) or left alone (Unrestricted). The normalised
-// position is 0..1 per axis: x 0 = left edge shown, y 1 = top edge shown.
+// position is 0..1 per axis: x 0 = left edge shown, y 1 = top edge shown. The mouse wheel (a
+// scroll input) moves the content at once, stopped at the edges unless Unrestricted.
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
@@ -39,11 +40,12 @@ public:
     void SetHorizontalNormalizedPosition(float x);
     void SetVerticalNormalizedPosition(float y);
 
-    std::uint32_t Events() const override { return AllDragEvents; }
+    std::uint32_t Events() const override { return AllDragEvents | ScrollEvent; }
     void OnInitializeDrag(PointerEventData&) override { velocity_ = {0, 0}; }
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData&) override { dragging_ = false; }
+    void OnScroll(PointerEventData& e) override;
 
 protected:
     void LateUpdate(float dt) override;

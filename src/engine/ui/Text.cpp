@@ -53,9 +53,15 @@ const FontMetrics& Text::Metrics() const { return GetWorld().Fonts(); }
 
 std::vector<Text::Line> Text::Layout(float width) const {
     const FontMetrics& m = Metrics();
-    auto measure = [&](const std::string& t) {
+    auto measure = [&](const std::string& t) { // as the glyphs are placed: advances and kerning
         float w = 0;
-        for (std::size_t i = 0; i < t.size();) w += m.Advance(Font, FontSize, NextCodepoint(t, i));
+        char32_t previous = 0;
+        for (std::size_t i = 0; i < t.size();) {
+            char32_t cp = NextCodepoint(t, i);
+            if (previous) w += m.Kerning(Font, FontSize, previous, cp);
+            w += m.Advance(Font, FontSize, cp);
+            previous = cp;
+        }
         return w;
     };
     bool limit = Wrap && width > 0;

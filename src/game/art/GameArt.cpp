@@ -132,6 +132,33 @@ TexturePtr DrawDiamond(int model) {
     return c.ToTexture();
 }
 
+// A diamond lying on its cell: the soft shadow below and right, the faceted gem, its glint.
+TexturePtr DrawBoardDiamond() {
+    const int S = 96;
+    Canvas c(S, S);
+    c.Shape([&](float x, float y) { return Circle(x, y, S * 0.53f, S * 0.45f, S * 0.47f); },
+            [&](float x, float y) {
+                float d = std::hypot(x - S * 0.53f, y - S * 0.45f) / (S * 0.47f);
+                return Color(0.15f, 0.1f, 0.2f, 0.45f * std::clamp(1 - d, 0.0f, 1.0f) * 2);
+            });
+    TexturePtr gem = DrawDiamond(1);
+    const float inset = 0.9f;
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float u = (float(x) - S / 2.0f) / inset + S / 2.0f, v = (float(y) - S / 2.0f) / inset + S / 2.0f;
+            if (u < 0 || v < 0 || u >= S || v >= S) continue;
+            Color g = gem->GetPixel(int(u), int(v));
+            c.Blend(x, y, Color(g.r, g.g, g.b, 1), g.a);
+        }
+    const float gx = S * 0.36f, gy = S * 0.63f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, 7); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / 7;
+                return Color(1, 1, 1, std::clamp(0.95f - d * 0.85f, 0.0f, 1.0f));
+            });
+    return c.ToTexture();
+}
+
 TexturePtr DrawGlint() {
     const int S = 96;
     Canvas c(S, S);
@@ -170,7 +197,7 @@ TexturePtr DrawFilm(bool zoomIn) {
                 float base = zoomIn ? 0.55f : 0.86f;
                 float a = base + 0.08f * stripe;
                 float l = 0.93f + 0.07f * stripe;
-                return Color(l, l, 1.0f, a);
+                return Color(l, l, 1.0f, a * (zoomIn ? 0.35f : 0.5f));
             });
     auto t = c.ToTexture();
     return t;
@@ -371,6 +398,7 @@ const GameArt& GameArt::Get() {
         GameArt a;
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
         a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
+        a.DiamondOnBoard = MakeSprite(DrawBoardDiamond());
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));

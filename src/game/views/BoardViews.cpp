@@ -100,12 +100,12 @@ void SheetsView::Emit(SceneWriter& out) const {
             // The suggested zone lifts its top-left corner as the curl time grows.
             const float lift = std::clamp(item->deltaT / 0.04f, 0.0f, 1.0f) * 0.28f;
             if (lift <= 0.001f) {
-                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint, {{0, 0}, {w * 2, d * 2}});
+                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
             } else {
                 const float c = lift;
                 // Five-sided flat part and the folded corner.
-                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(c, 1), tint, {{0, 0}, {w * 2, d * 2}});
-                film_.Add(at(0, 0), at(c, 1), at(0, 1 - c * w / d), at(0, 1 - c * w / d), tint, {{0, 0}, {w * 2, d * 2}});
+                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(c, 1), tint);
+                film_.Add(at(0, 0), at(c, 1), at(0, 1 - c * w / d), at(0, 1 - c * w / d), tint);
                 Color back = tint;
                 back.r *= 0.9f;
                 back.g *= 0.9f;

@@ -1,0 +1,26 @@
+#pragma once
+// Plugs the painting game into the shell: its windows on every window manager, `Gamer` as the
+// picture opener, the application's pauses, and `--open KEY` once start-up has run.
+#include "engine/scene/Math.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pg {
+
+class AppServices;
+class World;
+
+struct GameWiringOptions {
+    bool Developer = false;
+    std::optional<std::string> Open;
+    // Screen pixels to window pixels (scripted play's coordinates); none: the screen flipped.
+    std::function<Vec2(Vec2)> ToWindow;
+};
+
+void WireGame(World& world, AppServices& services, GameWiringOptions options);
+// The application went to the background (true) or came back.
+void GameOnApplicationPause(bool paused);
+
+} // namespace pg

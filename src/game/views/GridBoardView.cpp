@@ -1,0 +1,93 @@
+#include "game/views/GridBoardView.h"
+
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "game/art/GameArt.h"
+#include "game/grid/GridManager.h"
+
+namespace pg {
+
+namespace {
+Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
+} // namespace
+
+const DigitAtlas& GridBoardView::Digits() {
+    static const DigitAtlas atlas = [] {
+        const GameArt& art = GameArt::Get();
+        DigitAtlas a;
+        a.Texture = art.Digits;
+        DigitSize size;
+        const float cell = float(art.DigitCell), k = cell / 64.0f;
+        size.PixelSize = cell;
+        // The strokes run from 11 to 53 (of 64) above the cell's bottom with their outline around.
+        size.Ascent = (53 + 7.5f - 11) * k;
+        size.Descent = (3.5f - 11) * k;
+        for (int d = 0; d < 10; ++d) {
+            DigitGlyph& g = size.Digits[std::size_t(d)];
+            g.Region = Rect{{float(d) * cell + 8 * k, 2 * k}, {float(d) * cell + 56 * k, 62 * k}};
+            g.Offset = {0, (2 - 11) * k};
+            g.Advance = 40 * k;
+        }
+        a.Sizes.push_back(size);
+        return a;
+    }();
+    return atlas;
+}
+
+void GridBoardView::Awake() {
+    GameObject& board = GetWorld().CreateObject("board_cells", &Object());
+    // Lay the renderer's XY plane on the board: its columns run towards −x, its rows towards +z.
+    board.GetTransform().SetLocalEulerAngles({-90, 180, 0});
+    renderer_ = &board.AddComponent<GridRenderer>();
+    renderer_->Digits = &Digits();
+    renderer_->Style.Diamond = GameArt::Get().DiamondOnBoard;
+    renderer_->Style.DiamondSize = 1.0f;
+    renderer_->Style.NumberHeight = 0.5f;
+    renderer_->Style.MinNumberPixels = 6;
+    renderer_->Style.HighlightColor = Color(0.62f, 0.50f, 1.0f, 0.55f);
+    renderer_->Style.HighlightNumberColor = Color(0.18f, 0.10f, 0.32f, 1);
+}
+
+void GridBoardView::Rebuild() {
+    const float s = grid->spacing;
+    renderer_->Style.CellSize = s;
+    renderer_->Resize(grid->Width(), grid->Height());
+    const Vec3 g = grid->GetPosition(0, 0) - Vec3(0, 0.08f, 0);
+    renderer_->Object().GetTransform().SetPosition(g + Vec3(s / 2, 0, -s / 2));
+    for (int x = 0; x < grid->Width(); ++x)
+        for (int y = 0; y < grid->Height(); ++y) WriteCell(x, y);
+    grid->DirtyCells().clear();
+}
+
+void GridBoardView::WriteCell(int x, int y) {
+    const ImageViewInfo* model = grid->Model();
+    if (!model) return;
+    GridCell cell;
+    const ColorItemInfo* e = const_cast<ImageViewInfo*>(model)->FindColorItem(model->Cell(x, y).Color);
+    cell.Background = e ? C(e->NumberColor) : colors::White;
+    const Node* node = grid->ExistingNode(x, y);
+    cell.Number = node && node->DigitsShown && !node->isComplete ? node->Number : 0;
+    cell.Highlighted = node && node->HighlightShown;
+    const CellDiamond& d = grid->Diamond(x, y);
+    cell.HasDiamond = d.Placed;
+    cell.DiamondColor = C(d.Color);
+    renderer_->SetCell(x, y, cell);
+}
+
+void GridBoardView::LateUpdate(float) {
+    if (!grid || !renderer_) return;
+    if (!resetLink_.Connected()) resetLink_ = grid->OnReset.Add([this] { ++resets_; });
+    if (resets_ != seenReset_ || renderer_->Width() != grid->Width() || renderer_->Height() != grid->Height()) {
+        seenReset_ = resets_;
+        Rebuild();
+        return;
+    }
+    auto& dirty = grid->DirtyCells();
+    for (auto [x, y] : dirty) WriteCell(x, y);
+    dirty.clear();
+    const float alpha = numberAlpha ? float(numberAlpha()) / 255.0f : 1.0f;
+    const Color numbers(0.30f, 0.24f, 0.42f, std::clamp(alpha, 0.0f, 1.0f));
+    if (renderer_->Style.NumberColor != numbers) renderer_->Style.NumberColor = numbers;
+}
+
+} // namespace pg

@@ -1,0 +1,40 @@
+#pragma once
+// The cells of the board drawn by one GridRenderer: each cell's number colour, its number while
+// it has a cell view (the open zone and its neighbours), the highlight of the selected number and
+// the diamond of a filled cell. Only cells whose look changed are written each frame.
+#include "engine/render/DigitAtlas.h"
+#include "engine/render/GridRenderer.h"
+#include "engine/Event.h"
+#include "engine/scene/Component.h"
+
+#include <functional>
+
+namespace pg {
+
+class GridManager;
+
+class GridBoardView : public Component {
+public:
+    GridManager* grid = nullptr;
+    // Opacity of the numbers of cells that are not highlighted (0..255).
+    std::function<std::int32_t()> numberAlpha;
+
+    GridRenderer* Renderer() const { return renderer_; }
+    // The digits the board is numbered with (drawn in code, see GameArt).
+    static const DigitAtlas& Digits();
+
+protected:
+    void Awake() override;
+    void LateUpdate(float dt) override;
+
+private:
+    void WriteCell(int x, int y);
+    void Rebuild();
+
+    GridRenderer* renderer_ = nullptr;
+    std::uint64_t seenReset_ = 0;
+    std::uint64_t resets_ = 0;
+    Connection resetLink_;
+};
+
+} // namespace pg

@@ -1,0 +1,133 @@
+#include "game/windows/GameToolViews.h"
+
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/art/GameArt.h"
+#include "game/tools/GameToolsManager.h"
+#include "services/ui/Widgets.h"
+
+namespace pg {
+
+namespace {
+const Color kSelected{0.47f, 0.33f, 0.90f, 1};
+const Color kIdle{1, 1, 1, 0.95f};
+const Color kIconSelected{1, 1, 1, 1};
+const Color kIconIdle{0.47f, 0.33f, 0.90f, 1};
+} // namespace
+
+void GameToolView::SetGameTool(GameTool* tool) {
+    link_.Disconnect();
+    gameTool_ = tool;
+    if (tool) link_ = tool->Updated.Add([this] { CountChanged(); });
+}
+
+void GameToolView::OnDestroy() { link_.Disconnect(); }
+
+void GameToolView::UpdateView(bool selected) {
+    CountChanged();
+    ActivationChange(selected);
+}
+
+void GameToolView::CountChanged() {
+    if (!gameTool_ || !countObject) return;
+    if (gameTool_->Unlimit()) {
+        countObject->SetActive(false);
+        return;
+    }
+    countObject->SetActive(true);
+    if (countText) countText->Content = gameTool_->Count() > 0 ? std::to_string(gameTool_->Count()) : "AD";
+}
+
+void GameToolView::ActivationChange(bool activated) {
+    isActive = activated;
+    UpdateActive();
+    if (button) button->NormalColor = activated ? kSelected : kIdle;
+    if (back) back->Tint = activated ? kSelected : kIdle;
+    if (icon) icon->Tint = activated ? kIconSelected : kIconIdle;
+    Object().Rect()->SetLocalScale(activated ? Vec2(1.08f) : Vec2(1));
+}
+
+void GameToolView::UpdateActive() {
+    Object().Rect()->SetSizeDelta({46 * 1.6f, 46 * 1.6f});
+    hide = false;
+    if (button) button->Interactable = true;
+}
+
+void GameToolView::HideTool() {
+    Object().Rect()->SetLocalScale({1, 1});
+    hide = true;
+    if (button) button->Interactable = false;
+}
+
+void GameToolView::OnClick() {
+    if (!hide && gameTool_) Clicked.Raise(*gameTool_);
+}
+
+void GameToolViewsManager::Build() {
+    World& world = GetWorld();
+    const GameArt& art = GameArt::Get();
+    const SpritePtr icons[3] = {art.ToolColumn, art.ToolRow, art.ToolSingle};
+    for (int i = 0; i < 3; ++i) {
+        GameObject& o = world.CreateUiObject("tool_" + std::to_string(i), &Object());
+        o.Rect()->SetSizeDelta({74, 74});
+        o.Rect()->SetAnchoredPosition({float(i - 1) * 92, 0});
+        auto& view = o.AddComponent<GameToolView>();
+        view.back = &widgets::AddPanel(o, kIdle, 22);
+        view.button = &o.AddComponent<ui::Button>();
+        view.button->TargetGraphic = view.back;
+        view.button->NormalColor = kIdle;
+        GameObject& iconObject = widgets::Child(o, "icon");
+        iconObject.Rect()->Stretch({10, 10}, {-10, -10});
+        view.icon = &iconObject.AddComponent<ui::Image>();
+        view.icon->Sprite = icons[i];
+        view.icon->RaycastTarget = false;
+        view.icon->Tint = kIconIdle;
+        GameObject& badge = widgets::Child(o, "count");
+        badge.Rect()->SetAnchors({1, 1}, {1, 1});
+        badge.Rect()->SetSizeDelta({34, 26});
+        badge.Rect()->SetAnchoredPosition({-4, -4});
+        widgets::AddPanel(badge, Color(0.98f, 0.36f, 0.46f, 1), 13).RaycastTarget = false;
+        view.countText = &widgets::AddLabel(badge, "text", "", 17, colors::White);
+        view.countObject = &badge;
+        view.button->OnClick.Add([&view] { view.OnClick(); });
+        view.Clicked.Add([this](GameTool& tool) { ClickedGameTool(tool); });
+        if (tools) view.SetGameTool(&tools->Tool(i));
+        gameToolViews[std::size_t(i)] = &view;
+    }
+    if (tools) selectionLink_ = tools->SelectionUpdate.Add([this](GameTool&, GameTool&, bool) { OnSelectionUpdate(); });
+    OnSelectionUpdate();
+}
+
+void GameToolViewsManager::OnDestroy() { selectionLink_.Disconnect(); }
+
+void GameToolViewsManager::SetActive(bool active) {
+    Object().SetActive(active);
+    if (active && tools) tools->SetupDefault();
+    if (active) OnSelectionUpdate();
+}
+
+void GameToolViewsManager::SetToolsActive(bool isActive) {
+    for (GameToolView* view : gameToolViews) {
+        if (!view) continue;
+        if (isActive) view->UpdateActive();
+        else view->HideTool();
+    }
+}
+
+void GameToolViewsManager::ClickedGameTool(GameTool& tool) {
+    if (!tools) return;
+    tools->ClickedGameTool(tool, [this](std::string_view, std::function<void()> onReward, std::function<void()> onFail) {
+        if (showRewarded) showRewarded(std::move(onReward), std::move(onFail));
+        else if (onFail) onFail();
+    });
+}
+
+void GameToolViewsManager::OnSelectionUpdate() {
+    for (GameToolView* view : gameToolViews)
+        if (view && view->Tool()) view->UpdateView(tools && &tools->Selected() == view->Tool());
+}
+
+} // namespace pg

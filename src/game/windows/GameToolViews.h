@@ -1,0 +1,71 @@
+#pragma once
+// The row of tool buttons on the painting screen: one button per tool with its icon and a badge
+// with the uses left ("AD" when a rewarded video would refill it; none for an unlimited tool).
+#include "engine/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+
+#include <array>
+#include <functional>
+
+namespace pg {
+
+class GameTool;
+class GameToolsManager;
+class GameObject;
+namespace ui {
+class Button;
+class Image;
+class Text;
+} // namespace ui
+
+class GameToolView : public Component {
+public:
+    GameObject* countObject = nullptr;
+    ui::Text* countText = nullptr;
+    ui::Image* back = nullptr;
+    ui::Image* icon = nullptr;
+    ui::Button* button = nullptr;
+    bool isActive = false;
+    bool hide = false;
+    Event<GameTool&> Clicked;
+
+    void SetGameTool(GameTool* tool);
+    GameTool* Tool() const { return gameTool_; }
+    void UpdateView(bool selected);
+    void CountChanged();
+    void ActivationChange(bool activated);
+    void HideTool();
+    void UpdateActive();
+    void OnClick();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    GameTool* gameTool_ = nullptr;
+    Connection link_;
+};
+
+class GameToolViewsManager : public Component {
+public:
+    std::array<GameToolView*, 3> gameToolViews{};
+    GameToolsManager* tools = nullptr;
+    // Shows a rewarded video (the advertising seam); none: a tool that has run out stays empty.
+    std::function<void(std::function<void()> onReward, std::function<void()> onFail)> showRewarded;
+
+    // Builds the three buttons under this object and binds them to the tools.
+    void Build();
+    void SetActive(bool active);
+    void SetToolsActive(bool isActive);
+    void ClickedGameTool(GameTool& tool);
+    void OnSelectionUpdate();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    Connection selectionLink_;
+};
+
+} // namespace pg

@@ -1,0 +1,760 @@
+#include "game/windows/GameWindow.h"
+
+#include "data/progress/ProgressManager.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectTweens.h"
+#include "engine/time/Routines.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/DiamandGameManager.h"
+#include "game/Photograph.h"
+#include "game/art/GameArt.h"
+#include "game/camera/CameraManager.h"
+#include "game/grid/GridManager.h"
+#include "game/overview/GroupController.h"
+#include "game/overview/UITouchPanel.h"
+#include "game/palette/UIColorBar.h"
+#include "game/pen/PenManager.h"
+#include "game/tools/GameToolType.h"
+#include "game/tools/GameToolsManager.h"
+#include "game/views/BoardViews.h"
+#include "game/views/GridBoardView.h"
+#include "game/windows/GameToolViews.h"
+#include "game/windows/WinWindow.h"
+#include "services/ApplicationData.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/config/RemoteConfigService.h"
+#include "services/seams/AdsService.h"
+#include "services/seams/AudioService.h"
+#include "services/ui/Widgets.h"
+#include "services/windows/WindowManager.h"
+
+#include <cmath>
+#include <random>
+
+namespace pg {
+
+namespace {
+
+GameWindow* g_live = nullptr;
+
+const Color kInk{0.27f, 0.18f, 0.45f, 1};
+const Color kAccent{0.47f, 0.33f, 0.90f, 1};
+
+GameObject& UiChild(GameObject& parent, const char* name) { return parent.GetWorld().CreateUiObject(name, &parent); }
+
+ui::Image& AddImage(GameObject& o, const SpritePtr& sprite, Color tint, bool hit = false) {
+    auto& image = o.AddComponent<ui::Image>();
+    image.Sprite = sprite;
+    image.Tint = tint;
+    image.RaycastTarget = hit;
+    if (sprite && sprite->Border != Vec4(0)) image.Type = ui::ImageType::Sliced;
+    return image;
+}
+
+std::string Replace(std::string text, std::string_view what, std::string_view with) {
+    if (auto at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+// ---- tutorial hand ------------------------------------------------------------------------------
+
+void TutorHand::Show() {
+    Object().SetActive(true);
+    shown_ = true;
+    if (canvasGroup) {
+        canvasGroup->Alpha = 0;
+        fade_.Kill();
+        fade_ = TweenAlpha(*canvasGroup, 1, TweenOptions(0.3));
+    }
+    // A gentle drag gesture.
+    move_.Kill();
+    RectTransform* r = Object().Rect();
+    const Vec2 start = r->AnchoredPosition();
+    move_ = GetWorld().Tweens().FromTo<Vec2>([r](const Vec2& v) { r->SetAnchoredPosition(v); }, start,
+                                             start + Vec2(70, 0),
+                                             TweenOptions(1.1).Ease(Ease::InOutSine).Loops(TweenOptions::Endless, LoopType::Yoyo)
+                                                 .Owner(Object().Token()));
+}
+
+void TutorHand::Hide() {
+    shown_ = false;
+    fade_.Kill();
+    move_.Kill();
+    Object().SetActive(false);
+}
+
+void TutorHand::Update(float) {
+    if (!shown_) return;
+    if (GetWorld().Input().PointerIsDown()) {
+        if (appData) appData->TutorShown.Set(true);
+        Hide();
+    }
+}
+
+// ---- panels -------------------------------------------------------------------------------------
+
+void GameWindowPanelsController::Apply() {
+    swapped_ = remote && remote->GetValueInt(RemoteConfigs::colors_and_tools_swap) == 1;
+    if (!topParent || !bottomParent || !toolsPanel || !colorsPanel) return;
+    GameObject& colors = colorsPanel->Object();
+    toolsPanel->SetParent(swapped_ ? bottomParent : topParent);
+    colors.SetParent(swapped_ ? topParent : bottomParent);
+    for (GameObject* o : {toolsPanel, &colors}) o->Rect()->SetAnchoredPosition({0, 0});
+    colorsPanel->ApplyPosition(!swapped_);
+}
+
+// ---- window -------------------------------------------------------------------------------------
+
+GameWindow* GameWindow::Live() { return g_live; }
+
+GameWindow& GameWindow::Create(GameObject& parent, const GameServices& services) {
+    GameObject& root = parent.GetWorld().CreateUiObject("game_window", &parent);
+    root.Rect()->Stretch();
+    auto& window = root.AddComponent<GameWindow>();
+    window.Style = ActivateStyle::SetActive;
+    window.Build(services);
+    root.SetActive(false);
+    return window;
+}
+
+void GameWindow::Build(const GameServices& services) {
+    services_ = services;
+    World& world = GetWorld();
+    GameObject& root = Object();
+    content3d_ = &world.CreateObject("game_content", &root);
+    scene_ = GameScene::Build(world, root, services_, content3d_);
+    GameObject& ui = *scene_.UiRoot;
+    const GameArt& art = GameArt::Get();
+
+    // World views.
+    {
+        GameObject& views = world.CreateObject("views", scene_.WorldRoot);
+        auto& board = views.AddComponent<GridBoardView>();
+        board.grid = scene_.Grid;
+        board.numberAlpha = scene_.Grid->numberAlpha;
+        auto& origin = views.AddComponent<OriginView>();
+        origin.grid = scene_.Grid;
+        origin.SortingOrder = 1;
+        auto& sheets = views.AddComponent<SheetsView>();
+        sheets.groups = scene_.Groups;
+        sheets.grid = scene_.Grid;
+        sheets.SortingOrder = 2;
+        auto& effects = views.AddComponent<EffectsView>();
+        effects.grid = scene_.Grid;
+        effects.SortingOrder = 3;
+        auto& pen = views.AddComponent<PenView>();
+        pen.pen = scene_.Pen;
+        pen.grid = scene_.Grid;
+        pen.SortingOrder = 4;
+    }
+
+    // Panels: tools at the top, the palette at the bottom (or swapped).
+    GameObject& top = UiChild(ui, "top_parent");
+    top.Rect()->SetAnchors({0, 1}, {1, 1});
+    top.Rect()->SetPivot({0.5f, 1});
+    top.Rect()->SetSizeDelta({0, 96});
+    GameObject& topBack = UiChild(top, "top_background");
+    topBack.Rect()->Stretch({0, 0}, {0, 0});
+    AddImage(topBack, nullptr, Color(1, 1, 1, 0.0f));
+    GameObject& bottom = UiChild(ui, "bottom_parent");
+    bottom.Rect()->SetAnchors({0, 0}, {1, 0});
+    bottom.Rect()->SetPivot({0.5f, 0});
+    bottom.Rect()->SetSizeDelta({0, 118});
+
+    GameObject& tools = UiChild(top, "tools_panel");
+    tools.Rect()->SetSizeDelta({300, 90});
+    toolViews_ = &tools.AddComponent<GameToolViewsManager>();
+    toolViews_->tools = services_.Tools;
+    IAdsService* ads = services_.Ads;
+    toolViews_->showRewarded = [ads](std::function<void()> onReward, std::function<void()> onFail) {
+        if (ads) ads->ShowReward("game_tools", std::move(onReward), std::move(onFail));
+        else if (onFail) onFail();
+    };
+    toolViews_->Build();
+
+    // The palette bar's look.
+    UIColorBar& bar = *scene_.ColorBar;
+    bar.Background->Sprite = art.RoundedBox;
+    bar.Background->Type = ui::ImageType::Sliced;
+    bar.Background->Tint = Color(1, 1, 1, 0.97f);
+    bar.Background->Object().Rect()->Stretch({0, -30}, {0, 0});
+    bar.art.Swatch = art.Round;
+    bar.art.Frame = art.Ring;
+    bar.art.Shadow = art.Shadow;
+    bar.art.Check = art.Check;
+    bar.art.Bar = art.RoundedBox;
+    bar.Object().SetParent(&bottom);
+    bar.Object().Rect()->SetAnchors({0, 0}, {1, 1});
+    bar.Object().Rect()->SetSizeDelta({0, 0});
+
+    panels_ = &root.AddComponent<GameWindowPanelsController>();
+    panels_->topParent = &top;
+    panels_->bottomParent = &bottom;
+    panels_->toolsPanel = &tools;
+    panels_->colorsPanel = &bar;
+    panels_->remote = services_.Remote;
+
+    // Back.
+    GameObject& backObject = UiChild(top, "back_button");
+    backObject.Rect()->SetAnchors({0, 0.5f}, {0, 0.5f});
+    backObject.Rect()->SetPivot({0, 0.5f});
+    backObject.Rect()->SetSizeDelta({56, 56});
+    backObject.Rect()->SetAnchoredPosition({14, 0});
+    auto& backImage = widgets::AddPanel(backObject, Color(1, 1, 1, 0.95f), 28);
+    backToMenu_ = &backObject.AddComponent<ui::Button>();
+    backToMenu_->TargetGraphic = &backImage;
+    backToMenu_->NormalColor = Color(1, 1, 1, 0.95f);
+    GameObject& backIcon = UiChild(backObject, "icon");
+    backIcon.Rect()->Stretch({8, 8}, {-8, -8});
+    AddImage(backIcon, art.Back, kAccent);
+    backToMenu_->OnClick.Add([this] { BackButtonClick(); });
+
+    // Zoom button: a round button with the progress around it.
+    GameObject& zoom = scene_.Zoom->Object();
+    auto& zoomBack = AddImage(zoom, art.Round, colors::White, true);
+    zoomClick_ = &zoom.AddComponent<ui::Button>();
+    zoomClick_->TargetGraphic = &zoomBack;
+    GameObject& ring = UiChild(zoom, "progress");
+    ring.Rect()->Stretch({-5, -5}, {5, 5});
+    zoomProgress_ = &AddImage(ring, art.Ring, kAccent);
+    zoomProgress_->Type = ui::ImageType::Filled;
+    zoomProgress_->Fill = ui::FillMethod::Radial360;
+    zoomProgress_->Origin = ui::FillOrigin::Top;
+    GameObject& zoomIconObject = UiChild(zoom, "icon");
+    zoomIconObject.Rect()->Stretch({12, 12}, {-12, -12});
+    zoomIcon_ = &AddImage(zoomIconObject, art.ZoomIn, kAccent);
+    ZoomButton* zb = scene_.Zoom;
+    zoomClick_->OnClick.Add([zb] { zb->Click(); });
+
+    // Congratulation ribbon.
+    GameObject& gratz = UiChild(ui, "gratz");
+    gratz.Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
+    gratz.Rect()->SetPivot({0.5f, 0});
+    gratz.Rect()->SetSizeDelta({420, 120});
+    gratz.Rect()->SetAnchoredPosition({0, 140});
+    gratzGroup_ = &gratz.AddComponent<ui::CanvasGroup>();
+    gratzGroup_->BlocksRaycasts = false;
+    AddImage(gratz, art.Ribbon, colors::White);
+    GameObject& star1 = UiChild(gratz, "star_left");
+    star1.Rect()->SetAnchors({0, 1}, {0, 1});
+    star1.Rect()->SetSizeDelta({54, 54});
+    star1.Rect()->SetAnchoredPosition({26, -8});
+    AddImage(star1, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
+    GameObject& star2 = UiChild(gratz, "star_right");
+    star2.Rect()->SetAnchors({1, 1}, {1, 1});
+    star2.Rect()->SetSizeDelta({54, 54});
+    star2.Rect()->SetAnchoredPosition({-26, -8});
+    AddImage(star2, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
+    GameObject& titleObject = UiChild(gratz, "title");
+    titleObject.Rect()->Stretch({20, 52}, {-20, -10});
+    gratzText_ = &widgets::AddLabel(titleObject, "text", "", 40, kAccent);
+    GameObject& countObject = UiChild(gratz, "count");
+    countObject.Rect()->Stretch({20, 14}, {-20, -66});
+    completedGratzText_ = &widgets::AddLabel(countObject, "text", "", 26, kInk);
+    completedGratzText_->InlineSprites = {art.Diamond[0]};
+    gratzView_ = &gratz;
+    gratz.SetActive(false);
+
+    // Tutorial hand.
+    GameObject& hand = UiChild(ui, "tutor_hand");
+    hand.Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    hand.Rect()->SetSizeDelta({96, 96});
+    hand.Rect()->SetAnchoredPosition({-20, -60});
+    AddImage(hand, art.Hand, colors::White);
+    tutorHand_ = &hand.AddComponent<TutorHand>();
+    tutorHand_->canvasGroup = &hand.AddComponent<ui::CanvasGroup>();
+    tutorHand_->canvasGroup->BlocksRaycasts = false;
+    tutorHand_->appData = services_.AppData;
+    hand.SetActive(false);
+
+    // Developer buttons.
+    if (services_.Developer) {
+        GameObject& dev = UiChild(ui, "developer");
+        dev.Rect()->SetAnchors({1, 1}, {1, 1});
+        dev.Rect()->SetPivot({1, 1});
+        dev.Rect()->SetSizeDelta({150, 220});
+        dev.Rect()->SetAnchoredPosition({-8, -104});
+        developer_ = &dev;
+        struct Entry {
+            const char* name;
+            const char* label;
+            std::function<void()> action;
+        };
+        DiamandGameManager* game = scene_.Game;
+        const Entry entries[] = {
+            {"fill_all", "Fill all", [this, game] { StartRoutine(work_, game->FillAllPages()); }},
+            {"force_win", "Force win", [this, game] { StartRoutine(work_, game->ForceWin()); }},
+            {"fill_page", "Fill zone", [this, game] { StartRoutine(work_, game->ForceFinishPage()); }},
+            {"finish", "Finish", [this] {
+                 if (current_.ImageProgressData) current_.ImageProgressData->ForceFinish();
+                 LevelFinished();
+             }},
+        };
+        float y = 0;
+        for (const Entry& e : entries) {
+            ui::Button& b = widgets::AddButton(dev, e.name, e.label, {150, 44}, Color(0.2f, 0.2f, 0.25f, 0.75f),
+                                               colors::White, 20);
+            b.Object().Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+            b.Object().Rect()->SetPivot({0.5f, 1});
+            b.Object().Rect()->SetAnchoredPosition({0, -y});
+            auto action = e.action;
+            b.OnClick.Add([action] { action(); });
+            y += 52;
+        }
+    }
+
+    // Cover and loader over everything.
+    GameObject& cover = UiChild(ui, "cover");
+    cover.Rect()->Stretch();
+    cover_ = &cover.AddComponent<ui::CanvasGroup>();
+    cover_->BlocksRaycasts = false;
+    AddImage(cover, nullptr, Color(0.96f, 0.94f, 0.99f, 1));
+    GameObject& loader = UiChild(cover, "loader");
+    loader.Rect()->Stretch();
+    widgets::AddLabel(loader, "text", "...", 48, kAccent);
+    loader_ = &loader;
+
+    // Wiring to the controller.
+    DiamandGameManager& game = *scene_.Game;
+    game.window.LockUI = [this](bool a) { LockUI(a); };
+    game.window.ShowGratzAnimation = [this](int c, int n, float d, float l) { ShowGratzAnimation(c, n, d, l); };
+    game.window.StopGratzAnimation = [this] { StopGratzAnimation(); };
+    game.window.SetToolsActive = [this](bool a) { toolViews_->SetToolsActive(a); };
+    game.loadFailedCallback = [this] { LoadFailed(); };
+    game.OnNeedTutorHand.Add([this] {
+        if (tutorHand_) tutorHand_->Show();
+    });
+    game.NumberFinished.Add([this] {
+        StartRoutine(work_, NumberFinishedRoutine(!scene_.Groups->SelectionModeOn));
+    });
+    stateRegistration_ = script::StateProviders::Add("game", [this] { return ScriptState(); });
+    content3d_->SetActive(false);
+}
+
+double GameWindow::Now() const { return GetWorld().Time(); }
+
+std::string GameWindow::Text(std::string_view key) const { return services_.Text ? services_.Text(key) : std::string(key); }
+
+void GameWindow::Send(const std::string& name, analytics::Params params) {
+    if (services_.Analytics) services_.Analytics->SendEvent(name, std::move(params));
+}
+
+analytics::Params GameWindow::CommonParams() const {
+    const ImageProgressData* r = current_.ImageProgressData.get();
+    return {{"picture_id", GetPictureId()},
+            {"placement", std::string(LevelStartSourceName(source_))},
+            {"picture_completed_total", services_.AppData ? services_.AppData->CompletedImages.Value() : 0},
+            {"difficulty", std::string(ToString(r ? r->GetDifficultyType() : DifficultyType::supereasy))},
+            {"count_part", std::int32_t(scene_.Game->Model().PageArea.Pages.size())}};
+}
+
+std::string GameWindow::GetPictureId() const { return current_.ImageInfo ? current_.ImageInfo->Key : std::string(); }
+
+void GameWindow::OnDestroy() {
+    if (g_live == this) g_live = nullptr;
+    BaseWindow::OnDestroy();
+}
+
+void GameWindow::LockUI(bool isActivate) {
+    onAnimate_ = !isActivate;
+    if (zoomClick_) zoomClick_->Interactable = isActivate;
+}
+
+void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
+    g_live = this;
+    LockUI(true);
+    std::shared_ptr<ImageProgressData> record;
+    if (services_.Progress && imageInfo) record = services_.Progress->GetImageProgressData(imageInfo->Key);
+    if (!record && imageInfo) record = std::make_shared<ImageProgressData>(imageInfo->Key);
+    if (record) {
+        ProgressManager* progress = services_.Progress;
+        ImageInfoPtr entry = imageInfo;
+        record->SetListener([progress, entry] {
+            if (progress) progress->UpdateImageProgressAndSave(entry);
+        });
+    }
+    current_ = {imageInfo, record};
+    source_ = source;
+    localTime_ = -1;
+    coverTween_.Kill();
+    cover_->Alpha = 1;
+    cover_->Object().SetActive(true);
+    ready_ = false;
+    finishing_ = false;
+    openFinishedWork_ = record && record->Finished;
+    tutorHand_->Hide();
+    const bool tutorShown = services_.AppData && services_.AppData->TutorShown.Value();
+    toolViews_->SetActive(tutorShown);
+    scene_.Zoom->SetActive(false);
+    gratzTween_.Complete(Callbacks::Run);
+    gratzView_->SetActive(false);
+    activeGratz_ = false;
+    loading_.Reset();
+    StartRoutine(loading_, LoadRoutine());
+    if (services_.Audio) services_.Audio->CheckBackgroundMusic(services_.AppData && services_.AppData->MusicEnabled.Value());
+}
+
+Task<> GameWindow::LoadRoutine() {
+    scene_.CameraRig->LookToVoid();
+    loader_->SetActive(true);
+    scene_.ColorBar->ResetView();
+    co_await NextFrame();
+    co_await NextFrame();
+    scene_.Game->Initialize(current_, [this](bool finished) { Loaded(finished); }, [this] { LevelFinished(); });
+}
+
+void GameWindow::Loaded(bool finished) {
+    loader_->SetActive(false);
+    content3d_->SetActive(true);
+    coverTween_.Kill();
+    coverTween_ = TweenAlpha(*cover_, 0, TweenOptions(0.5));
+    coverTween_.OnComplete([this] { cover_->Object().SetActive(false); });
+    ready_ = true;
+    localTime_ = Now();
+    scene_.Game->UpdateFrames();
+    if (finished) return;
+    ApplicationData* app = services_.AppData;
+    if (app && app->SessionIndex.Value() == 1 && !app->FirstImageOpened.Value()) {
+        app->FirstImageOpened.Set(true);
+        Send("app_first_image_opened", {{"picture_id", GetPictureId()}});
+    }
+    ImageProgressData* record = current_.ImageProgressData.get();
+    bool restarted = false;
+    if (record && record->WasFinished) {
+        record->ResetWasFinished();
+        Send("app_game_restart", CommonParams());
+        restarted = true;
+    }
+    if (record && record->Started) {
+        if (!restarted && !record->Finished) {
+            auto p = CommonParams();
+            p["picture_from"] = scene_.Game->CurrentImageSourse;
+            Send("app_game_continue", p);
+        }
+        return;
+    }
+    const ImageInfo* info = current_.ImageInfo.get();
+    Send("app_game_started", {{"picture_id", GetPictureId()},
+                              {"placement", std::string(LevelStartSourceName(source_))},
+                              {"picture_completed_total", app ? app->CompletedImages.Value() : 0},
+                              {"difficulty", std::string(ToString(record ? record->GetDifficultyType()
+                                                                         : DifficultyType(info ? std::int32_t(info->Complexity) : 0)))},
+                              {"user_created", info && info->UserCreated}});
+}
+
+void GameWindow::LoadFailed() {
+    // A picture that cannot be shown: back to the menu with a line in the log, never an empty board.
+    Log::Error("[game] picture " + GetPictureId() + " could not be opened");
+    loader_->SetActive(false);
+    current_ = {};
+    ready_ = false;
+    if (WindowManager* m = Manager()) {
+        m->CloseWindow(this, true);
+        if (!m->TopWindow()) m->OpenMenuWindow();
+    }
+}
+
+void GameWindow::HideWindowsBelow() {
+    WindowManager* m = Manager();
+    if (!m) return;
+    for (BaseWindow* w : m->OpenedWindows()) {
+        if (w == this) break;
+        GameObject& o = w->Object();
+        if (o.ActiveSelf()) {
+            o.SetActive(false);
+            hiddenBelow_.emplace_back(&o, o.Token());
+        }
+    }
+}
+
+void GameWindow::ShowWindowsBelow() {
+    for (auto& [o, alive] : hiddenBelow_)
+        if (!alive.Expired()) o->SetActive(true);
+    hiddenBelow_.clear();
+}
+
+void GameWindow::Activate() {
+    BaseWindow::Activate();
+    HideWindowsBelow();
+}
+
+void GameWindow::Deactivate() {
+    ShowWindowsBelow();
+    BaseWindow::Deactivate();
+}
+
+void GameWindow::OnActivate(bool) {
+    HideWindowsBelow();
+    if (ready_) content3d_->SetActive(true);
+}
+
+void GameWindow::OnDeactivate() {
+    ImageProgressData* record = current_.ImageProgressData.get();
+    if (localTime_ > 0 && record && !record->Finished) {
+        record->AddTime(float(Now() - localTime_));
+        record->UpdateProgress();
+        const PageArea& area = scene_.Game->Model().PageArea;
+        std::int32_t done = 0;
+        for (const PageInfo& p : area.Pages) done += p.IsComplete();
+        Send("app_game_quit", {{"picture_id", GetPictureId()},
+                               {"time", record->LevelTime},
+                               {"count_part", std::int32_t(area.Pages.size())},
+                               {"difficulty", std::string(ToString(record->GetImageComplexity()))},
+                               {"part_done", done},
+                               {"picture_from", scene_.Game->CurrentImageSourse}});
+    }
+    localTime_ = -1;
+    content3d_->SetActive(false);
+    ShowWindowsBelow();
+    coverTween_.Kill();
+    work_.Reset();
+    loading_.Reset();
+    if (g_live == this) g_live = nullptr;
+}
+
+void GameWindow::OnApplicationPause(bool paused) {
+    ImageProgressData* record = current_.ImageProgressData.get();
+    if (!paused) {
+        localTime_ = Now();
+        return;
+    }
+    const ImageViewInfo& model = scene_.Game->Model();
+    if (record && ready_ && model.DiamondInRawForSave >= model.DiamondInRawStepSave && localTime_ > 0 && !record->Finished) {
+        record->AddTime(float(Now() - localTime_));
+        record->UpdateProgress();
+    }
+}
+
+bool GameWindow::BackButtonClick() {
+    if (!onAnimate_) GoHome();
+    return true;
+}
+
+void GameWindow::BackClick() {
+    if (!ready_) return;
+    if (services_.Ads) services_.Ads->ShowInterstitialIfReady("game_screen_left");
+    BackButtonClick();
+}
+
+// ---- congratulation -----------------------------------------------------------------------------
+
+void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float length) {
+    gratzTween_.Complete(Callbacks::Run);
+    gratzGroup_->Alpha = 0;
+    gratzView_->SetActive(true);
+    static std::mt19937 random{std::random_device{}()};
+    const int variant = std::uniform_int_distribution<int>(0, 5)(random);
+    gratzText_->Content = Text("gratz_complete_" + std::to_string(variant));
+    const std::string counted = std::to_string(completed) + "<sprite=0>" + std::to_string(count);
+    completedGratzText_->Content = Replace(Text("gratz_complete_count"), "{0}", counted);
+    activeGratz_ = true;
+    World& world = GetWorld();
+    gratzTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
+    gratzTween_.AppendInterval(delay)
+        .Append(TweenAlpha(*gratzGroup_, 1, TweenOptions(0.2)))
+        .AppendInterval(length)
+        .AppendCallback([this] { activeGratz_ = false; })
+        .Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2)))
+        .AppendCallback([this] { gratzView_->SetActive(false); });
+    if (services_.Audio) services_.Audio->Play(SoundId::Complete);
+}
+
+void GameWindow::StopGratzAnimation() {
+    if (!activeGratz_) return;
+    gratzTween_.Kill();
+    activeGratz_ = false;
+    gratzGroup_->Alpha = 1;
+    gratzTween_ = GetWorld().Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
+    gratzTween_.Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2))).AppendCallback([this] { gratzView_->SetActive(false); });
+}
+
+// ---- interstitial after a number ----------------------------------------------------------------
+
+Task<> GameWindow::NumberFinishedRoutine(bool hidePen) {
+    IAdsService* ads = services_.Ads;
+    if (!ads || !ads->InterstitialReady("number_finished")) co_return;
+    if (hidePen) {
+        scene_.Pen->Hide(1);
+        co_await Delay(1);
+    }
+    ads->ShowInterstitialIfReady("number_finished");
+    auto covering = [ads] { return ads->IsRewardOrInter(); };
+    co_await WaitWhile(covering);
+    if (hidePen) scene_.Pen->Show(1);
+}
+
+// ---- finishing ----------------------------------------------------------------------------------
+
+void GameWindow::LevelFinished() {
+    if (finishing_) return;
+    finishing_ = true;
+    StartRoutine(work_, FinishRoutine());
+}
+
+Task<> GameWindow::FinishRoutine() {
+    scene_.Pen->SetNonActiveDiamondsGO();
+    ApplicationData* app = services_.AppData;
+    if (app && !app->TutorialLevelComplited.Value()) app->TutorialLevelComplited.Set(true);
+    if (services_.Store) {
+        prefs::PrefsString second(*services_.Store, DiamandGameManager::kSecondPictureKey);
+        if (second.Exists() && second.Value() != "stop") second.Set("stop");
+    }
+    ImageProgressData* record = current_.ImageProgressData.get();
+    if (!openFinishedWork_ && record) {
+        if (localTime_ > 0) record->AddTime(float(Now() - localTime_));
+        localTime_ = -1;
+        record->UpdateProgress();
+        if (app) app->CompletedImages.Set(app->CompletedImages.Value() + 1);
+        const StampsAmount stamps = record->GetStampsAmount();
+        Send("app_game_ended", {{"picture_id", GetPictureId()},
+                                {"placement", std::string(LevelStartSourceName(source_))},
+                                {"picture_completed_total", app ? app->CompletedImages.Value() : 0},
+                                {"time_minutes", std::int32_t(record->LevelTime / 60)},
+                                {"time", std::int32_t(std::floor(record->LevelTime))},
+                                {"difficulty", std::string(ToString(record->GetDifficultyType()))},
+                                {"count_part", std::int32_t(scene_.Game->Model().PageArea.Pages.size())},
+                                {"stamp_1", stamps.amount1x1},
+                                {"stamp_3_vertical", stamps.amount1x3},
+                                {"stamp_3_horizontal", stamps.amount3x1},
+                                {"user_created", current_.ImageInfo && current_.ImageInfo->UserCreated}});
+        co_await WaitTick();
+    }
+    auto ready = [this] { return ready_; };
+    co_await WaitUntil(ready);
+    TexturePtr photo = PhotographPicture(scene_.Game->Model());
+    if (services_.Audio) services_.Audio->Play(SoundId::Win);
+    WindowManager* windows = Manager();
+    auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
+    if (win) {
+        CameraManager* rig = scene_.CameraRig;
+        win->SetOnClose([rig] { rig->StopTweens(); });
+        win->Init(source_, photo, current_);
+    }
+    finishing_ = false;
+}
+
+// ---- per frame ----------------------------------------------------------------------------------
+
+void GameWindow::UpdateZoomButton() {
+    ZoomButton* zb = scene_.Zoom;
+    if (!zb->Object().ActiveSelf()) return;
+    const GameArt& art = GameArt::Get();
+    zoomProgress_->FillAmount = zb->Zoomed ? 1 - zb->Progress : zb->Progress;
+    zoomIcon_->Sprite = zb->IconValue > 0.5f ? art.ZoomIn : art.ZoomOut;
+    zoomClick_->Interactable = zb->Interactable && !onAnimate_;
+}
+
+void GameWindow::Update(float) {
+    UpdateZoomButton();
+}
+
+// ---- scripted play ------------------------------------------------------------------------------
+
+json::Value GameWindow::ScriptState() const {
+    if (State() != WindowState::Active || !current_.ImageInfo) return nullptr;
+    const DiamandGameManager& game = *scene_.Game;
+    const ImageViewInfo& model = game.Model();
+    const World& world = GetWorld();
+    const Vec2 screen = world.ScreenSize();
+    auto toWindow = [this, screen](Vec2 p) {
+        return services_.ToWindow ? services_.ToWindow(p) : Vec2(p.x, screen.y - p.y);
+    };
+    auto rectOf = [&](const Rect& r) {
+        const Vec2 a = toWindow({r.Min.x, r.Max.y}), b = toWindow({r.Max.x, r.Min.y});
+        return json::Value::array({std::lround(a.x), std::lround(a.y), std::lround(b.x - a.x), std::lround(b.y - a.y)});
+    };
+    const Camera* cam = scene_.GameCamera;
+    auto screenRect = [&](const SurfaceRect& s, float y) {
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        for (Vec3 p : {Vec3(s.X, y, s.Y), Vec3(s.X + s.Width, y, s.Y), Vec3(s.X, y, s.Y + s.Height),
+                       Vec3(s.X + s.Width, y, s.Y + s.Height)}) {
+            const Vec3 q = cam->WorldToScreenPoint(p);
+            lo = glm::min(lo, Vec2(q));
+            hi = glm::max(hi, Vec2(q));
+        }
+        return Rect{lo, hi};
+    };
+    const Rect screenRect0{{0, 0}, screen};
+    auto visible = [&](const Rect& r) { return !r.Intersect(screenRect0).Empty(); };
+
+    json::Value out = json::Value::object();
+    out["key"] = GetPictureId();
+    out["ready"] = ready_;
+    out["width"] = model.Width;
+    out["height"] = model.Height;
+    const PageInfo* page = model.PageArea.CurrentPage();
+    const bool inZone = page && !scene_.Groups->SelectionModeOn && !scene_.Pen->IsGroupSelectMode;
+    out["openZone"] = inZone ? json::Value(page->Index) : json::Value(nullptr);
+    out["selectedNumber"] = scene_.ColorBar->SelectIndex;
+    out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
+    json::Value zones = json::Value::array();
+    for (const PageInfo& p : model.PageArea.Pages) {
+        json::Value z = json::Value::object();
+        z["index"] = p.Index;
+        z["complete"] = p.IsComplete();
+        if (!inZone && ready_ && model.PageArea.Pages.size() > 1) z["rect"] = rectOf(screenRect(p.RectArea, 0.12f));
+        else z["rect"] = nullptr;
+        zones.push_back(std::move(z));
+    }
+    out["zones"] = std::move(zones);
+    json::Value palette = json::Value::array();
+    for (const ColorItemInfo& e : model.ColorsMas) {
+        json::Value item = json::Value::object();
+        item["number"] = e.Number;
+        char hex[8];
+        auto b = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", b(e.DiamandColor.R), b(e.DiamandColor.G), b(e.DiamandColor.B));
+        item["color"] = hex;
+        const ItemInfo* onPage = page ? page->GetItemInfoByNumber(e.Number) : nullptr;
+        item["remaining"] = inZone && onPage ? onPage->GetCurrentCount() : e.Count - e.CompleteCount;
+        item["rect"] = nullptr;
+        if (inZone)
+            if (UIColorBarItem* view = const_cast<UIColorBar*>(scene_.ColorBar)->GetColorBarByNumber(e.Number))
+                if (view->Object().ActiveInHierarchy() && scene_.ColorBar->Alpha() > 0.5f) {
+                    const Rect r = view->Object().Rect()->WorldRect();
+                    if (visible(r)) item["rect"] = rectOf(r.Intersect(screenRect0));
+                }
+        palette.push_back(std::move(item));
+    }
+    out["palette"] = std::move(palette);
+    json::Value cells = json::Value::array();
+    if (inZone) {
+        const float h = scene_.Grid->spacing / 2;
+        for (Node* node : scene_.Grid->EnabledNodes()) {
+            const Vec3 c = scene_.Grid->GetPosition(node->X, node->Y);
+            const Rect r = screenRect({c.x - h, c.z - h, 2 * h, 2 * h}, c.y);
+            if (!visible(r)) continue;
+            json::Value cell = json::Value::object();
+            cell["x"] = node->X;
+            cell["y"] = node->Y;
+            cell["number"] = node->Number;
+            cell["filled"] = model.Cell(node->X, node->Y).isComplete;
+            cell["selected"] = node->IsSelected;
+            cell["rect"] = rectOf(r);
+            cells.push_back(std::move(cell));
+        }
+    }
+    out["cells"] = std::move(cells);
+    json::Value pen = json::Value::object();
+    const Vec3 p = scene_.Pen->Object().GetTransform().Position();
+    const Vec3 sp = cam->WorldToScreenPoint(p);
+    const Vec2 w = toWindow({sp.x, sp.y});
+    pen["screen"] = json::Value::array({std::lround(w.x), std::lround(w.y)});
+    const auto [cx, cy] = scene_.Grid->GetIndexNode(p);
+    if (inZone && cx >= 0 && cy >= 0 && cx < model.Width && cy < model.Height && !scene_.Pen->Hidden)
+        pen["cell"] = json::Value::array({cx, cy});
+    else
+        pen["cell"] = nullptr;
+    out["pen"] = std::move(pen);
+    return out;
+}
+
+} // namespace pg

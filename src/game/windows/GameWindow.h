@@ -1,0 +1,151 @@
+#pragma once
+// The window that hosts the painting screen: it opens a picture in the controller, covers the
+// loading, keeps the record's play time, sends the start, continue, restart and quit events,
+// shows the congratulation after a zone and the tutorial hand, and when the picture is finished
+// photographs it and opens the win window. The same window serves every picture.
+#include "data/seams/PictureOpener.h"
+#include "engine/time/Lifetime.h"
+#include "engine/time/Task.h"
+#include "engine/tween/Sequence.h"
+#include "game/GameScene.h"
+#include "game/GameServices.h"
+#include "model/ImageInfoWithProgress.h"
+#include "platform/analytics/AnalyticsEvent.h"
+#include "services/script/StateProviders.h"
+#include "services/windows/BaseWindow.h"
+
+namespace pg {
+
+class GameToolViewsManager;
+namespace ui {
+class Button;
+class CanvasGroup;
+class Image;
+class Text;
+} // namespace ui
+
+// The pointing hand of the first picture: shown when asked, gone at the first touch.
+class TutorHand : public Component {
+public:
+    ui::CanvasGroup* canvasGroup = nullptr;
+    ApplicationData* appData = nullptr;
+    bool Shown() const { return shown_; }
+    void Show();
+    void Hide();
+
+protected:
+    void Update(float dt) override;
+
+private:
+    bool shown_ = false;
+    Tween fade_, move_;
+};
+
+// Puts the palette bar and the tools at the bottom and top of the screen, or the other way round.
+class GameWindowPanelsController : public Component {
+public:
+    GameObject* topParent = nullptr;
+    GameObject* bottomParent = nullptr;
+    GameObject* toolsPanel = nullptr;
+    UIColorBar* colorsPanel = nullptr;
+    RemoteConfigService* remote = nullptr;
+    bool Swapped() const { return swapped_; }
+    void Apply();
+
+protected:
+    void OnEnable() override { Apply(); }
+
+private:
+    bool swapped_ = false;
+};
+
+class GameWindow : public BaseWindow {
+public:
+    static constexpr const char* ClassName = "GameWindow";
+    std::string GetName() const override { return ClassName; }
+    BannerState BannerEnabled() const override { return BannerState::Enabled; }
+
+    // Builds the window, its scene and its interface under `parent`.
+    static GameWindow& Create(GameObject& parent, const GameServices& services);
+
+    void Init(const ImageInfoPtr& imageInfo, LevelStartSource source);
+    void LockUI(bool isActivate);
+    void ShowGratzAnimation(int completed, int count, float delay, float length);
+    void StopGratzAnimation();
+    void LevelFinished();
+    std::string GetPictureId() const;
+    void BackClick();
+    bool BackButtonClick() override;
+    void Activate() override;
+    void Deactivate() override;
+    void OnActivate(bool silent) override;
+    void OnDeactivate() override;
+    void OnApplicationPause(bool paused);
+
+    const GameScene& Scene() const { return scene_; }
+    bool Ready() const { return ready_; }
+    const ImageInfoWithProgress& Current() const { return current_; }
+    LevelStartSource Source() const { return source_; }
+    bool GratzActive() const { return activeGratz_; }
+    // The state "game" member of scripted play (null when no picture is open).
+    json::Value ScriptState() const;
+
+    // The window open now, or none (the application's pause reaches it through here).
+    static GameWindow* Live();
+
+protected:
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+private:
+    void Build(const GameServices& services);
+    Task<> LoadRoutine();
+    Task<> FinishRoutine();
+    Task<> NumberFinishedRoutine(bool hidePen);
+    void Loaded(bool finished);
+    void LoadFailed();
+    void UpdateZoomButton();
+    double Now() const;
+    analytics::Params CommonParams() const;
+    void Send(const std::string& name, analytics::Params params);
+    std::string Text(std::string_view key) const;
+
+    GameServices services_;
+    GameScene scene_;
+    GameObject* content3d_ = nullptr;
+    ImageInfoWithProgress current_;
+    LevelStartSource source_ = LevelStartSource::main;
+    double localTime_ = -1;
+    bool ready_ = false;
+    bool openFinishedWork_ = false;
+    bool onAnimate_ = false;
+    bool activeGratz_ = false;
+    bool finishing_ = false;
+
+    ui::CanvasGroup* cover_ = nullptr;
+    GameObject* loader_ = nullptr;
+    Tween coverTween_;
+    GameObject* gratzView_ = nullptr;
+    ui::CanvasGroup* gratzGroup_ = nullptr;
+    ui::Text* gratzText_ = nullptr;
+    ui::Text* completedGratzText_ = nullptr;
+    Sequence gratzTween_;
+    TutorHand* tutorHand_ = nullptr;
+    GameToolViewsManager* toolViews_ = nullptr;
+    GameWindowPanelsController* panels_ = nullptr;
+    ui::Button* backToMenu_ = nullptr;
+    ui::Button* zoomClick_ = nullptr;
+    ui::Image* zoomProgress_ = nullptr;
+    ui::Image* zoomIcon_ = nullptr;
+    GameObject* developer_ = nullptr;
+    // The windows under this one, switched off while it is shown: the board is drawn before every
+    // interface, so an opaque window below would cover it.
+    void HideWindowsBelow();
+    void ShowWindowsBelow();
+    std::vector<std::pair<GameObject*, LifetimeToken>> hiddenBelow_;
+    Lifetime loading_;
+    Lifetime work_;
+    script::StateRegistration stateRegistration_;
+};
+
+} // namespace pg
