@@ -69,6 +69,8 @@ public:
     const ImageList& Images() const { return images_; }
     const std::vector<ImageView*>& Cells() const { return cells_; }
     ui::ScrollArea* Scroll() const { return scroll_; }
+    // The scrolled content (cells, and what scrolls above them).
+    GameObject* Content() const { return content_; }
     // Height of k rows.
     float RowsHeight(int rows) const;
 

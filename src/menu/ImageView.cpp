@@ -150,9 +150,13 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     root.Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
     root.Rect()->SetPivot({0.5f, 1});
 
+    // A soft edge under the card only (a full-size translucent layer would blend every pixel twice).
     GameObject& shadow = Child(root, "shadow");
-    shadow.Rect()->Stretch({0, -6}, {0, 6});
-    auto& shadowImage = AddPanel(shadow, Color(0.05f, 0.1f, 0.25f, 0.10f), 30);
+    shadow.Rect()->SetAnchors({0, 0}, {1, 0});
+    shadow.Rect()->SetPivot({0.5f, 0});
+    shadow.Rect()->SetSizeDelta({-8, 40});
+    shadow.Rect()->SetAnchoredPosition({0, -6});
+    auto& shadowImage = AddPanel(shadow, Color(0.05f, 0.1f, 0.25f, 0.10f), 20);
     shadowImage.RaycastTarget = false;
     GameObject& card = Child(root, "card");
     card.Rect()->Stretch();

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "menu/Banners.h"
 #include "menu/DynamicLibrary.h"
 #include "menu/ImageView.h"
 #include "services/ApplicationData.h"
@@ -23,21 +24,6 @@
 #include <cmath>
 
 namespace pg {
-
-Placement MenuWindow::placement = Placement::start;
-
-const char* PlacementName(Placement p) {
-    switch (p) {
-    case Placement::start: return "start";
-    case Placement::win: return "win";
-    case Placement::game: return "game";
-    case Placement::camera: return "camera";
-    case Placement::daily: return "daily";
-    case Placement::library: return "library";
-    case Placement::myworks: return "myworks";
-    }
-    return "start";
-}
 
 namespace {
 constexpr float kHeader = 170;
@@ -89,7 +75,10 @@ void MenuWindow::SelectTab(MenuWindowTabType type, bool byButton) {
         return;
     }
     if (byButton && type == MenuWindowTabType::Camera && context_.Analytics) context_.Analytics->SendEvent("app_camera_tap");
-    if (Tab* old = hasTab_ ? Find(current_) : nullptr) old->Root->SetActive(false);
+    if (Tab* old = hasTab_ ? Find(current_) : nullptr) {
+        old->Root->SetActive(false);
+        if (old->Type == MenuWindowTabType::Library && banners_) banners_->Deactivate();
+    }
     current_ = type;
     hasTab_ = true;
     if (title_) title_->Content = LocalizationManager::Text(tab->TitleKey);
@@ -104,21 +93,23 @@ void MenuWindow::ShowTab(Tab& tab) {
     switch (tab.Type) {
     case MenuWindowTabType::Library:
         screen_ = MenuWindowTabType::Library;
+        if (dailyBanner_) dailyBanner_->UpdateDailyImage();
+        if (banners_) banners_->Activate();
         if (analytics)
             analytics->SendEvent("app_game_library_shown",
-                                 analytics::Params{{"reason", std::string(PlacementName(placement))},
+                                 analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))},
                                                    {"themes", context_.Remote ? context_.Remote->GetValueInt(RemoteConfigs::app_thems) : 0}});
-        placement = Placement::library;
+        MenuPlacement() = Placement::library;
         break;
     case MenuWindowTabType::MyWorks:
         screen_ = MenuWindowTabType::MyWorks;
-        placement = Placement::myworks;
+        MenuPlacement() = Placement::myworks;
         break;
     case MenuWindowTabType::Daily:
         screen_ = MenuWindowTabType::Daily;
         if (analytics)
-            analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(placement))}});
-        placement = Placement::daily;
+            analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))}});
+        MenuPlacement() = Placement::daily;
         break;
     default:
         screen_ = tab.Type;
@@ -153,6 +144,7 @@ void MenuWindow::Refresh(Tab& tab) {
             if (!info->daily && !info->UserCreated) list.push_back(info);
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
         tab.Grid->Initialize(std::move(list), LevelStartSource::main, {}, false);
+        if (dailyBanner_) dailyBanner_->UpdateDailyImage();
         break;
     }
     case MenuWindowTabType::MyWorks: {
@@ -228,26 +220,10 @@ void MenuWindow::OnActivate(bool silent) {
     if (Tab* t = hasTab_ ? Find(current_) : nullptr) Refresh(*t);
 }
 
-Task<> MenuWindow::CustomShow() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    double t = 0;
-    while (group && t < 0.2) {
-        group->Alpha = float(t / 0.2);
-        co_await NextFrame();
-        t += GetWorld().DeltaTime();
-    }
-    if (group) group->Alpha = 1;
-}
+Task<> MenuWindow::CustomShow() { co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 0, 1, 0.2f); }
 
 Task<> MenuWindow::CustomHide() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    double t = 0;
-    while (group && t < 0.2) {
-        group->Alpha = float(1 - t / 0.2);
-        co_await NextFrame();
-        t += GetWorld().DeltaTime();
-    }
-    if (group) group->Alpha = 0;
+    co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 1, 0, 0.2f);
     DeactivateFull();
 }
 
@@ -339,6 +315,14 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
         GameObject& list = Child(area, "list");
         list.Rect()->Stretch({0, 0}, {0, top});
         tab.Grid = &DynamicLibrary::Create(list, ctx, *window.cache_, "grid", tab.Type);
+        if (tab.Type == MenuWindowTabType::Library) {
+            constexpr float kCarousel = 500;
+            window.banners_ = &CreateLibraryCarousel(*tab.Grid->Content(), ctx, *window.cache_, kCarousel,
+                                                     window.dailyBanner_, window.cameraBanner_);
+            window.banners_->_outerScroll = tab.Grid->Scroll();
+            window.cameraBanner_->Action = [&window] { window.SelectTab(MenuWindowTabType::Camera, true); };
+            tab.Grid->_topOffset = 24 + kCarousel + 24;
+        }
         if (tab.Type != MenuWindowTabType::Library) {
             const char* emptyKey = tab.Type == MenuWindowTabType::MyWorks ? "my_works_empty"
                                    : tab.Type == MenuWindowTabType::Camera ? "camera_title"

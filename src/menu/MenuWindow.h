@@ -15,22 +15,19 @@
 
 namespace pg {
 
+class ActionBanner;
+class BannerScroller;
+class DailyBanner;
 class DynamicLibrary;
 namespace ui {
 class Button;
 class Text;
 } // namespace ui
 
-// Where the player entered the current tab from.
-enum class Placement : std::int32_t { start = 0, win = 1, game = 2, camera = 3, daily = 4, library = 5, myworks = 6 };
-const char* PlacementName(Placement placement);
 enum class MyWorksSubtabType : std::int32_t { Finished = 0, InProgress = 1 };
 
 class MenuWindow final : public MenuWindowBase {
 public:
-    // Shared by all menu windows: the entry placement of the current tab.
-    static Placement placement;
-
     MenuWindow() { Style = ActivateStyle::Custom; }
     std::string GetName() const override { return "MenuWindow"; }
 
@@ -80,6 +77,9 @@ private:
     ui::Text* dailyDate_ = nullptr;
     ui::Button* settingsButton_ = nullptr;
     ui::Button* createButton_ = nullptr;
+    BannerScroller* banners_ = nullptr;
+    DailyBanner* dailyBanner_ = nullptr;
+    ActionBanner* cameraBanner_ = nullptr;
     int lastSessionIndex_ = -1;
     bool hasTab_ = false;
     std::vector<ScopedConnection> links_;

@@ -27,13 +27,13 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
         pgtest::ScriptedProgram program(dir);
         program.Ok("wait 1.5");
         pg::json::Value state = program.State();
-        EXPECT_EQ(Windows(state), (std::vector<std::string>{"GdprWindow", "SplashWindow"}));
+        EXPECT_EQ(Windows(state), (std::vector<std::string>{"SplashWindow", "GdprWindow"}));
         const pg::json::Value* accept = pgtest::ScriptedProgram::Widget(state, "acceptButton");
         ASSERT_NE(accept, nullptr);
         EXPECT_TRUE((*accept)["interactable"].get<bool>());
         // Back never closes the consent window.
         program.Ok("key Escape");
-        EXPECT_EQ(program.State()["windows"][0], "GdprWindow");
+        EXPECT_EQ(program.State()["top"], "GdprWindow");
         ASSERT_TRUE(program.TapWidget("acceptButton"));
         program.Ok("wait 2");
         state = program.State();
@@ -140,5 +140,66 @@ TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
     again.Ok("wait 0.5");
     EXPECT_EQ(soundValue(again), false);
     EXPECT_EQ(again.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
+    auto dir = pgtest::E2eFolder("readonly");
+    // A folder below a plain file can never be made, not even by root.
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "file", std::string_view("x")));
+    auto data = dir / "file" / "data";
+    {
+        pgtest::ScriptedProgram program(data, {});
+        program.Ok("wait 1");
+        auto file = dir / "state.json";
+        EXPECT_EQ(program.Run("state " + file.string()), "ok 2");
+        auto text = pg::files::ReadText(file);
+        ASSERT_TRUE(text);
+        auto state = pg::json::Parse(*text);
+        ASSERT_TRUE(state);
+        ASSERT_EQ((*state)["toasts"].size(), 1u);
+        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("cannot be saved"), std::string::npos);
+        EXPECT_EQ((*state)["top"], "GdprWindow");
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
+    auto dir = pgtest::E2eFolder("carousel");
+    pgtest::ScriptedProgram program(dir);
+    program.Ok("wait 1.5");
+    ASSERT_TRUE(program.TapWidget("acceptButton"));
+    program.Ok("wait 2");
+    pg::json::Value state = program.State();
+    auto index = [&state]() -> pg::json::Value {
+        const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
+        return carousel ? (*carousel)["value"] : pg::json::Value();
+    };
+    ASSERT_EQ(index(), 0);
+    const auto& r = (*pgtest::ScriptedProgram::Widget(state, "bannerScroller"))["rect"];
+    std::string y = std::to_string(r[1].get<int>() + r[3].get<int>() / 2);
+    std::string left = std::to_string(r[0].get<int>() + 40), right = std::to_string(r[0].get<int>() + r[2].get<int>() - 40);
+    std::string nearRight = std::to_string(r[0].get<int>() + r[2].get<int>() - 60);
+    // A short move only snaps back; a swipe to the left shows the next banner, one to the right
+    // the previous one.
+    program.Ok("drag " + right + " " + y + " " + nearRight + " " + y + " 0.1");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 0);
+    program.Ok("drag " + right + " " + y + " " + left + " " + y + " 0.2");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 1);
+    program.Ok("drag " + left + " " + y + " " + right + " " + y + " 0.2");
+    program.Ok("wait 0.6");
+    state = program.State();
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 0);
+    // A tap on the daily banner opens today's picture.
+    program.Ok("tap " + right + " " + y);
+    program.Ok("wait 0.5");
+    EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
+    EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
 }

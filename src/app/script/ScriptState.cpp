@@ -148,10 +148,18 @@ json::Value BuildState(World& world, const ToWindowPixels& toWindow) {
     json::Value windows = json::Value::array();
     WindowManager* manager = WindowManager::Instance();
     if (manager) {
-        for (BaseWindow* window : manager->OpenedWindows()) windows.push_back(window->GetName());
+        // The splash is listed where it is drawn: over the menu scene, under the start scene's
+        // consent window.
         SplashWindowBase* splash = manager->GetSplashWindow();
-        if (splash && splash->Object().ActiveInHierarchy() && splash->State() == WindowState::Active)
-            windows.push_back(splash->GetName());
+        bool splashShown = splash && splash->Object().ActiveInHierarchy() && splash->State() == WindowState::Active;
+        auto order = [](const Component& c) {
+            const ui::Canvas* canvas = c.Object().GetComponentInParent<ui::Canvas>();
+            return canvas ? canvas->SortingOrder : 0;
+        };
+        bool splashBelow = splashShown && order(*splash) < order(*manager);
+        if (splashBelow) windows.push_back(splash->GetName());
+        for (BaseWindow* window : manager->OpenedWindows()) windows.push_back(window->GetName());
+        if (splashShown && !splashBelow) windows.push_back(splash->GetName());
     }
     state["windows"] = windows;
     state["top"] = windows.empty() ? json::Value() : windows.back();

@@ -5,9 +5,11 @@
 #include "app/startup/MenuSceneController.h"
 #include "app/startup/ServicesInitializer.h"
 #include "app/windows/GdprWindow.h"
+#include "app/windows/RateWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "menu/MenuWindow.h"
 #include "app/windows/SplashWindow.h"
+#include "app/windows/ToastView.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -52,6 +54,12 @@ void RegisterAppWindows(AppServices& services) {
         windows.RegisterTemplate(WindowManager::Templates::Settings, [&services](GameObject& parent) -> BaseWindow& {
             return SettingsWindow::Create(parent, services);
         });
+        windows.RegisterTemplate(WindowManager::Templates::GameSettings, [&services](GameObject& parent) -> BaseWindow& {
+            return SettingsWindow::Create(parent, services);
+        });
+        windows.RegisterTemplate(WindowManager::Templates::Rate, [&services](GameObject& parent) -> BaseWindow& {
+            return RateWindow::Create(parent, services);
+        });
         windows.RegisterTemplate(WindowManager::Templates::Menu, [&services](GameObject& parent) -> BaseWindow& {
             MenuContext context;
             context.Progress = services.Progress();
@@ -95,6 +103,7 @@ GameRoot BuildGame(World& world, AppServices& services) {
     splashWindow = &splash;
 
     SceneManager::BuildScene(world, SceneType::Initializing);
+    ToastView::Create(world);
 
     GameObject& mainObject = world.CreateObject("MainManager");
     auto& main = mainObject.AddComponent<MainManager>();

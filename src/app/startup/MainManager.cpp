@@ -9,6 +9,9 @@
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "services/ui/Toasts.h"
 #include "services/windows/WindowManager.h"
 
 namespace pg {
@@ -32,12 +35,25 @@ void MainManager::OnDestroy() {
 void MainManager::Start() {
     // Numbers are formatted with the invariant "." everywhere (the process never sets a locale
     // for numbers); one finger at a time; 60 frames per second are the backend's.
+    CheckDataFolder();
     StartRoutine(life_, StartUp());
     services_->RemoteConfig().CallAfterFetching([] {
         if (AppServices::Started() && AppServices::Get().RemoteConfig().GetValueInt(RemoteConfigs::anr_catcher_enable) > 0)
             Log::Info("[device] hang detector on");
     });
     Log::Info("[device] status bar shown, colour 0 (transparent)");
+}
+
+void MainManager::CheckDataFolder() {
+    std::filesystem::path probe = paths::PrivateFolder() / ".write-check";
+    if (auto written = files::WriteAtomic(probe, std::string_view("ok")); !written) {
+        Log::Error("[initialization] the data folder " + paths::PrivateFolder().string() +
+                   " cannot be written (" + written.Message() + "): progress and settings last only for this run");
+        Toasts::Show("Your progress cannot be saved: the game's data folder is not writable.");
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
 }
 
 void MainManager::Update(float) {

@@ -57,6 +57,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // One clear message when the private folder cannot be written; the game runs on.
+    void CheckDataFolder();
     Task<> StartUp();
     Task<> InitLibrary();
     Task<> NotificationsStartUp();

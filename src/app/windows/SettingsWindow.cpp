@@ -66,6 +66,27 @@ void SettingsWindow::Init(bool isFromGame, std::function<void()> onClose) {
     isFromGame_ = isFromGame;
     onClose_ = std::move(onClose);
     if (removeAds_) removeAds_->SetActive(services_->Ads().RemoveAdsAvailable());
+    UpdateButtons();
+}
+
+void SettingsWindow::UpdateButtons() {
+    bool zoomed = isFromGame_ && GameZoomedIn && GameZoomedIn();
+    if (home_) home_->SetActive(isFromGame_ && !zoomed);
+    if (back_) back_->SetActive(isFromGame_ && zoomed);
+}
+
+void SettingsWindow::Back() {
+    if (BackToZones) BackToZones();
+    if (auto done = std::exchange(onClose_, nullptr)) done();
+    CloseMe();
+}
+
+void SettingsWindow::Home() {
+    if (LibraryManager* library = services_->Library()) library->RefreshLibrary();
+    if (auto done = std::exchange(onClose_, nullptr)) done();
+    services_->Ads().ShowInterstitialIfReady("game_screen_left");
+    MenuPlacement() = Placement::game;
+    GoHome();
 }
 
 void SettingsWindow::Close() {
@@ -75,22 +96,10 @@ void SettingsWindow::Close() {
     services_->Ads().ShowInterstitialIfReady("settings_closed");
 }
 
-Task<> SettingsWindow::CustomShow() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    for (float t = 0; group && t < 0.2f; t += GetWorld().DeltaTime()) {
-        group->Alpha = t / 0.2f;
-        co_await NextFrame();
-    }
-    if (group) group->Alpha = 1;
-}
+Task<> SettingsWindow::CustomShow() { co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 0, 1, 0.2f); }
 
 Task<> SettingsWindow::CustomHide() {
-    auto* group = Object().GetComponent<ui::CanvasGroup>();
-    for (float t = 0; group && t < 0.2f; t += GetWorld().DeltaTime()) {
-        group->Alpha = 1 - t / 0.2f;
-        co_await NextFrame();
-    }
-    if (group) group->Alpha = 0;
+    co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 1, 0, 0.2f);
     DeactivateFull();
 }
 
@@ -115,6 +124,21 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
     close.Object().Rect()->SetPivot({1, 1});
     close.Object().Rect()->SetAnchoredPosition({-30, -40});
     close.OnClick.Add([&window] { window.Close(); });
+
+    auto corner = [&](const char* name, const char* glyph) {
+        ui::Button& b = AddButton(card, name, glyph, {110, 110}, theme.Secondary, theme.SecondaryText, 54);
+        b.Object().Rect()->SetAnchors({0, 1}, {0, 1});
+        b.Object().Rect()->SetPivot({0, 1});
+        b.Object().Rect()->SetAnchoredPosition({30, -40});
+        b.Object().SetActive(false);
+        return &b;
+    };
+    ui::Button* home = corner("homeButton", "\u2302");
+    ui::Button* back = corner("backButton", "\u2190");
+    home->OnClick.Add([&window] { window.Home(); });
+    back->OnClick.Add([&window] { window.Back(); });
+    window.home_ = &home->Object();
+    window.back_ = &back->Object();
 
     ApplicationData& app = services.AppData();
     struct Row {

@@ -51,6 +51,10 @@ public:
 
     void Init(bool isFromGame, std::function<void()> onClose) override;
     void Close();
+    // From the game: back to its zones, or home to the menu.
+    void Back();
+    void Home();
+    void UpdateButtons();
     bool BackButtonClick() override {
         Close();
         return true;
@@ -76,6 +80,9 @@ private:
     std::function<void()> onClose_;
     Element music_, sound_, vibration_;
     GameObject* removeAds_ = nullptr;
+    GameObject* home_ = nullptr;
+    GameObject* back_ = nullptr;
+    Lifetime life_;
 };
 
 } // namespace pg

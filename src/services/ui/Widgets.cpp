@@ -3,6 +3,8 @@
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/time/Routines.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
 #include <algorithm>
@@ -114,6 +116,16 @@ ui::Button& AddButton(GameObject& parent, std::string name, std::string label, V
     button.PressedColor = Color(fill.r * 0.85f, fill.g * 0.85f, fill.b * 0.85f, fill.a);
     AddLabel(o, "label", std::move(label), fontSize, textColor);
     return button;
+}
+
+Task<> Fade(ui::CanvasGroup* group, float from, float to, float seconds) {
+    if (!group) co_return;
+    group->Alpha = from;
+    for (float t = 0; t < seconds; t += group->GetWorld().DeltaTime()) {
+        group->Alpha = from + (to - from) * (t / seconds);
+        co_await NextFrame();
+    }
+    group->Alpha = to;
 }
 
 void PlaceTop(GameObject& object, Vec2 size, float top) {

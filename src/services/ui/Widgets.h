@@ -5,6 +5,7 @@
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Math.h"
+#include "engine/time/Task.h"
 #include "engine/ui/Text.h"
 
 #include <string>
@@ -13,6 +14,7 @@ namespace pg {
 class GameObject;
 namespace ui {
 class Button;
+class CanvasGroup;
 class Image;
 } // namespace ui
 } // namespace pg
@@ -54,6 +56,9 @@ ui::Text& AddLabel(GameObject& parent, std::string name, std::string content, fl
 // A rounded button of `size` with a centred label child named "label".
 ui::Button& AddButton(GameObject& parent, std::string name, std::string label, Vec2 size, Color fill, Color textColor,
                       float fontSize = 44);
+// Fades a group's opacity from `from` to `to` over `seconds` of the world's time, one step a frame.
+Task<> Fade(ui::CanvasGroup* group, float from, float to, float seconds);
+
 // Places an object anchored at the top centre of its parent, `top` units below the top edge.
 void PlaceTop(GameObject& object, Vec2 size, float top);
 

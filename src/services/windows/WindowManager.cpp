@@ -217,6 +217,24 @@ void WindowManager::Update(float) {
 
 namespace pg {
 
+const char* PlacementName(Placement p) {
+    switch (p) {
+    case Placement::start: return "start";
+    case Placement::win: return "win";
+    case Placement::game: return "game";
+    case Placement::camera: return "camera";
+    case Placement::daily: return "daily";
+    case Placement::library: return "library";
+    case Placement::myworks: return "myworks";
+    }
+    return "start";
+}
+
+Placement& MenuPlacement() {
+    static Placement placement = Placement::start;
+    return placement;
+}
+
 const char* MenuWindowTabTypeName(MenuWindowTabType tab) {
     switch (tab) {
     case MenuWindowTabType::Library: return "Library";

@@ -34,6 +34,10 @@ public:
 // The settings window as the menu and the game open it.
 class SettingsWindowBase : public BaseWindow {
 public:
+    // Set by the painting screen before Init(true, ...): whether it is zoomed into a zone (the
+    // back button shows instead of home), and the way back to the zone overview.
+    std::function<bool()> GameZoomedIn;
+    std::function<void()> BackToZones;
     virtual void Init(bool isFromGame, std::function<void()> onClose) = 0;
 };
 

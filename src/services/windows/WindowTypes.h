@@ -25,6 +25,12 @@ enum class MenuWindowTabType : std::int32_t {
 };
 const char* MenuWindowTabTypeName(MenuWindowTabType tab);
 
+// Where the player entered the current menu tab from; the menu reports it in its shown events.
+// The game and win windows set it before they go back to the menu (`MenuPlacement() = Placement::game`).
+enum class Placement : std::int32_t { start = 0, win = 1, game = 2, camera = 3, daily = 4, library = 5, myworks = 6 };
+const char* PlacementName(Placement placement);
+Placement& MenuPlacement();
+
 // The bottom banner as the window stack drives it; the advertising manager implements it.
 class BannerControl {
 public:

@@ -1,0 +1,70 @@
+#include "app/windows/RateWindow.h"
+
+#include "app/AppServices.h"
+#include "data/localization/LocalizedLabel.h"
+#include "engine/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "services/seams/Browser.h"
+
+namespace pg {
+
+void RateWindow::Init(std::function<void()> onClose) {
+    services_->Analytics().SendEvent("app_rr_shown");
+    services_->AppData().LastLevelRateShown.Set(services_->AppData().CompletedImages.Value());
+    onClose_ = std::move(onClose);
+}
+
+void RateWindow::Submit() {
+    services_->Audio().Play(SoundId::Tap);
+    services_->Analytics().SendEvent("app_rr_action", analytics::Params{{"action", std::string("rate")}});
+    services_->AppData().Rated.Set(true);
+    browser::OpenUrl("market://details?id=" + std::string(kApplicationPackage));
+    CloseMe();
+}
+
+void RateWindow::Cancel() {
+    services_->Audio().Play(SoundId::Tap);
+    CloseMe();
+    services_->Analytics().SendEvent("app_rr_action", analytics::Params{{"action", std::string("cancel")}});
+}
+
+void RateWindow::OnDeactivate() {
+    if (auto done = std::exchange(onClose_, nullptr)) done();
+}
+
+RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
+    using namespace widgets;
+    const Theme& theme = CurrentTheme();
+    GameObject& root = Child(parent, "rate_window");
+    root.Rect()->Stretch();
+    AddPanel(root, theme.Shade, 0);
+    GameObject& sheet = Child(root, "content");
+    sheet.Rect()->SetAnchors({0, 0}, {1, 0});
+    sheet.Rect()->SetPivot({0.5f, 0});
+    sheet.Rect()->SetSizeDelta({0, 760});
+    AddPanel(sheet, theme.Panel, 56);
+    GameObject& title = Child(sheet, "title");
+    PlaceTop(title, {900, 130}, 70);
+    AddLocalizedLabel(title, "text", "rate_title", 64, theme.Text);
+    GameObject& stars = Child(sheet, "stars");
+    PlaceTop(stars, {900, 110}, 200);
+    AddLabel(stars, "text", "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));
+    GameObject& text = Child(sheet, "text");
+    PlaceTop(text, {860, 120}, 320);
+    AddLocalizedLabel(text, "text", "rate_text", 44, theme.MutedText);
+
+    auto& window = root.AddComponent<RateWindow>();
+    window.services_ = &services;
+    window.Content = &sheet;
+    window.submitButton = &AddLocalizedButton(sheet, "submitButton", "rate_submit", {640, 140}, theme.Accent, theme.AccentText, 56);
+    PlaceTop(window.submitButton->Object(), {640, 140}, 470);
+    window.cancelButton = &AddLocalizedButton(sheet, "cancelButton", "rate_cancel", {640, 100}, Color(1, 1, 1, 0), theme.MutedText, 44);
+    PlaceTop(window.cancelButton->Object(), {640, 100}, 620);
+    window.submitButton->OnClick.Add([&window] { window.Submit(); });
+    window.cancelButton->OnClick.Add([&window] { window.Cancel(); });
+    return window;
+}
+
+} // namespace pg
