@@ -50,5 +50,6 @@ if(PIXELGEM_TESTS AND NOT PIXELGEM_SANITIZE)
   # Builds the package, unpacks it into a scratch root and starts the installed program there.
   add_test(NAME Package.InstalledProgramStartsWithItsAssets
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/PackageTest.sh ${CMAKE_BINARY_DIR} ${PIXELGEM_APP_ID})
-  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240)
+  # Alone: packing and stripping take every core for a while, which would upset timed tests beside it.
+  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 endif()
