@@ -49,6 +49,8 @@ void Consent(ScriptedProgram& program) {
 
 // Taps the first unfinished zone of the overview and waits for the pen to land.
 void OpenZone(ScriptedProgram& program, int index = -1) {
+    // The menu may come up before the picture's window does, which then still loads.
+    WaitFor(program, GameReady);
     Value game = program.State()["game"];
     ASSERT_TRUE(game.is_object());
     if (!game["openZone"].is_null()) return;
