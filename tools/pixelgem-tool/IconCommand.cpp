@@ -1,6 +1,6 @@
 // pixelgem-tool icon PICTURE.png OUT.png --size N
-// The application icon drawn from one of the game's pictures: its cells as round diamonds, each
-// with its highlight, on a rounded tile. The build makes the installed icon sizes with it.
+// The application icon drawn from one of the game's pictures: its coloured cells as round
+// diamonds, each with its highlight, on a rounded violet tile with a sparkle. The build makes the installed icon sizes with it.
 #include "Command.h"
 #include "content/PngFile.h"
 
@@ -36,48 +36,102 @@ float RoundedSquare(float x, float y, float half, float radius) {
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+// How much of a four-pointed sparkle of radius r centred on 0 covers (x, y), 0 to 1.
+float Sparkle(float x, float y, float r) {
+    float d = std::sqrt(std::abs(x) / r) + std::sqrt(std::abs(y) / r);
+    float core = 1 - std::hypot(x, y) / (0.35f * r);
+    return std::clamp(std::max(1.2f - d, core), 0.0f, 1.0f);
+}
+
+// A cell that is all but white is bare canvas: the picture is the coloured cells.
+bool Painted(const content::Rgba& p) { return p.A >= 128 && !(p.R > 235 && p.G > 235 && p.B > 235); }
+
 class IconPainter {
 public:
-    explicit IconPainter(const content::Raster& picture) : picture_(picture) {
-        side_ = std::max(picture.Width, picture.Height);
+    // Below 96 pixels a diamond is a few pixels: the cells are then drawn whole, without the
+    // canvas, the gaps and the small sparkle, so the picture stays crisp.
+    IconPainter(const content::Raster& picture, int size) : picture_(picture), detailed_(size >= 96) {
+        // The square of cells around the painted ones, with a cell of canvas on every side, so
+        // the picture fills the tile whatever margin it was drawn with.
+        int x0 = picture.Width, y0 = picture.Height, x1 = -1, y1 = -1;
+        for (int y = 0; y < picture.Height; ++y)
+            for (int x = 0; x < picture.Width; ++x)
+                if (Painted(picture.At(x, y))) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        if (x1 < 0) x0 = 0, y0 = 0, x1 = picture.Width - 1, y1 = picture.Height - 1;
+        side_ = std::max(x1 - x0, y1 - y0) + 3;
+        left_ = (x0 + x1) / 2.0f - side_ / 2.0f + 0.5f;
+        top_ = (y0 + y1) / 2.0f - side_ / 2.0f + 0.5f;
     }
 
     // The colour at (u, v) of the icon, both from 0 to 1, v down.
     Colour At(float u, float v) const {
-        // The tile, with a little room around it as icon themes expect.
-        float tile = RoundedSquare(u - 0.5f, v - 0.5f, 0.46f, 0.11f);
-        if (tile > 0) return {};
-        const Colour top = Opaque(1.0f, 0.97f, 0.93f), bottom = Opaque(1.0f, 0.86f, 0.91f);
-        Colour out = Mix(top, bottom, v);
-        if (tile > -0.012f) out = Opaque(0.93f, 0.45f, 0.62f); // the border
-        // The picture in the middle of the tile, a cell per diamond.
-        const float area = 0.70f, cell = area / float(side_);
-        float x0 = 0.5f - cell * float(picture_.Width) / 2, y0 = 0.5f - cell * float(picture_.Height) / 2;
-        float cx = (u - x0) / cell, cy = (v - y0) / cell;
-        if (cx < 0 || cy < 0 || cx >= float(picture_.Width) || cy >= float(picture_.Height)) return out;
-        const content::Rgba& p = picture_.At(int(cx), int(cy));
-        float fx = cx - std::floor(cx) - 0.5f, fy = cy - std::floor(cy) - 0.5f;
-        float r = std::hypot(fx, fy);
-        if (p.A < 128) return out;
-        if (r > 0.47f) return r < 0.52f ? Scale(out, 0.93f) : out; // the shadow ring between diamonds
-        Colour base = Opaque(p.R / 255.0f, p.G / 255.0f, p.B / 255.0f);
-        // Lit from the top left, darker at the rim, a small bright spot.
-        float light = 1.0f + 0.28f * (-fx - fy);
-        Colour diamond = Scale(base, r > 0.38f ? light * 0.82f : light);
-        float spot = std::hypot(fx + 0.17f, fy + 0.17f);
-        if (spot < 0.11f) diamond = Over({0.75f, 0.75f, 0.75f, 0.75f}, diamond);
-        return diamond;
+        // A soft shadow under the tile, then the tile with a little room around it as icon themes
+        // expect: a violet gradient, lighter behind the picture, with a sheen on its upper half.
+        const float half = 0.455f, corner = 0.2f;
+        float tile = RoundedSquare(u - 0.5f, v - 0.5f, half, corner);
+        if (tile > 0) {
+            float shadow = RoundedSquare(u - 0.5f, v - 0.515f, half, corner);
+            float a = 0.32f * std::clamp(1 - shadow / 0.03f, 0.0f, 1.0f);
+            return {0, 0, 0, a * a * 2};
+        }
+        Colour out = Mix(Opaque(0.56f, 0.36f, 0.98f), Opaque(0.36f, 0.15f, 0.74f), v);
+        float glow = std::clamp(1 - std::hypot(u - 0.5f, v - 0.47f) / 0.46f, 0.0f, 1.0f);
+        out = Mix(out, Opaque(0.98f, 0.62f, 0.90f), 0.45f * glow * glow);
+        if (v < 0.5f) out = Over({0.07f * (0.5f - v) * 2, 0.07f * (0.5f - v) * 2, 0.07f * (0.5f - v) * 2,
+                                  0.07f * (0.5f - v) * 2},
+                                 out);
+        if (tile > -0.008f) out = Over({0.35f, 0.35f, 0.35f, 0.35f}, out); // a bright rim
+        out = Picture(u, v, out);
+        // Sparkles: one large above the picture's right, one small at its lower left.
+        float sparkle = Sparkle(u - 0.79f, v - 0.2f, 0.085f);
+        if (detailed_) sparkle = std::max(sparkle, Sparkle(u - 0.22f, v - 0.8f, 0.05f));
+        if (sparkle > 0) out = Over({sparkle, sparkle, sparkle, sparkle}, out);
+        return out;
     }
 
 private:
+    // The cells over the tile, each a round diamond: painted ones lit from the top left with a
+    // dark rim and a bright spot, the canvas around them as faint glass beads.
+    Colour Picture(float u, float v, Colour tile) const {
+        const float area = 0.74f, cell = area / float(side_);
+        float cx = (u - (0.5f - area / 2)) / cell, cy = (v - (0.5f - area / 2)) / cell;
+        if (cx < 0 || cy < 0 || cx >= float(side_) || cy >= float(side_)) return tile;
+        int px = int(std::floor(cx + left_)), py = int(std::floor(cy + top_));
+        bool inside = px >= 0 && py >= 0 && px < picture_.Width && py < picture_.Height;
+        float fx = cx - std::floor(cx) - 0.5f, fy = cy - std::floor(cy) - 0.5f;
+        float r = std::hypot(fx, fy);
+        if (!inside || !Painted(picture_.At(px, py))) {
+            if (r > 0.4f || !detailed_) return tile;
+            float a = r > 0.32f ? 0.18f : 0.09f;
+            return Over({a, a, a, a}, tile);
+        }
+        const content::Rgba& p = picture_.At(px, py);
+        // The shadow each diamond throws down and to the right.
+        float shadow = std::hypot(fx - 0.06f, fy - 0.08f);
+        if (!detailed_) return Scale(Opaque(p.R / 255.0f, p.G / 255.0f, p.B / 255.0f), 1.1f - 0.35f * v);
+        if (r > 0.46f) return shadow < 0.5f ? Over({0, 0, 0, 0.35f}, tile) : tile;
+        Colour base = Opaque(p.R / 255.0f, p.G / 255.0f, p.B / 255.0f);
+        float light = 1.05f + 0.45f * (-fx - fy);
+        Colour diamond = Scale(base, r > 0.36f ? light * 0.78f : light);
+        float spot = std::hypot(fx + 0.16f, fy + 0.16f);
+        if (spot < 0.12f) diamond = Over({0.8f, 0.8f, 0.8f, 0.8f}, diamond);
+        else if (spot < 0.17f) diamond = Over({0.25f, 0.25f, 0.25f, 0.25f}, diamond);
+        return diamond;
+    }
+
     const content::Raster& picture_;
+    bool detailed_ = true;
     int side_ = 1;
+    float left_ = 0, top_ = 0; // the picture cell at the grid's top left corner
 };
 
 content::Raster Paint(const content::Raster& picture, int size) {
-    IconPainter painter(picture);
+    IconPainter painter(picture, size);
     content::Raster icon(size, size);
-    const int samples = 4;
+    // More samples a pixel where a diamond is only a pixel or two across.
+    const int samples = size <= 64 ? 8 : 4;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             Colour sum;
