@@ -127,7 +127,9 @@ protected:
                            ";\nerror_log " + (scratch / "error.log").string() +
                            " warn;\nevents { worker_connections 256; }\nhttp {\n"
                            "  log_format requests '$status $uri';\n"
-                           "  access_log " + log.string() + " requests;\n";
+                           "  access_log " + log.string() + " requests;\n"
+                           "  log_format bytes '$status $body_bytes_sent';\n"
+                           "  access_log " + (scratch / "bytes.log").string() + " bytes;\n";
         for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
             conf += std::string("  ") + temp + "_temp_path " + (scratch / "temp" / temp).string() + ";\n";
         conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + buildRoot.string() +
@@ -195,6 +197,17 @@ TEST_F(ContentPublished, NginxWithTheShippedConfigurationAnswersTheLoaderAsServe
     auto [first, later] = FirstAndLaterStart(port, scratch / "requests.log");
     EXPECT_EQ(first, kFirstStart);
     EXPECT_EQ(later, kLaterStart);
+    // The body bytes of each start (the bytes log has a line per request, in the same order).
+    std::vector<std::string> bytes = SettledLogLines(scratch / "bytes.log");
+    ASSERT_GE(bytes.size(), first.size() + later.size());
+    auto bodyBytes = [&](std::size_t from, std::size_t count) {
+        long total = 0;
+        for (std::size_t i = from; i < from + count; ++i) total += std::stol(bytes[i].substr(bytes[i].find(' ') + 1));
+        return total;
+    };
+    const std::size_t laterFrom = bytes.size() - later.size();
+    EXPECT_GT(bodyBytes(laterFrom - first.size(), first.size()), 1000);
+    EXPECT_EQ(bodyBytes(laterFrom, later.size()), 0) << "a 304 carries no body";
     EXPECT_TRUE(nginx->Stop()) << "nginx did not end on SIGTERM";
 }
 
