@@ -36,12 +36,10 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
     return program.WaitUntil(done, seconds);
 }
 
-// A state read before start-up has run may lack the keys (or be no object at all).
-bool Has(const Value& state, const char* key) { return state.is_object() && state.contains(key) && state[key].is_object(); }
-bool GameReady(const Value& state) { return Has(state, "game") && state["game"].value("ready", false); }
+bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
 void Consent(ScriptedProgram& program) {
-    auto started = [](const Value& s) { return GameReady(s) || Has(s, "menu"); };
+    auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
     // With --open the game comes up once start-up has run.
@@ -51,8 +49,6 @@ void Consent(ScriptedProgram& program) {
 
 // Taps the first unfinished zone of the overview and waits for the pen to land.
 void OpenZone(ScriptedProgram& program, int index = -1) {
-    // The menu may come up before the picture's window does, which then still loads.
-    WaitFor(program, GameReady);
     Value game = program.State()["game"];
     ASSERT_TRUE(game.is_object());
     if (!game["openZone"].is_null()) return;
@@ -60,7 +56,7 @@ void OpenZone(ScriptedProgram& program, int index = -1) {
         if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
             program.Ok("tap " + Centre(z["rect"]));
             program.Ok("wait 2.6");
-            WaitFor(program, [](const Value& s) { return Has(s, "game") && !s["game"]["openZone"].is_null(); });
+            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); });
             return;
         }
     FAIL() << "no zone to open";
@@ -240,7 +236,7 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackTo
     ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
     Consent(program);
     ASSERT_TRUE(program.TapWidget("force_win"));
-    EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s.is_object() && s.value("top", "") == "WinWindow"; })) << program.State()["windows"];
+    EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
     Value state;
     EXPECT_EQ(program.Quit(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTwoZones + ".cfs")));
