@@ -65,6 +65,8 @@ public:
     void Deactivate();
     void SetNewIndicator(bool value);
     void SetDailyNumber(int day);
+    // Today's daily cell: framed and numbered in the highlight colour.
+    void SetToday(bool today);
     // Fraction of the picture filled: 0 not started, 1 finished.
     float Progress() const { return progress_; }
     bool InvokeClick();

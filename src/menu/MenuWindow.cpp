@@ -16,6 +16,7 @@
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
+#include "services/seams/AdsService.h"
 #include "services/seams/AudioService.h"
 #include "services/ui/Widgets.h"
 #include "engine/ui/ScrollArea.h"
@@ -202,14 +203,27 @@ void MenuWindow::Update(float) {
     // Daily cells carry their day numbers; they follow the grid's binding.
     Tab* daily = Find(MenuWindowTabType::Daily);
     if (!daily || !daily->Root->ActiveSelf() || !daily->Grid) return;
+    DateTime today = context_.Clock ? context_.Clock->Now() : DateTime::MinValue();
     for (ImageView* cell : daily->Grid->Cells()) {
         if (!cell->Object().ActiveSelf() || !cell->Info()) continue;
-        if (auto date = ParseDailyDate(cell->Info()->dailyDate)) cell->SetDailyNumber(date->Day());
+        if (auto date = ParseDailyDate(cell->Info()->dailyDate)) {
+            cell->SetDailyNumber(date->Day());
+            cell->SetToday(date->Year() == today.Year() && date->Month() == today.Month() && date->Day() == today.Day());
+        }
     }
+}
+
+void MenuWindow::UpdateBannerArea() {
+    float height = context_.Ads ? context_.Ads->BannerHeightDp() * 3 : 0;
+    if (height == bannerArea_ || !tabBar_) return;
+    bannerArea_ = height;
+    tabBar_->Rect()->SetAnchoredPosition({0, height});
+    for (Tab& t : tabs_) t.Root->Rect()->SetOffsetMin({0, kTabBar + height});
 }
 
 void MenuWindow::OnActivate(bool silent) {
     (void)silent;
+    UpdateBannerArea();
     if (context_.App) {
         int session = context_.App->SessionIndex.Value();
         if (lastSessionIndex_ >= 0 && lastSessionIndex_ != session)
@@ -376,6 +390,9 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
         if (window.hasTab_ && window.State() == WindowState::Active)
             if (Tab* t = window.Find(window.current_)) window.Refresh(*t);
     };
+    window.tabBar_ = &bar;
+    if (ctx.Ads) window.links_.emplace_back(ctx.Ads->AdFreeChanged.Add([&window] { window.UpdateBannerArea(); }));
+    window.UpdateBannerArea();
     if (ctx.Progress) window.links_.emplace_back(ctx.Progress->OnModified.Add(dirty));
     if (ctx.Library) window.links_.emplace_back(ctx.Library->OnUpdate.Add(dirty));
     window.state_ = script::StateProviders::Add("menu", [&window] { return window.ScriptState(); });

@@ -60,6 +60,8 @@ private:
     void ShowTab(Tab& tab);
     void Refresh(Tab& tab);
     void UpdateButtons();
+    // Keeps the advertising banner's height free under the tab bar (given back while ad-free).
+    void UpdateBannerArea();
     json::Value ScriptState() const;
 
     MenuContext context_;
@@ -81,6 +83,8 @@ private:
     DailyBanner* dailyBanner_ = nullptr;
     ActionBanner* cameraBanner_ = nullptr;
     int lastSessionIndex_ = -1;
+    GameObject* tabBar_ = nullptr;
+    float bannerArea_ = -1;
     bool hasTab_ = false;
     std::vector<ScopedConnection> links_;
     script::StateRegistration state_;

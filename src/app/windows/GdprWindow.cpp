@@ -37,17 +37,8 @@ bool GdprWindow::BackButtonClick() {
 GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "gdpr_window");
-    root.Rect()->Stretch();
-    AddPanel(root, theme.Shade, 0); // dims the splash or menu behind and takes their touches
-
-    GameObject& card = Child(root, "content");
-    card.Rect()->SetSizeDelta({920, 1320});
-    AddPanel(card, theme.Panel, 48);
-
-    GameObject& title = Child(card, "title");
-    PlaceTop(title, {820, 140}, 70);
-    AddLocalizedLabel(title, "text", "gdpr_title", 76, theme.Text);
+    GameObject& card = AddDialog(parent, "gdpr_window", DialogShape::Centered, {920, 1320}, "gdpr_title", 70, 76);
+    GameObject& root = *card.Parent();
 
     GameObject& body = Child(card, "body");
     PlaceTop(body, {780, 380}, 240);

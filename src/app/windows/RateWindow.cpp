@@ -37,17 +37,8 @@ void RateWindow::OnDeactivate() {
 RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "rate_window");
-    root.Rect()->Stretch();
-    AddPanel(root, theme.Shade, 0);
-    GameObject& sheet = Child(root, "content");
-    sheet.Rect()->SetAnchors({0, 0}, {1, 0});
-    sheet.Rect()->SetPivot({0.5f, 0});
-    sheet.Rect()->SetSizeDelta({0, 760});
-    AddPanel(sheet, theme.Panel, 56);
-    GameObject& title = Child(sheet, "title");
-    PlaceTop(title, {900, 130}, 70);
-    AddLocalizedLabel(title, "text", "rate_title", 64, theme.Text);
+    GameObject& sheet = AddDialog(parent, "rate_window", DialogShape::BottomSheet, {0, 760}, "rate_title", 70, 64);
+    GameObject& root = *sheet.Parent();
     GameObject& stars = Child(sheet, "stars");
     PlaceTop(stars, {900, 110}, 200);
     AddLabel(stars, "text", "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));

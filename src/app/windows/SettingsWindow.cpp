@@ -106,16 +106,9 @@ Task<> SettingsWindow::CustomHide() {
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "settings_window");
-    root.Rect()->Stretch();
+    GameObject& card = AddDialog(parent, "settings_window", DialogShape::Centered, {920, 1240}, "settings_title", 50, 70);
+    GameObject& root = *card.Parent();
     root.AddComponent<ui::CanvasGroup>();
-    AddPanel(root, theme.Shade, 0);
-    GameObject& card = Child(root, "content");
-    card.Rect()->SetSizeDelta({920, 1240});
-    AddPanel(card, theme.Panel, 48);
-    GameObject& title = Child(card, "title");
-    PlaceTop(title, {700, 140}, 50);
-    AddLocalizedLabel(title, "text", "settings_title", 70, theme.Text);
 
     auto& window = root.AddComponent<SettingsWindow>();
     window.services_ = &services;
