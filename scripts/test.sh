@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it twice (plain, and with address and undefined-behaviour
 # sanitizers) and runs every test of both builds; then builds everything once more with clang (no
-# tests there: it only proves the code compiles with the compiler phones use).
+# tests there: it only proves the code compiles with the compiler phones use), and runs each fuzz
+# target briefly over its seeds and kept cases so a decoder regression fails here too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,3 +24,5 @@ echo "== clang build"
 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-clang -j "$jobs"
+echo "== fuzz targets (kept cases and seeds, a few seconds each)"
+bash tools/reliability/fuzz.sh --check --jobs "$jobs"

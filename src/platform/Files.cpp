@@ -1,5 +1,8 @@
 #include "platform/Files.h"
 
+#include "engine/Log.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +17,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ErrnoText(const char* what, const fs::path& path) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+    int err = errno;
+    std::string text = std::string(what) + " " + path.string() + ": " + std::strerror(err);
+    if (IsStorageFullError(err)) NoteStorageFull();
+    return text;
 }
 
 Result<void> WriteFully(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
@@ -76,10 +82,30 @@ Result<std::string> ReadText(const fs::path& path, std::uint64_t maxBytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+bool IsStorageFullError(int errnoValue) {
+    return errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG;
+}
+
+namespace {
+std::atomic<bool> storageFullSaid{false};
+} // namespace
+
+void ForgetStorageFullNotice() { storageFullSaid = false; }
+
+void NoteStorageFull() {
+    if (storageFullSaid.exchange(true)) return;
+    Log::Error("storage is full: new progress, settings and downloads cannot be saved until there is room; "
+               "what was saved before is kept");
+}
+
 Result<void> MakeDirs(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec) return Error("cannot create folder " + path.string() + ": " + ec.message());
+    if (ec) {
+        if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+            if (IsStorageFullError(ec.value())) NoteStorageFull();
+        return Error("cannot create folder " + path.string() + ": " + ec.message());
+    }
     return {};
 }
 
@@ -121,7 +147,10 @@ Result<void> AppendLine(const fs::path& path, std::string_view line) {
     if (fd < 0) return Error(ErrnoText("cannot open", path));
     std::string buffer(line);
     buffer.push_back('\n');
+    off_t before = ::lseek(fd, 0, SEEK_END);
     auto written = WriteFully(fd, reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size(), path);
+    // Half a line would run into the next one: cut the file back to where this line began.
+    if (!written.Ok() && before >= 0) (void)::ftruncate(fd, before);
     ::close(fd);
     return written;
 }

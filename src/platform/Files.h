@@ -25,7 +25,16 @@ Result<void> WriteAtomic(const std::filesystem::path& path, std::span<const std:
 Result<void> WriteAtomic(const std::filesystem::path& path, std::string_view text);
 
 // Appends one line (a '\n' is added) and flushes; used for append-only logs such as event files.
+// A line that cannot be written whole is taken back, so the file never ends in half a line.
 Result<void> AppendLine(const std::filesystem::path& path, std::string_view line);
+
+// A write failed because the storage is full (no space, quota or file size limit): logs, once per
+// run, that nothing new can be saved until there is room. The writes here call it themselves;
+// other writers (the preference database) call it when they meet a full disk.
+void NoteStorageFull();
+bool IsStorageFullError(int errnoValue);
+// Lets the next NoteStorageFull speak again (tests).
+void ForgetStorageFullNotice();
 
 Result<void> MakeDirs(const std::filesystem::path& path);
 bool Exists(const std::filesystem::path& path);

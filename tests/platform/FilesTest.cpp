@@ -1,4 +1,6 @@
+#include "engine/Log.h"
 #include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +76,33 @@ TEST(Files, SafeFileNames) {
         {std::string(128, 'k'), true}, {std::string(129, 'k'), false}, {"...", true},
     };
     for (const auto& c : cases) EXPECT_EQ(files::IsSafeFileName(c.name), c.safe) << c.name;
+}
+
+// A full disk: every write fails, nothing already there changes (not even half an appended line),
+// and the storage being full is said once however many writes meet it.
+TEST(Files, WritesOnAFullDiskFailWholeAndSaySoOnce) {
+    fs::path dir = TempFolder("full");
+    fs::path record = dir / "record.sfs";
+    fs::path events = dir / "events.jsonl";
+    ASSERT_TRUE(files::WriteAtomic(record, std::string_view("saved progress")).Ok());
+    ASSERT_TRUE(files::AppendLine(events, "{\"n\":1}").Ok());
+
+    files::ForgetStorageFullNotice();
+    LogCapture log;
+    {
+        pg::testing::FileSizeLimit full(12);
+        EXPECT_FALSE(files::AppendLine(events, "{\"n\":2,\"long\":\"enough to cross the limit\"}").Ok());
+        EXPECT_FALSE(files::WriteAtomic(record, std::string_view("newer progress, longer than the limit")).Ok());
+        EXPECT_FALSE(files::AppendLine(events, "{\"n\":3,\"long\":\"enough to cross the limit\"}").Ok());
+    }
+    EXPECT_EQ(*files::ReadText(record), "saved progress");
+    EXPECT_EQ(*files::ReadText(events), "{\"n\":1}\n");
+    EXPECT_EQ(files::ListFiles(dir).size(), 2u); // no temporary file left
+    int said = 0;
+    for (const auto& line : log.Lines()) said += line.find("storage is full") != std::string::npos;
+    EXPECT_EQ(said, 1);
+
+    ASSERT_TRUE(files::AppendLine(events, "{\"n\":4}").Ok());
+    EXPECT_EQ(*files::ReadText(events), "{\"n\":1}\n{\"n\":4}\n");
+    fs::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 #include "platform/Files.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -140,6 +141,31 @@ TEST(PrefsStore, UnusableFolderFallsBackToMemory) {
     EXPECT_TRUE(store->SetInt("k", 2).Ok());
     EXPECT_EQ(store->GetInt("k"), 2);
     EXPECT_FALSE(log.Lines().empty());
+    fs::remove_all(dir);
+}
+
+// A full disk is not a damaged file: the player's database stays where it is, unrenamed, and is
+// used again once there is room.
+TEST(PrefsStore, AFullDiskLeavesTheFileForTheNextRun) {
+    fs::path dir = FreshFolder("full");
+    fs::path file = dir / "preferences.sqlite";
+    {
+        auto store = SqlitePreferenceStore::Open(file);
+        ASSERT_TRUE(store->SetInt("consent", 1).Ok());
+    }
+    for (const char* side : {"-wal", "-shm"}) fs::remove(dir / (std::string("preferences.sqlite") + side));
+
+    files::ForgetStorageFullNotice();
+    LogCapture log;
+    {
+        pg::testing::FileSizeLimit full(0);
+        auto store = SqlitePreferenceStore::Open(file);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(store->Persistent());
+    }
+    EXPECT_FALSE(files::Exists(dir / "preferences.sqlite.broken-1"));
+    EXPECT_TRUE(log.Contains("storage is full"));
+    EXPECT_EQ(SqlitePreferenceStore::Open(file)->GetInt("consent"), 1);
     fs::remove_all(dir);
 }
 

@@ -80,28 +80,52 @@ Result<void> CheckIntegrity(sqlite3* db) {
     return {};
 }
 
-// Opens and prepares one database; closes it again on any failure.
-Result<sqlite3*> OpenDatabase(const std::string& name, bool inMemory) {
+// True when SQLite's last error says the file itself is bad (not a database, or corrupt) rather
+// than that the disk refused the work (full, read-only, an input/output error, busy).
+bool IsDamage(sqlite3* db) {
+    int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+void NoteIfFull(sqlite3* db) {
+    int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && files::IsStorageFullError(sqlite3_system_errno(db))))
+        files::NoteStorageFull();
+}
+
+// Opens and prepares one database; closes it again on any failure. `damaged` tells whether the
+// failure was the file's content (worth moving aside) or only the disk's refusal (the file is fine).
+Result<sqlite3*> OpenDatabase(const std::string& name, bool inMemory, bool* damaged = nullptr) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = DbError(db, "cannot open");
+        if (damaged) *damaged = db && IsDamage(db);
+        if (db) NoteIfFull(db);
         sqlite3_close(db);
         return Error(message);
     }
     sqlite3_busy_timeout(db, 2000);
     Result<void> ready = inMemory ? Result<void>() : Exec(db, "PRAGMA journal_mode=WAL");
     if (ready) ready = Exec(db, "PRAGMA synchronous=FULL");
-    if (ready && !inMemory) ready = CheckIntegrity(db);
+    bool bad = false;
+    if (ready && !inMemory) {
+        ready = CheckIntegrity(db);
+        bad = !ready && (IsDamage(db) || ready.Message().starts_with("integrity check: "));
+    }
     if (ready) ready = Exec(db, kSchema);
     if (ready) {
         // A database of someone else's making may hold a "prefs" table of another shape.
         sqlite3_stmt* probe = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs LIMIT 1", -1, &probe, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs LIMIT 1", -1, &probe, nullptr) != SQLITE_OK) {
             ready = Error(DbError(db, "unexpected table layout"));
+            bad = true;
+        }
         sqlite3_finalize(probe);
     }
     if (!ready) {
+        if (damaged) *damaged = bad || IsDamage(db);
+        NoteIfFull(db);
         sqlite3_close(db);
         return Error(ready.Message());
     }
@@ -159,13 +183,20 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     } else {
         std::error_code ec;
         const bool existed = fs::exists(fs::symlink_status(file, ec));
-        auto db = OpenDatabase(file.string(), false);
+        bool damaged = false;
+        auto db = OpenDatabase(file.string(), false, &damaged);
         if (db) return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(*db, true));
         problem = db.Message();
         if (!existed) {
             // Nothing was there to be damaged: the folder does not take a new file.
             Log::Error("preferences: cannot create " + file.string() + " (" + problem + "); the folder " +
                        file.parent_path().string() + " cannot be written, so preferences are kept in memory for this run");
+            return OpenInMemory();
+        }
+        if (!damaged) {
+            // A full or failing disk: the file is still the player's; leave it for the next run.
+            Log::Error("preferences: cannot open " + file.string() + " (" + problem +
+                       "); it is left as it is and preferences are kept in memory for this run");
             return OpenInMemory();
         }
         auto aside = MoveAside(file);
@@ -254,6 +285,7 @@ Result<void> SqlitePreferenceStore::Write(std::string_view key, ValueKind kind, 
     sqlite3_bind_int(s, 2, static_cast<int>(kind));
     if (sqlite3_step(s) != SQLITE_DONE) {
         std::string message = DbError(db_, "preferences: cannot store");
+        NoteIfFull(db_);
         Log::Error(message + " (" + std::string(key) + ")");
         return Error(message);
     }
