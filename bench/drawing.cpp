@@ -107,13 +107,12 @@ void BM_NumberedBoard(benchmark::State& state) {
     }
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
 }
-BENCHMARK(BM_NumberedBoard)
-    ->Args({100, 20})
-    ->Args({100, 100})
-    ->Args({300, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Arguments: board side, cells across the screen.
+void BoardScenes(benchmark::internal::Benchmark* b) {
+    b->Args({100, 20})->Args({100, 100})->Args({300, 300})->Unit(benchmark::kMillisecond)->Repetitions(5);
+    b->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_NumberedBoard)->Apply(BoardScenes);
 
 // The board as one grid renderer seen from straight above by an orthographic camera, numbered
 // with the font's digit atlas.
@@ -157,13 +156,7 @@ void BM_GridBoard(benchmark::State& state) {
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
     state.counters["chunks"] = double(scene->grid->DrawnChunks());
 }
-BENCHMARK(BM_GridBoard)
-    ->Args({100, 20})
-    ->Args({100, 100})
-    ->Args({300, 300})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridBoard)->Apply(BoardScenes);
 
 // A library page: a grid of 4,000 thumbnails with captions in a clipped scroll area.
 struct Thumbnails : Screen {
@@ -235,34 +228,29 @@ void BM_Thumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A 300 × 300 picture texture (drawn small, so the time is the upload); each frame changes one
-// pixel (the whole image with argument 1) and draws, so the backend uploads the change.
-struct PictureTexture : Screen {
-    TexturePtr texture;
-    int frame = 0;
-    PictureTexture() {
-        texture = Texture::Solid(300, 300, colors::White, TextureFilter::Point);
-        GameObject& o = world.CreateUiObject("picture", canvas);
-        o.Rect()->SetSizeDelta({8, 8});
-        o.AddComponent<ui::RawImage>().Texture = texture;
-        for (int i = 0; i < 3; ++i) Frame();
-    }
-};
-
+// A 300 × 300 picture texture drawn into a small off-screen target, so the time is the upload:
+// each frame changes one pixel (the whole image with argument 1) and draws.
 void BM_TextureChange(benchmark::State& state) {
-    auto* scene = new PictureTexture();
+    auto* scene = new Screen();
+    auto texture = Texture::Solid(300, 300, colors::White, TextureFilter::Point);
+    DrawList list;
+    DrawWriter out(list);
+    out.BeginPass(RenderTarget::Create(8, 8), {8, 8});
+    const Vec2 corners[4] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    out.AddQuad(texture, corners, {{0, 0}, {1, 1}}, colors::White);
+    scene->app->Device().Draw(list);
     bool whole = state.range(0) != 0;
-    std::vector<std::uint8_t> all = scene->texture->Pixels();
+    std::vector<std::uint8_t> all = texture->Pixels();
+    int frame = 0;
     for (auto _ : state) {
-        ++scene->frame;
-        Color c = CellColor(scene->frame);
+        ++frame;
         if (whole) {
-            all[std::size_t(scene->frame % 90000) * 4] = std::uint8_t(scene->frame);
-            scene->texture->SetPixels(all);
+            all[std::size_t(frame % 90000) * 4] = std::uint8_t(frame);
+            texture->SetPixels(all);
         } else {
-            scene->texture->SetPixel(scene->frame % 300, (scene->frame / 300) % 300, c);
+            texture->SetPixel(frame % 300, (frame / 300) % 300, CellColor(frame));
         }
-        scene->app->Device().Draw(scene->world.LastDrawList());
+        scene->app->Device().Draw(list);
     }
 }
 // Argument: 0 = one pixel changed, 1 = the whole image replaced.

@@ -149,6 +149,30 @@ Vec2 SdlRenderDevice::OutputSize() const {
     return {float(w), float(h)};
 }
 
+SDL_Texture* SdlRenderDevice::CreateStatic(const Texture& texture, SDL_BlendMode& blend) {
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(), texture.Height());
+    if (!made) {
+        Check(-1, "creating a texture");
+        return nullptr;
+    }
+    blend = SDL_BLENDMODE_BLEND;
+    Check(SDL_SetTextureBlendMode(made, blend), "setting a texture's blend mode");
+    return made;
+}
+
+void SdlRenderDevice::UploadRect(SDL_Texture* to, const Texture& texture, const PixelRect& rect, int mirror) {
+    const std::size_t stride = std::size_t(texture.Width()) * 4;
+    if (!rect.Empty() && texture.Pixels().size() == stride * std::size_t(texture.Height())) {
+        SDL_Rect area;
+        MirroredRows(texture, rect, mirror, upload_, area);
+        Check(SDL_UpdateTexture(to, &area, upload_.data(), rect.Width * 4), "uploading a texture");
+        uploadedPixels_ += std::uint64_t(rect.Width) * std::uint64_t(rect.Height);
+    }
+    Check(SDL_SetTextureScaleMode(to, texture.Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear),
+          "setting a texture's filter");
+}
+
 SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
     Uploaded& slot = textures_[texture->Id()];
@@ -160,31 +184,18 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     }
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!slot.Texture) {
-        slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
-                                         texture->Height());
+        slot.Texture = CreateStatic(*texture, slot.Blend);
         if (!slot.Texture) {
-            Check(-1, "creating a texture");
             textures_.erase(texture->Id());
             return nullptr;
         }
-        slot.Blend = SDL_BLENDMODE_BLEND;
-        Check(SDL_SetTextureBlendMode(slot.Texture, slot.Blend), "setting a texture's blend mode");
     } else if (!texture->ChangedRect(slot.Version, changed)) {
         changed = {0, 0, texture->Width(), texture->Height()};
     }
     // SDL's first row is the top one: rows go up the other way round, and v is mirrored to match.
-    const std::size_t stride = std::size_t(texture->Width()) * 4;
-    if (!changed.Empty() && texture->Pixels().size() == stride * std::size_t(texture->Height())) {
-        SDL_Rect area;
-        MirroredRows(*texture, changed, 0, upload_, area);
-        Check(SDL_UpdateTexture(slot.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
-        uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
-    }
+    UploadRect(slot.Texture, *texture, changed, 0);
     slot.LastChange = changed;
     slot.PreviousVersion = slot.Version;
-    Check(SDL_SetTextureScaleMode(slot.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
-                                                                                          : SDL_ScaleModeLinear),
-          "setting a texture's filter");
     slot.Version = texture->Version();
     slot.Source = texture;
     texture->MarkUploaded();
@@ -214,26 +225,12 @@ SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
     if (copy.Texture && copy.Version == slot.Version) return copy.Texture;
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!copy.Texture) {
-        copy.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
-                                         texture->Height());
-        if (!copy.Texture) {
-            Check(-1, "creating a texture");
-            return nullptr;
-        }
-        copy.Blend = SDL_BLENDMODE_BLEND;
-        Check(SDL_SetTextureBlendMode(copy.Texture, copy.Blend), "setting a texture's blend mode");
+        copy.Texture = CreateStatic(*texture, copy.Blend);
+        if (!copy.Texture) return nullptr;
     } else if (copy.Version == slot.PreviousVersion) {
         changed = slot.LastChange; // only what the plain copy took last
     }
-    if (!changed.Empty()) {
-        SDL_Rect area;
-        MirroredRows(*texture, changed, mirror, upload_, area);
-        Check(SDL_UpdateTexture(copy.Texture, &area, upload_.data(), changed.Width * 4), "uploading a texture");
-        uploadedPixels_ += std::uint64_t(changed.Width) * std::uint64_t(changed.Height);
-    }
-    Check(SDL_SetTextureScaleMode(copy.Texture, texture->Filter() == TextureFilter::Point ? SDL_ScaleModeNearest
-                                                                                          : SDL_ScaleModeLinear),
-          "setting a texture's filter");
+    UploadRect(copy.Texture, *texture, changed, mirror);
     copy.Version = slot.Version;
     return copy.Texture;
 }
@@ -241,9 +238,8 @@ SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
 void SdlRenderDevice::Draw(const DrawList& list) {
     screenCleared_ = false;
     for (const pg::DrawPass& pass : list.Passes) DrawOnePass(list, pass);
+    // A list of off-screen passes only (a picture taken outside the frame) leaves the screen alone.
     Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen");
-    // Nothing drew on the screen: it is still cleared, once.
-    if (!screenCleared_) ClearScreen({0, 0, 0, 1});
     if (++frames_ % 120 == 0) Forget();
 }
 

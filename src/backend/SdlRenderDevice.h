@@ -70,6 +70,9 @@ private:
     };
     SDL_Texture* Upload(const TexturePtr& texture);
     SDL_Texture* Mirrored(const TexturePtr& texture, int mirror);
+    SDL_Texture* CreateStatic(const Texture& texture, SDL_BlendMode& blend);
+    // Uploads `rect` of the texture into `to`, stored mirrored as `mirror` says, and its filter.
+    void UploadRect(SDL_Texture* to, const Texture& texture, const PixelRect& rect, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
     void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);

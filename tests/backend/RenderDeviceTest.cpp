@@ -141,14 +141,26 @@ TEST_F(Headless, TextureCoordinatesOutsideTheTextureAreKeptInsideSoTheCommandDra
     EXPECT_EQ(app->Device().Failures(), 0u);
 }
 
+namespace {
+// A white 16 × 16 texture drawn over a 16 × 16 target, read the given way round.
+struct WhitePicture {
+    RenderTargetPtr Image = RenderTarget::Create(16, 16);
+    TexturePtr Pixels = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
+    DrawList List;
+    explicit WhitePicture(pg::Rect uv = {{0, 0}, {1, 1}}) {
+        DrawWriter out(List);
+        out.BeginPass(Image, {16, 16});
+        Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+        out.AddQuad(Pixels, corners, uv, colors::White);
+    }
+};
+} // namespace
+
 TEST_F(Headless, ChangedPixelsAreUploadedByTheirRectangle) {
-    RenderTargetPtr image = RenderTarget::Create(16, 16);
-    DrawList list;
-    DrawWriter out(list);
-    out.BeginPass(image, {16, 16});
-    auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
-    Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
-    out.AddQuad(texture, corners, {{0, 0}, {1, 1}}, colors::White);
+    WhitePicture p;
+    auto& texture = p.Pixels;
+    auto& list = p.List;
+    auto& image = p.Image;
     app->Device().Draw(list);
     EXPECT_EQ(app->Device().UploadedPixels(), 256u);
 
@@ -170,13 +182,10 @@ TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
     // which takes each change by its rectangle as the plain copy does.
     for (bool both : {false, true}) {
         SCOPED_TRACE(both ? "both ways" : "left to right");
-        RenderTargetPtr image = RenderTarget::Create(16, 16);
-        DrawList list;
-        DrawWriter out(list);
-        out.BeginPass(image, {16, 16});
-        auto texture = Texture::Solid(16, 16, colors::White, TextureFilter::Point);
-        Vec2 corners[4] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
-        out.AddQuad(texture, corners, {{1, both ? 1.0f : 0.0f}, {0, both ? 0.0f : 1.0f}}, colors::White);
+        WhitePicture p({{1, both ? 1.0f : 0.0f}, {0, both ? 0.0f : 1.0f}});
+        auto& texture = p.Pixels;
+        auto& list = p.List;
+        auto& image = p.Image;
         app->Device().Draw(list);
         auto before = app->Device().UploadedPixels();
         texture->SetPixel(3, 12, Color(1, 0, 0, 1));
@@ -187,6 +196,22 @@ TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
         EXPECT_EQ(At(px, 16, 3, 12), White);
         EXPECT_EQ(app->Device().Failures(), 0u);
     }
+}
+
+TEST_F(Headless, TheScreenIsClearedOnceAndOnlyByScreenPasses) {
+    DrawList screen;
+    DrawWriter out(screen);
+    DrawPass& pass = out.BeginPass(nullptr, {540, 960});
+    pass.Clear = true;
+    pass.ClearColor = {0, 0, 1, 1};
+    app->Device().Draw(screen);
+    Target t; // a picture taken between frames must not wipe the screen
+    t.Quad(nullptr, {{0, 0}, {8, 8}}, Color(0, 1, 0, 1));
+    app->Device().Draw(t.List);
+    auto image = app->Device().ReadScreen();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Pixels()[2], 255); // still blue
+    EXPECT_EQ(image->Pixels()[1], 0);
 }
 
 TEST_F(Headless, ARefusedCommandIsSkippedAndReportedOnce) {
