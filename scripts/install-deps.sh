@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-dev fonts-dejavu-core
   sox libsox-fmt-base libdbus-1-dev
+  libv4l-dev
   libclang-rt-14-dev
 )
 

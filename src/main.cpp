@@ -6,6 +6,7 @@
 #include "app/startup/AppScenes.h"
 #include "app/startup/GameServicesSetup.h"
 #include "app/startup/MainManager.h"
+#include "app/startup/PhotoFlowSetup.h"
 #include "backend/SdlApp.h"
 #include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     pg::backend::SdlApp* sdl = app->get();
     pg::WireGame(world, services,
                  {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); }});
+    pg::InstallPhotoFlow(services, {options.CameraFrames, options.Photo});
 
     std::unique_ptr<SdlScriptHost> host;
     std::unique_ptr<pg::script::ScriptRunner> runner;
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     runner.reset();
     host.reset();
     pg::WindowManager::ClearTemplateSources();
+    pg::UninstallPhotoFlow();
     app.Value().reset();
     pg::AppServices::Stop();
     gameServices.reset();

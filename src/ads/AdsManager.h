@@ -106,6 +106,9 @@ public:
     AdFreeState& AdFreeStateRef() { return adFree_; }
     bool RemoveAdsAvailable() const override;
     void OpenRemoveAdsOffer() override;
+    // The adaptive height (density-independent units) on the reference canvas: a phone is 360 of
+    // them wide, the canvas 1080 units.
+    float BannerHeightUnits() const override { return AdFree() ? 0 : service_.GetAdaptiveBannerHeight(-1) * 3; }
 
     InterstitialPlacement LastInterstitialPlacement() const { return interstitialPlacement_; }
     RewardedPlacement LastRewardedPlacement() const { return rewardedPlacement_; }

@@ -75,11 +75,16 @@ Task<> HouseAdsService::AnswerLoad(Format format, std::string adUnit) {
     }
     if (!NextLoadFills()) {
         events.LoadFailed.Raise(adUnit, ads::ErrorInfo{204, "no fill"});
+        // A banner keeps asking on its own, like the networks' banners do.
+        if (format == Format::Banner && bannerCanvas_) StartRoutine(life_, RetryBanner(adUnit));
         co_return;
     }
     if (format == Format::Interstitial) interLoaded_ = true;
     if (format == Format::Rewarded) rewardedLoaded_ = true;
-    if (format == Format::Banner) bannerLoaded_ = true;
+    if (format == Format::Banner) {
+        bannerLoaded_ = true;
+        if (bannerWanted_ && bannerCanvas_) ShowBanner(adUnit);
+    }
     events.Loaded.Raise(adUnit, Info(adUnit, name, ""));
 }
 
@@ -120,7 +125,7 @@ void HouseAdsService::CreateBanner(const std::string& adUnit, ads::BannerPositio
         image.PreserveAspect = true;
     }
     GameObject& words = widgets::Child(bar, "words");
-    words.Rect()->Stretch({170, 10}, {-330, -10});
+    words.Rect()->Stretch({170, 10}, {310, 10});
     widgets::AddLabel(words, "title", picture ? picture->Label : "Diamond painting", 40, theme.Text,
                       ui::HAlign::Left, ui::VAlign::Middle);
     auto& paint = widgets::AddButton(bar, "houseBannerPaint", "Paint", {260, 100}, theme.Accent, theme.AccentText, 40);
@@ -142,15 +147,29 @@ void HouseAdsService::SetBannerBackgroundColor(const std::string&, float r, floa
         if (auto* image = bar->GetComponent<ui::Image>()) image->Tint = {r, g, b, a};
 }
 
+Task<> HouseAdsService::RetryBanner(std::string adUnit) {
+    co_await Delay(BannerRefreshSeconds);
+    if (bannerCanvas_) co_await AnswerLoad(Format::Banner, adUnit);
+}
+
 void HouseAdsService::ShowBanner(const std::string& adUnit) {
-    if (!bannerCanvas_ || bannerCanvas_->ActiveSelf()) return;
+    bannerWanted_ = true;
+    if (!bannerCanvas_ || !bannerLoaded_ || bannerCanvas_->ActiveSelf()) return;
     // The offer follows the library: the picture to paint next when the banner comes back.
     if (auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt) {
         bannerKey_ = picture->Key;
-        if (GameObject* bar = bannerCanvas_->FindChild("houseBanner"))
+        if (GameObject* bar = bannerCanvas_->FindChild("houseBanner")) {
             if (GameObject* words = bar->FindChild("words"))
                 if (GameObject* title = words->FindChild("title"))
                     if (auto* text = title->GetComponent<ui::Text>()) text->Content = picture->Label;
+            if (GameObject* thumb = bar->FindChild("preview"))
+                if (auto* image = thumb->GetComponent<ui::Image>(); image && picture->Preview) {
+                    image->Sprite = picture->Preview;
+                    image->Type = ui::ImageType::Simple;
+                    image->PreserveAspect = true;
+                    image->Tint = colors::White;
+                }
+        }
     }
     bannerCanvas_->SetActive(true);
     ads::AdInfo info = Info(adUnit, "BANNER", "");
@@ -158,6 +177,7 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
 }
 
 void HouseAdsService::HideBanner(const std::string&) {
+    bannerWanted_ = false;
     if (bannerCanvas_) bannerCanvas_->SetActive(false);
 }
 
@@ -194,7 +214,7 @@ GameObject& HouseAdsService::BuildCard(GameObject& parent, const std::optional<H
     (void)back;
     if (picture && picture->Preview) {
         GameObject& art = widgets::Child(frame, "art");
-        art.Rect()->Stretch({40, 40}, {-40, -40});
+        art.Rect()->Stretch({40, 40}, {40, 40});
         auto& image = art.AddComponent<ui::Image>();
         image.Sprite = picture->Preview;
         image.PreserveAspect = true;

@@ -38,6 +38,7 @@ class HouseAdsService final : public ads::MediationService {
 public:
     static constexpr double LoadSeconds = 0.5;
     static constexpr int RewardSeconds = 5;
+    static constexpr double BannerRefreshSeconds = 10;
 
     struct Options {
         AdsFill Fill = AdsFill::Always;
@@ -84,6 +85,7 @@ public:
 private:
     enum class Format { Banner, Interstitial, Rewarded };
     Task<> AnswerLoad(Format format, std::string adUnit);
+    Task<> RetryBanner(std::string adUnit);
     bool NextLoadFills();
     ads::AdInfo Info(const std::string& adUnit, const char* format, const std::string& placement) const;
     GameObject& Canvas(const char* name, int order);
@@ -102,6 +104,7 @@ private:
     bool interLoaded_ = false;
     bool rewardedLoaded_ = false;
     bool bannerLoaded_ = false;
+    bool bannerWanted_ = false;
     std::string bannerUnit_;
     GameObject* bannerCanvas_ = nullptr;
     GameObject* banner_ = nullptr;

@@ -19,6 +19,7 @@ std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--locale L] [--screenshot-after SECONDS FILE]\n"
            "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
            "                [--ads-fill always|never|flaky]\n"
+           "                [--photo FILE] [--camera-frames FILE[,FILE...]]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
@@ -29,6 +30,8 @@ std::string LaunchOptions::Usage() {
            "  --open KEY                       once start-up has run, open the game on that picture\n"
            "  --developer                      show the game window's developer buttons\n"
            "  --ads-fill always|never|flaky    house ads load always, never, or fail every other time\n"
+           "  --photo FILE                     open the picture creation window with FILE as the photo\n"
+           "  --camera-frames FILE[,FILE...]   a camera that plays these images instead of the real ones\n"
            "  --help                           print this and quit\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
@@ -76,6 +79,18 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             if (!need(1) || (args[i + 1] != "always" && args[i + 1] != "never" && args[i + 1] != "flaky"))
                 return Error("--ads-fill needs always, never or flaky");
             o.AdsFill = args[++i];
+        } else if (a == "--photo") {
+            if (!need(1) || args[i + 1].empty()) return Error("--photo needs an image FILE");
+            o.Photo = args[++i];
+        } else if (a == "--camera-frames") {
+            if (!need(1) || args[i + 1].empty()) return Error("--camera-frames needs FILE[,FILE...]");
+            const std::string& list = args[++i];
+            for (std::size_t start = 0; start <= list.size();) {
+                std::size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                if (comma > start) o.CameraFrames.emplace_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

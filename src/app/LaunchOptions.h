@@ -10,6 +10,8 @@
 //   --open KEY                      once start-up has run, open the game window on that picture
 //   --developer                     show the game window's developer buttons
 //   --ads-fill always|never|flaky   house ads load always, never, or fail every other time
+//   --photo FILE                    open the picture creation window with FILE as the photo
+//   --camera-frames FILE[,FILE...]  a camera that plays these images instead of the real ones
 //   --help                          print the usage and quit
 #include "engine/Result.h"
 
@@ -32,6 +34,8 @@ struct LaunchOptions {
     std::optional<std::string> Open;
     bool Developer = false;
     std::string AdsFill = "always";
+    std::optional<std::filesystem::path> Photo;       // --photo FILE: open it in the creation window
+    std::vector<std::filesystem::path> CameraFrames;  // --camera-frames A,B: a camera playing these
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.

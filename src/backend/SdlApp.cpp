@@ -1,5 +1,7 @@
 #include "backend/SdlApp.h"
 
+#include "platform/camera/Gallery.h"
+
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Files.h"
@@ -95,6 +97,12 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     InputSystem& input = world_.Input();
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            gallery::PushDropped(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

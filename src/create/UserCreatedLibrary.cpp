@@ -8,6 +8,7 @@
 #include "model/SizeClass.h"
 #include "platform/Files.h"
 #include "platform/image/ImageCodec.h"
+#include "services/ui/Toasts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +42,7 @@ std::int64_t UserCreatedLibrary::Now() const {
 }
 
 void UserCreatedLibrary::Fail() {
-    if (context_.Toast) context_.Toast->Show(kErrorCreatePicture);
+    Toasts::Show(std::string(kErrorCreatePicture));
 }
 
 Task<> UserCreatedLibrary::Initialize() {

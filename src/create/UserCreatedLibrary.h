@@ -4,7 +4,7 @@
 // private folder (an object graph of LibraryInfo). The progress store merges these entries with
 // the server library, so an own picture is listed, opened and painted like any other.
 //
-//   UserCreatedLibrary own({.Library = &library, .Data = &data, .FindPicture = ..., .Toast = &toasts});
+//   UserCreatedLibrary own({.Library = &library, .Data = &data, .FindPicture = ...});
 //   co_await own.Initialize();                        // start-up
 //   auto [ok, entry] = co_await own.CreateNewGame(&square, sliderValue);
 //
@@ -16,7 +16,6 @@
 #include "data/library/LibraryManager.h"
 #include "engine/time/Task.h"
 #include "platform/image/Image.h"
-#include "services/toast/Toasts.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,7 +36,6 @@ public:
         IDataManager* Data = nullptr;
         // The progress store's entry for a key (ProgressManager::GetImageInfo), or null.
         std::function<ImageInfoPtr(std::string_view)> FindPicture;
-        Toasts* Toast = nullptr;
         // The painting game forgets its current picture when that is the key (its ResetKey).
         std::function<void(std::string_view)> ForgetCurrentPicture;
         // Milliseconds since 1970 UTC; the system clock when empty.

@@ -147,7 +147,8 @@ void ImageView::InvokeLongClick() {
         OnClick.Raise(imageInfo_);
     } else if (tab == MenuWindowTabType::Camera) {
         if (context_->Audio) context_->Audio->VibrateHeavy();
-        context_->Opener->OpenDeletePhotoDialog(imageInfo_);
+        if (!context_->CreatePicture || !context_->CreatePicture->OpenDeletePhotoDialog(imageInfo_))
+            context_->Opener->OpenDeletePhotoDialog(imageInfo_);
         OnClick.Raise(imageInfo_);
     }
 }

@@ -1,5 +1,8 @@
 #include "menu/MenuWindow.h"
 
+#include "engine/scene/RectTransform.h"
+#include "services/seams/AdsService.h"
+
 #include "data/localization/LocalizationManager.h"
 #include "data/localization/LocalizedLabel.h"
 #include "data/progress/ProgressManager.h"
@@ -274,6 +277,13 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     root.AddComponent<ui::CanvasGroup>();
     AddPanel(root, theme.Background, 0);
     auto& window = root.AddComponent<MenuWindow>();
+    // The advertising banner's space at the bottom, given back while the player is ad-free.
+    if (IAdsService* ads = context.Ads) {
+        RectTransform* rect = root.Rect();
+        auto keepBannerSpace = [rect, ads] { rect->Stretch({0, ads->BannerHeightUnits()}, {0, 0}); };
+        keepBannerSpace();
+        window.bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
+    }
     window.context_ = context;
     window.cache_ = std::make_unique<ThumbnailCache>(context.Data);
     MenuContext& ctx = window.context_;

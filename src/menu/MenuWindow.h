@@ -47,6 +47,7 @@ protected:
     void Update(float dt) override;
 
 private:
+    ScopedConnection bannerSpace_; // the banner's space follows the ad-free state
     struct Tab {
         MenuWindowTabType Type;
         const char* TitleKey;

@@ -5,6 +5,7 @@
 #include "data/library/LibraryManager.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
+#include "services/ui/Toasts.h"
 #include "support/RealTimePump.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
         progress = &Create();
         library = std::make_unique<LibraryManager>(progress, nullptr, *preferences);
         images = std::make_unique<FolderImages>(Private() / "Downloads" / "Images");
-        toastConnection = toasts.OnToast.Add([this](const std::string& key) { shown.push_back(key); });
+        Toasts::Clear();
     }
     void TearDown() override {
         own.reset();
@@ -60,7 +61,6 @@ protected:
             .Library = library.get(),
             .Data = images.get(),
             .FindPicture = [this](std::string_view key) { return progress->GetImageInfo(key); },
-            .Toast = &toasts,
             .ForgetCurrentPicture = [this](std::string_view key) { forgotten.emplace_back(key); },
             .NowMilliseconds = std::move(now),
             .Root = {},
@@ -94,9 +94,12 @@ protected:
     std::unique_ptr<LibraryManager> library;
     std::unique_ptr<FolderImages> images;
     std::unique_ptr<UserCreatedLibrary> own;
-    Toasts toasts;
-    ScopedConnection toastConnection;
-    std::vector<std::string> shown;
+    // The toasts raised so far, oldest first.
+    std::vector<std::string> Shown() {
+        while (Toasts::HasPending()) shown_.push_back(Toasts::TakeNext());
+        return shown_;
+    }
+    std::vector<std::string> shown_;
     std::vector<std::string> forgotten;
 };
 
@@ -121,7 +124,7 @@ TEST_F(UserLibrary, FirstPictureOnAFreshInstallMakesTheFolderDocumentAndImage) {
     ASSERT_TRUE(png.Ok());
     EXPECT_EQ((*png)[25], 2) << "RGB";
     EXPECT_TRUE(*image::Decode(*png) == square);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(UserLibrary, PicturesMadeInTheSameMillisecondGetTheirOwnKeys) {
@@ -158,7 +161,7 @@ TEST_F(UserLibrary, AFailedDocumentWriteKeepsTheOldFileAndLeavesNoImage) {
     }
     EXPECT_FALSE(result.first);
     EXPECT_EQ(result.second, nullptr);
-    EXPECT_EQ(shown, std::vector<std::string>{"error_create_picture"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"error_create_picture"});
     EXPECT_EQ(*files::ReadAll(Document()), before);
     EXPECT_EQ(PngCount(), 0u);
     EXPECT_EQ(store.libraryInfo()->Images.size(), 300u);
@@ -171,7 +174,7 @@ TEST_F(UserLibrary, WithoutTheServerLibraryCreationFailsCleanly) {
     Image square = Square(20);
     auto [ok, entry] = Run(store.CreateNewGame(&square, 0));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(shown, std::vector<std::string>{"error_create_picture"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"error_create_picture"});
     EXPECT_EQ(PngCount(), 0u);
     EXPECT_TRUE(StoredKeys().empty());
     EXPECT_FALSE(Run(store.CreateNewGame(nullptr, 0)).first);

@@ -18,6 +18,7 @@
 #include "platform/prefs/SqlitePreferenceStore.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 #include "services/config/RemoteConfigService.h"
+#include "services/ui/Toasts.h"
 
 #include <charconv>
 #include <cmath>
@@ -87,13 +88,9 @@ int Run(const Args& args) {
     LibraryManager library(&progress, nullptr, *store);
     DataManager data(config, DataManagerContext{&library.libraryVersion, nullptr, nullptr,
                                                 [&progress] { const auto& keys = progress.GetPreOrderList(); return std::vector<std::string>(keys.begin(), keys.end()); }});
-    Toasts toasts;
-    std::string toast;
-    ScopedConnection toastConnection = toasts.OnToast.Add([&toast](const std::string& key) { toast = key; });
     UserCreatedLibrary own({.Library = &library,
                             .Data = &data,
                             .FindPicture = [&progress](std::string_view key) { return progress.GetImageInfo(key); },
-                            .Toast = &toasts,
                             .ForgetCurrentPicture = {},
                             .NowMilliseconds = {},
                             .Root = {}});
@@ -111,6 +108,7 @@ int Run(const Args& args) {
     Image picture = WebCameraTools::PixelatePhoto(*photo, limits, *value);
     Task<std::pair<bool, ImageInfoPtr>> creatingPicture = own.CreateNewGame(&picture, *value);
     if (!Pump(creatingPicture, scheduler, clock) || !creatingPicture.Result().first) {
+        std::string toast = Toasts::HasPending() ? Toasts::TakeNext() : std::string();
         std::fprintf(stderr, "error: the picture could not be stored%s%s\n", toast.empty() ? "" : ": ", toast.c_str());
         ProgressManager::DestroyInstance();
         return 1;

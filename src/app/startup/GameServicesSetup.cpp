@@ -8,7 +8,14 @@
 #include "services/script/StateProviders.h"
 #include "data/notifications/GameNotifications.h"
 #include "data/progress/ProgressManager.h"
+#include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/render/Texture.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/image/ImageCodec.h"
+
+#include <map>
 #include "platform/notifications/FreedesktopPresenter.h"
 #include "services/audio/GameAudio.h"
 #include "services/skins/SkinElements.h"
@@ -29,12 +36,34 @@ public:
         std::make_unique<notifications::FreedesktopPresenter>("pixelgem")};
 };
 
-// The picture the house ads offer: the first library picture not yet started, else any.
+// The picture's image as a sprite: the downloaded copy, else the shipped one; none when neither
+// reads (the card then shows a plain diamond).
+SpritePtr Preview(const std::string& key) {
+    static std::map<std::string, SpritePtr> cache;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    SpritePtr sprite;
+    for (const auto& file : {paths::PrivateFolder() / "Downloads" / "Images" / (key + ".png"),
+                             paths::AssetsFolder() / "Images" / (key + ".png")}) {
+        auto bytes = files::ReadAll(file, 8u << 20);
+        if (!bytes) continue;
+        auto image = image::Decode(*bytes);
+        if (!image) continue;
+        sprite = Sprite::FromTexture(Texture::Create(image->Width(), image->Height(),
+                                                     std::vector<std::uint8_t>(image->Pixels().begin(), image->Pixels().end()),
+                                                     TextureFilter::Point));
+        break;
+    }
+    cache[key] = sprite;
+    return sprite;
+}
+
+// The picture the house ads offer: the next library picture to paint that has an image here.
 std::optional<HouseAdPicture> NextPicture(AppServices& services) {
     ProgressManager* progress = services.Progress();
     if (!progress || !progress->Ready()) return std::nullopt;
-    for (const ImageInfoPtr& image : progress->GetNextImages(1))
-        if (image) return HouseAdPicture{image->Key, "New in the library", nullptr};
+    for (const ImageInfoPtr& image : progress->GetNextImages(8))
+        if (image)
+            if (SpritePtr preview = Preview(image->Key)) return HouseAdPicture{image->Key, "New in the library", preview};
     return std::nullopt;
 }
 

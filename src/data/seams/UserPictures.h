@@ -25,6 +25,9 @@ public:
     virtual bool Available() const { return false; }
     // Opens the creation window (camera or gallery).
     virtual void OpenCreateWindow() {}
+    // The photo tab's long press; false when the flow has no dialog for it (the picture opener's
+    // OpenDeletePhotoDialog is asked then).
+    virtual bool OpenDeletePhotoDialog(const ImageInfoPtr& image) { (void)image; return false; }
 };
 
 class NoUserPictures final : public IUserPictureStore {};

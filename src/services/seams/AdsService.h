@@ -44,6 +44,9 @@ public:
     // The settings window's remove-ads entry: shown when this says so; a click opens the offer.
     virtual bool RemoveAdsAvailable() const { return false; }
     virtual void OpenRemoveAdsOffer() {}
+    // The height the bottom banner takes, in units of the 1080-unit-wide reference canvas; 0 while
+    // the player is ad-free (screens keep that much free at the bottom and follow AdFreeChanged).
+    virtual float BannerHeightUnits() const { return 0; }
 };
 
 class NoAdsService final : public IAdsService {

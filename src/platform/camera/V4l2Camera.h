@@ -1,0 +1,23 @@
+#pragma once
+// Desktop cameras: Video4Linux2 capture devices (/dev/video*) through libv4l2, which converts the
+// common pixel formats to RGB. Capture runs on a thread of its own per playing camera.
+#include "platform/camera/CameraPlatform.h"
+
+#include <filesystem>
+
+namespace pg::camera {
+
+class V4l2CameraPlatform final : public CameraPlatform {
+public:
+    // Looks for devices in `folder` (the system's /dev by default).
+    explicit V4l2CameraPlatform(std::filesystem::path folder = "/dev") : folder_(std::move(folder)) {}
+    // Capture devices in name order (video0, video1, ...); V4L2 does not tell which way a camera
+    // faces, so none counts as front-facing.
+    std::vector<DeviceInfo> Devices() override;
+    std::unique_ptr<LiveCamera> Open(const DeviceInfo& device) override;
+
+private:
+    std::filesystem::path folder_;
+};
+
+} // namespace pg::camera
