@@ -11,6 +11,7 @@
 #include "engine/time/Routines.h"
 #include "game/Gamer.h"
 #include "game/windows/GameWindow.h"
+#include "services/script/StateProviders.h"
 
 #include <cstdio>
 
@@ -77,6 +78,9 @@ void WireGame(World& world, AppServices& services, GameWiringOptions options) {
     // The windows are made on first use, after start-up: their services are taken then, when the
     // progress store and the content loader exist.
     GameWiringOptions kept = options;
+    // Scripted play's "game" member is null until the game window exists (it then answers itself).
+    static script::StateRegistration none;
+    none = script::StateProviders::Add("game", [] { return json::Value(nullptr); });
     Gamer::RegisterWindows([root, kept] { return MakeServices(*root, kept); }, raw);
     if (options.Open) {
         GameObject& o = world.CreateObject("open_on_start");

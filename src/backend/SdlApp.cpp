@@ -156,6 +156,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.Push(KeyInput{Key::Back, true});
+        if (e.key.keysym.sym == SDLK_SPACE) input.Push(KeyInput{Key::Space, true});
+        if (e.key.keysym.sym >= SDLK_0 && e.key.keysym.sym <= SDLK_9)
+            input.Push(KeyInput{Key(int(Key::Digit0) + int(e.key.keysym.sym - SDLK_0)), true});
         if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::PrivateFolder() / "scr.png");
         break;
     default: break;
@@ -238,6 +241,7 @@ void SdlApp::InjectPointer(PointerAction action, float windowX, float windowY) {
 bool SdlApp::InjectKey(const std::string& name) {
     SDL_Keycode code = SDLK_UNKNOWN;
     if (name == "Escape") code = SDLK_ESCAPE;
+    else if (name == "Space") code = SDLK_SPACE;
     else if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         code = SDL_Keycode(std::tolower(static_cast<unsigned char>(name[0])));
     if (code == SDLK_UNKNOWN) return false;

@@ -94,6 +94,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.Touch = &touchObject.AddComponent<UITouchPanel>();
     s.Touch->GameCamera = s.GameCamera;
     s.Touch->Pen = s.Pen;
+    CameraManager* rigManager = s.CameraRig;
+    s.Touch->ZoomBy = [rigManager](float factor) { rigManager->ZoomBy(factor); };
 
     GameObject& barObject = world.CreateUiObject("color_bar", &ui);
     barObject.Rect()->SetAnchors({0, 0}, {1, 0});

@@ -10,11 +10,24 @@ namespace {
 
 pg::json::Value Ads(pgtest::ScriptedProgram& program) { return program.State()["ads"]; }
 
+// Start-up reads the library on worker threads, so on a busy machine it takes more frames: wait
+// (up to 30 s of play) until the menu is on top and the ads have had a second to load.
+void WaitForMenu(pgtest::ScriptedProgram& program) {
+    for (int i = 0; i < 60; ++i) {
+        pg::json::Value state = program.State();
+        if (state["top"].is_string() && state["top"].get<std::string>().find("Menu") != std::string::npos &&
+            state["windows"].size() == 1)
+            break;
+        program.Ok("wait 0.5");
+    }
+    program.Ok("wait 1");
+}
+
 // Consent at the first start, then the menu.
 void Consent(pgtest::ScriptedProgram& program) {
     program.Ok("wait 1.5");
-    ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 2.5");
+    for (int i = 0; i < 20 && !program.TapWidget("acceptButton"); ++i) program.Ok("wait 0.5");
+    WaitForMenu(program);
 }
 
 void OpenAndCloseSettings(pgtest::ScriptedProgram& program) {
@@ -54,7 +67,7 @@ TEST(HouseAds, InterstitialsWaitForACompletedPictureAndThenForThePause) {
     }
     SetPreferences(dir, [](pg::prefs::PreferenceStore& store) { pg::prefs::PrefsInt(store, "completed_images").Set(1); });
     pgtest::ScriptedProgram program(dir);
-    program.Ok("wait 2");
+    WaitForMenu(program);
     OpenAndCloseSettings(program);
     pg::json::Value state = program.State();
     EXPECT_EQ(state["ads"]["interstitial"], true);
@@ -84,7 +97,7 @@ TEST(HouseAds, AnAdFreeDayHidesTheBannerAndSurvivesARestart) {
     });
     for (int run = 0; run < 2; ++run) {
         pgtest::ScriptedProgram program(dir);
-        program.Ok("wait 2.5");
+        WaitForMenu(program);
         pg::json::Value ads = Ads(program);
         EXPECT_EQ(ads["adFree"], true) << "run " << run;
         EXPECT_EQ(ads["banner"], "hidden") << "run " << run;

@@ -88,6 +88,12 @@ TEST_F(GamePlay, DraggingThePenPlacesDiamondsUnderIt) {
     pictures_["small"] = Picture(kSmall);
     ASSERT_TRUE(Open("small"));
     Settle();
+    // The wheel zooms the camera over the board and never places a diamond.
+    const float zoom = scene_.CameraRig->CurrentZoomLevel();
+    world_.Input().Push(ScrollInput{PenScreen(), {0, 2}});
+    world_.Frames(3);
+    EXPECT_LT(scene_.CameraRig->CurrentZoomLevel(), zoom);
+    EXPECT_EQ(record_->Progress->FilledCount(), 0);
     // A stamp on the way locks the pen for a moment and the finger's movement meanwhile is
     // dropped, so a player drags again from where the pen is.
     for (int i = 0; i < 4 && !record_->Progress->Get(0, 3); ++i) DragPenTo(0, 3);
@@ -212,6 +218,13 @@ TEST_F(GamePlay, ZoneZoomAndTheCameraRig) {
     EXPECT_EQ(rig.Object().GetTransform().Position(), Vec3(3, 0, 3));
     Settle();
     EXPECT_EQ(Count("app_game_zoomout"), 0);
+
+    // The player's own zoom stays between the closest view and the overview.
+    rig.Initialize(1.0f);
+    for (auto [factor, zoom] : {std::pair{2.0f, 0.5f}, std::pair{10.0f, rig.MinZoom}, std::pair{0.01f, 1.0f}}) {
+        rig.ZoomBy(factor);
+        EXPECT_FLOAT_EQ(rig.CurrentZoomLevel(), zoom) << factor;
+    }
 
     // A zone exactly 15 cells wide is shown at 0.7, one 16 wide at 1.6.
     for (auto [w, zoom] : {std::pair{15, 0.7f}, std::pair{16, 1.6f}}) {

@@ -51,7 +51,7 @@ constexpr Shape kShapes[] = {
 };
 
 bool KeyName(std::string_view name) {
-    return name == "Escape" || (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])));
+    return name == "Escape" || name == "Space" || (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])));
 }
 
 } // namespace
@@ -75,7 +75,7 @@ Result<std::optional<Command>> ParseCommand(std::string_view line) {
     if (shape->Numbers < 0) {
         if (rest.empty()) return Error(std::string(name) + " needs " + (shape->Kind == CommandKind::Key ? "a key name" : "a file"));
         if (shape->Kind == CommandKind::Key && !KeyName(rest))
-            return Error("unknown key \"" + std::string(rest.substr(0, 40)) + "\" (Escape, a letter or a digit)");
+            return Error("unknown key \"" + std::string(rest.substr(0, 40)) + "\" (Escape, Space, a letter or a digit)");
         command.Text = std::string(rest);
         return std::optional<Command>(std::move(command));
     }

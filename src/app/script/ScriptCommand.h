@@ -2,7 +2,7 @@
 // One line of scripted play (`pixelgem --script FILE`), parsed. The reader is a plain function of
 // the line's text so it can be tested and fuzzed on its own:
 //
-//   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | key NAME
+//   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | key NAME  (NAME: Escape, Space, a letter or a digit)
 //   background S | shot FILE | state FILE | quit
 //
 // Words are separated by spaces or tabs; numbers are decimal (finite; seconds not negative);

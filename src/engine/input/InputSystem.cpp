@@ -57,6 +57,8 @@ void InputSystem::Process(double dt) {
             if (key->Code == Key::Back && key->Down) {
                 backPressed_ = true;
                 OnBack.Raise();
+            } else if (key->Down) {
+                OnKey.Raise(key->Code);
             }
             continue;
         }

@@ -14,7 +14,8 @@ class Camera;
 class GameObject;
 
 enum class PointerAction { Down, Move, Up, Cancel };
-enum class Key { Back };
+// Back is the phone's back key (Escape); the others are the desktop keyboard's.
+enum class Key { Back, Space, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9 };
 
 // What the backend pushes: one pointer sample in screen pixels (bottom-left origin).
 struct PointerInput {

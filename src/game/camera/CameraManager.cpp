@@ -8,6 +8,7 @@
 #include "game/overview/GroupController.h"
 #include "model/PageArea.h"
 
+#include <algorithm>
 #include <cmath>
 #include "services/analytics/AnalyticsManager.h"
 
@@ -35,6 +36,7 @@ void CameraManager::Initialize(float startingZoom) {
     Object().GetTransform().SetPosition({0, 0, 0});
     normalized_ = {0, CameraOffset.x, CameraOffset.y};
     currentZoomLevel_ = startingZoom;
+    zoneZoom_ = 0;
     PositionCamera();
     screenshotPosition_ = startingZoom * normalized_;
     defaultZoom = startingZoom;
@@ -42,6 +44,7 @@ void CameraManager::Initialize(float startingZoom) {
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
     pagePosition_ = {p.x, p.y, p.z - 1};
+    zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {
         focusingTween_.Complete(Callbacks::Run);
@@ -113,6 +116,13 @@ void CameraManager::StopTweens() {
     backZoom_.Complete(Callbacks::Run);
     focusingTween_.Complete(Callbacks::Run);
     focusingTween_ = Sequence();
+}
+
+void CameraManager::ZoomBy(float factor) {
+    if (zooming_ > 0 || !(factor > 0)) return;
+    const float most = std::max({defaultZoom, zoneZoom_, MinZoom});
+    currentZoomLevel_ = std::clamp(currentZoomLevel_ / factor, MinZoom, most);
+    PositionCamera();
 }
 
 void CameraManager::LookToVoid() {

@@ -38,6 +38,10 @@ public:
     void StopTweens();
     void LookToVoid();
     void PositionCamera();
+    // The player's own zoom inside a zone (wheel, pinch): above 1 brings the board closer; kept
+    // between MinZoom and the farther of the overview's and the zone's zoom; ignored during a flight.
+    void ZoomBy(float factor);
+    float MinZoom = 0.35f;
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }
@@ -54,6 +58,7 @@ private:
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
     Vec3 screenshotPosition_{0, 0, 0};
+    float zoneZoom_ = 0;
     int zooming_ = 0;
     bool setNoKillFocus_ = false;
     Sequence focusingTween_;

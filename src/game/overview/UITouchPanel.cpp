@@ -7,6 +7,8 @@
 #include "game/overview/GroupController.h"
 #include "game/pen/PenManager.h"
 
+#include <cmath>
+
 namespace pg {
 
 std::optional<Vec2> BorderCrossing(const SurfaceRect& rect, Vec2 fromF, Vec2 toF) {
@@ -108,6 +110,14 @@ void UITouchPanel::Update(float) {
     const Vec3 delta = g - lastMousePosition_;
     lastMousePosition_ = g;
     if (delta.x != 0 || delta.z != 0) Pen->MoveBy(delta, isFirstMove_);
+}
+
+void UITouchPanel::OnScroll(PointerEventData& e) {
+    if (!InOverview() && ZoomBy && e.ScrollDelta.y != 0) ZoomBy(std::pow(1.15f, e.ScrollDelta.y));
+}
+
+void UITouchPanel::OnZoom(PointerEventData& e) {
+    if (!InOverview() && ZoomBy && e.ZoomFactor > 0) ZoomBy(e.ZoomFactor);
 }
 
 void UITouchPanel::OnEndDrag(PointerEventData& e) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "model/PageInfo.h"
 
+#include <functional>
 #include <optional>
 
 namespace pg {
@@ -36,8 +37,12 @@ public:
     std::function<void(std::int32_t)> SendEventTapZone;
 
     std::uint32_t Events() const override {
-        return PointerDownEvent | PointerClickEvent | AllDragEvents;
+        return PointerDownEvent | PointerClickEvent | AllDragEvents | ScrollEvent | ZoomEvent;
     }
+    // The mouse wheel and a touchpad pinch zoom the camera inside a zone (never the pen).
+    std::function<void(float factor)> ZoomBy;
+    void OnScroll(PointerEventData& e) override;
+    void OnZoom(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerClick(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;

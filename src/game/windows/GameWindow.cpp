@@ -336,6 +336,7 @@ void GameWindow::Build(const GameServices& services) {
         StartRoutine(work_, NumberFinishedRoutine(!scene_.Groups->SelectionModeOn));
     });
     stateRegistration_ = script::StateProviders::Add("game", [this] { return ScriptState(); });
+    keys_ = world.Input().OnKey.Add([this](Key key) { OnKey(key); });
     content3d_->SetActive(false);
 }
 
@@ -639,6 +640,26 @@ Task<> GameWindow::FinishRoutine() {
         win->Init(source_, photo, current_);
     }
     finishing_ = false;
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+// Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
+// the first, 0 the tenth).
+void GameWindow::OnKey(Key key) {
+    if (State() != WindowState::Active || !ready_ || onAnimate_ || Manager() && Manager()->TopWindow() != this) return;
+    if (key == Key::Space) {
+        if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
+        return;
+    }
+    const int digit = int(key) - int(Key::Digit0);
+    if (digit < 0 || digit > 9) return;
+    UIColorBar& bar = *scene_.ColorBar;
+    if (bar.Alpha() <= 0.01f || scene_.Groups->SelectionModeOn) return;
+    const int page = bar.Scroller->Enabled() ? bar.Scroller->currentPage : 0;
+    const std::size_t at = std::size_t(page * bar.PageSize() + (digit == 0 ? 9 : digit - 1));
+    const auto& items = bar.ActiveItems();
+    if (at < items.size() && (digit == 0 ? 9 : digit - 1) < bar.PageSize()) bar.UISelect(*items[at]);
 }
 
 // ---- per frame ----------------------------------------------------------------------------------

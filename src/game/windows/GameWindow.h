@@ -4,6 +4,8 @@
 // shows the congratulation after a zone and the tutorial hand, and when the picture is finished
 // photographs it and opens the win window. The same window serves every picture.
 #include "data/seams/PictureOpener.h"
+#include "engine/Event.h"
+#include "engine/input/Pointer.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Sequence.h"
@@ -146,6 +148,8 @@ private:
     Lifetime loading_;
     Lifetime work_;
     script::StateRegistration stateRegistration_;
+    ScopedConnection keys_;
+    void OnKey(Key key);
 };
 
 } // namespace pg

@@ -1,0 +1,286 @@
+// The painting screen's costs, headless with the SDL backend (software renderer, 540 × 960), each
+// beside a baseline measured the same way in the same run (read the ratio):
+// - a frame while dragging the stamp in a zone of a 100 × 100 picture whose neighbouring zones are
+//   all filled with diamonds (median and worst frame), beside an empty frame of the same window;
+// - a frame of the overview of a 300 × 300 picture, beside the same empty frame;
+// - opening the 100 × 100 picture (image to the first interactive frame), beside one empty frame;
+// - a save point (the record's preview and its atomic file write), beside a plain write of the
+//   same bytes.
+#include "backend/SdlApp.h"
+#include "data/library/ImageInfo.h"
+#include "data/progress/ProgressFiles.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TestWorld.h"
+#include "engine/ui/Canvas.h"
+#include "game/DiamandGameManager.h"
+#include "game/GameScene.h"
+#include "game/camera/CameraManager.h"
+#include "game/grid/GridManager.h"
+#include "game/overview/GroupController.h"
+#include "game/pen/PenManager.h"
+#include "game/tools/GameToolsManager.h"
+#include "game/views/BoardViews.h"
+#include "game/views/GridBoardView.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/prefs/SqlitePreferenceStore.h"
+#include "platform/remoteconfig/LocalRemoteConfig.h"
+#include "services/ApplicationData.h"
+#include "services/config/RemoteConfigService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+using namespace pg;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A picture of `colours` diagonal bands, so every zone has several numbers.
+TexturePtr Bands(int side, int colours) {
+    std::vector<std::uint8_t> px(std::size_t(side * side * 4));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int k = ((x + y) / 7) % colours;
+            std::uint8_t* p = &px[std::size_t((y * side + x) * 4)];
+            p[0] = std::uint8_t(40 + 20 * k);
+            p[1] = std::uint8_t(200 - 15 * k);
+            p[2] = std::uint8_t(90 + 13 * k);
+            p[3] = 255;
+        }
+    return Texture::Create(side, side, std::move(px), TextureFilter::Point);
+}
+
+struct Screen {
+    TestWorld world;
+    std::unique_ptr<backend::SdlApp> app;
+    fs::path state = fs::temp_directory_path() / ("pixelgem_bench_game_" + std::to_string(::getpid()) + ".json");
+    GameConfig config = GameConfig::LoadDefault();
+    std::unique_ptr<remoteconfig::LocalRemoteConfig> remotePlatform;
+    std::unique_ptr<RemoteConfigService> remote;
+    std::unique_ptr<prefs::SqlitePreferenceStore> store = prefs::SqlitePreferenceStore::OpenInMemory();
+    ManualWallClock clock{DateTime::FromParts(2024, 3, 13, 10, 0, 0, DateTimeKind::Utc)};
+    std::unique_ptr<ApplicationData> appData;
+    std::unique_ptr<GameToolsManager> tools;
+    GameScene scene;
+    std::map<std::string, TexturePtr> pictures;
+
+    explicit Screen(bool withGame = true) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto made = backend::SdlApp::Create(world, backend::AppOptions{});
+        if (!made) std::abort();
+        app = std::move(*made);
+        GameObject& canvasObject = world.CreateUiObject("canvas");
+        auto& canvas = canvasObject.AddComponent<ui::Canvas>();
+        canvas.ReferenceResolution = {1080, 1920};
+        canvas.Match = 0.5f;
+        if (!withGame) {
+            world.CreateObject("camera").AddComponent<Camera>();
+            for (int i = 0; i < 3; ++i) app->Step(TestWorld::FrameTime);
+            return;
+        }
+        remotePlatform = std::make_unique<remoteconfig::LocalRemoteConfig>(state);
+        remote = std::make_unique<RemoteConfigService>(config, *remotePlatform);
+        remote->InitializeNow();
+        appData = std::make_unique<ApplicationData>(*store, clock, "3.0");
+        appData->TutorShown.Set(true);
+        appData->TutorialLevelComplited.Set(true);
+        tools = std::make_unique<GameToolsManager>(*store, *remote);
+        GameServices services;
+        services.Store = store.get();
+        services.Remote = remote.get();
+        services.AppData = appData.get();
+        services.Tools = tools.get();
+        services.Clock = &clock;
+        services.GetImage = [this](std::string key, GameServices::ImageCallback done) { done(pictures[key]); };
+        scene = GameScene::Build(world, canvasObject, services);
+        GameObject& views = world.CreateObject("views", scene.WorldRoot);
+        auto& board = views.AddComponent<GridBoardView>();
+        board.grid = scene.Grid;
+        auto& origin = views.AddComponent<OriginView>();
+        origin.grid = scene.Grid;
+        origin.SortingOrder = 1;
+        auto& sheets = views.AddComponent<SheetsView>();
+        sheets.groups = scene.Groups;
+        sheets.grid = scene.Grid;
+        sheets.SortingOrder = 2;
+        auto& effects = views.AddComponent<EffectsView>();
+        effects.grid = scene.Grid;
+        effects.SortingOrder = 3;
+        auto& pen = views.AddComponent<PenView>();
+        pen.pen = scene.Pen;
+        pen.grid = scene.Grid;
+        pen.SortingOrder = 4;
+        app->Step(TestWorld::FrameTime);
+    }
+    ~Screen() { fs::remove(state); }
+
+    std::shared_ptr<ImageProgressData> Open(const std::string& key, std::shared_ptr<ImageProgressData> record) {
+        auto info = std::make_shared<ImageInfo>();
+        info->Key = key;
+        scene.Game->Initialize({info, record}, [](bool) {}, [] {});
+        return record;
+    }
+    void Run(double seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i) app->Step(TestWorld::FrameTime);
+    }
+};
+
+void Report(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["worst_ms"] = ms.back();
+}
+
+// Baseline: a frame of the same window with nothing but a camera.
+void BM_EmptyFrame(benchmark::State& state) {
+    Screen s(false);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        s.app->Step(TestWorld::FrameTime);
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    Report(state, ms);
+}
+
+// A 100 × 100 picture, a central zone open, its neighbours filled; the stamp is dragged to and
+// fro over the zone, placing where it lands on its number.
+void BM_DragInZone(benchmark::State& state) {
+    Screen s;
+    s.pictures["p"] = Bands(100, 10);
+    auto record = std::make_shared<ImageProgressData>("p");
+    record->Progress = ProgressGrid(100, 100);
+    s.Open("p", record);
+    s.app->Step(TestWorld::FrameTime);
+    PageArea& area = s.scene.Game->Model().PageArea;
+    PageInfo* centre = &area.Pages[area.Pages.size() / 2];
+    // Fill the neighbours through the model as if painted earlier, then reopen.
+    for (PageInfo* n : area.GetClosestPages(*centre))
+        for (int x = n->XArea.First; x < n->XArea.End; ++x)
+            for (int y = n->YArea.First; y < n->YArea.End; ++y) record->Progress->Set(x, y, true);
+    const int index = centre->Index;
+    s.Open("p", record);
+    s.app->Step(TestWorld::FrameTime);
+    s.scene.Game->OnClickGroup(index, true);
+    s.Run(0.5);
+    Camera& cam = *s.scene.GameCamera;
+    const Vec3 p = s.scene.Pen->Object().GetTransform().Position();
+    const Vec3 a3 = cam.WorldToScreenPoint(p);
+    const Vec2 a{a3.x, a3.y};
+    s.world.Input().Push(PointerInput{PointerAction::Down, a});
+    s.app->Step(TestWorld::FrameTime);
+    std::vector<double> ms;
+    int i = 0;
+    for (auto _ : state) {
+        const float t = float(i++ % 120) / 120.0f;
+        const Vec2 at = a + Vec2(std::sin(t * 6.2832f) * 160, std::cos(t * 6.2832f * 2) * 120);
+        s.world.Input().Push(PointerInput{PointerAction::Move, at});
+        auto t0 = Clock::now();
+        s.app->Step(TestWorld::FrameTime);
+        ms.push_back(Ms(Clock::now() - t0));
+    }
+    state.counters["placed"] = double(record->Progress->FilledCount());
+    Report(state, ms);
+}
+
+// The overview of a 300 × 300 picture.
+void BM_Overview300(benchmark::State& state) {
+    Screen s;
+    s.pictures["big"] = Bands(300, 24);
+    s.Open("big", std::make_shared<ImageProgressData>("big"));
+    s.Run(0.5);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        s.app->Step(TestWorld::FrameTime);
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    Report(state, ms);
+}
+
+// From the image to the first interactive frame of a 100 × 100 picture.
+void BM_Open100(benchmark::State& state) {
+    Screen s;
+    s.pictures["p"] = Bands(100, 10);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        s.Open("p", std::make_shared<ImageProgressData>("p"));
+        s.app->Step(TestWorld::FrameTime);
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    Report(state, ms);
+}
+
+fs::path BenchFolder() {
+    fs::path dir = fs::temp_directory_path() / ("pixelgem_bench_save_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Progress");
+    paths::SetPrivateFolder(dir);
+    return dir;
+}
+
+std::shared_ptr<ImageProgressData> HalfPainted() {
+    auto record = std::make_shared<ImageProgressData>("save");
+    record->Progress = ProgressGrid(100, 100);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 50; ++y) record->Progress->Set(x, y, true);
+    return record;
+}
+
+// A save point: the record's state and preview, then its file written atomically.
+void BM_SavePoint(benchmark::State& state) {
+    fs::path dir = BenchFolder();
+    auto record = HalfPainted();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        record->UpdateProgress();
+        progress::WriteLive(*record);
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    Report(state, ms);
+    fs::remove_all(dir);
+}
+
+// Baseline: the same bytes written with a plain stream, neither flushed to disk nor renamed.
+void BM_PlainWrite(benchmark::State& state) {
+    fs::path dir = BenchFolder();
+    auto record = HalfPainted();
+    record->UpdateProgress();
+    const auto bytes = record->ToBytes();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        std::ofstream(dir / "plain.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                std::streamsize(bytes.size()));
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    Report(state, ms);
+    fs::remove_all(dir);
+}
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_DragInZone)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_Overview300)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Open100)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SavePoint)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,256 @@
+// The painting game played through the real program: opening, placing with every tool, leaving and
+// coming back, the developer fill, the win window and what lands on disk and in the analytics.
+#include "ScriptedProgram.h"
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using pg::json::Value;
+using pgtest::ScriptedProgram;
+
+const std::string kTutorial = "1643264137996";
+const std::string kTwoZones = "1641859200000"; // 14 × 20, two zones of 7 columns
+
+std::vector<std::string> Events(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "analytics" / "secondary.jsonl");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("\"event\":\"");
+        if (at == std::string::npos) continue;
+        at += 9;
+        names.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    return names;
+}
+
+std::string Centre(const Value& rect) {
+    return std::to_string(rect[0].get<int>() + rect[2].get<int>() / 2) + " " +
+           std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
+}
+
+// Polls the state every half second of game time until `done` holds (pictures load on background
+// reads, so a loaded machine takes more frames); false when it never did.
+template <class F>
+bool WaitFor(ScriptedProgram& program, F done, double seconds = 15) {
+    for (double t = 0; t < seconds; t += 0.5) {
+        if (done(program.State())) return true;
+        program.Ok("wait 0.5");
+    }
+    return done(program.State());
+}
+
+bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
+
+void Consent(ScriptedProgram& program) {
+    program.Ok("wait 1.5");
+    if (program.TapWidget("acceptButton")) program.Ok("wait 1");
+    // With --open the game comes up once start-up has run.
+    WaitFor(program, [](const Value& s) { return GameReady(s) || s["menu"].is_object(); }, 8);
+    program.Ok("wait 0.6");
+}
+
+// Taps the first unfinished zone of the overview and waits for the pen to land.
+void OpenZone(ScriptedProgram& program, int index = -1) {
+    Value game = program.State()["game"];
+    ASSERT_TRUE(game.is_object());
+    if (!game["openZone"].is_null()) return;
+    for (const auto& z : game["zones"])
+        if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
+            program.Ok("tap " + Centre(z["rect"]));
+            program.Ok("wait 2.6");
+            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); }, 5);
+            return;
+        }
+    FAIL() << "no zone to open";
+}
+
+struct Cell {
+    int x, y;
+    std::string rect;
+};
+
+// Cells of the selected number that take a diamond now, and the filled ones.
+std::vector<Cell> Selectable(const Value& game) {
+    std::vector<Cell> out;
+    for (const auto& c : game["cells"])
+        if (c["selected"].get<bool>() && !c["filled"].get<bool>()) out.push_back({c["x"], c["y"], Centre(c["rect"])});
+    return out;
+}
+std::set<std::pair<int, int>> Filled(const Value& game) {
+    std::set<std::pair<int, int>> out;
+    for (const auto& c : game["cells"])
+        if (c["filled"].get<bool>()) out.insert({c["x"].get<int>(), c["y"].get<int>()});
+    return out;
+}
+
+// Presses at the pen, moves onto the cell and lets go, as a player would.
+void DragPenTo(ScriptedProgram& program, const Value& game, const std::string& cell) {
+    const auto& pen = game["pen"]["screen"];
+    program.Ok("down " + std::to_string(pen[0].get<int>()) + " " + std::to_string(pen[1].get<int>()));
+    program.Ok("move " + std::to_string(pen[0].get<int>() + 14) + " " + std::to_string(pen[1].get<int>()));
+    program.Ok("move " + cell);
+    program.Ok("wait 0.12");
+    program.Ok("up " + cell);
+    program.Ok("wait 0.05");
+}
+
+bool Has(const std::set<std::pair<int, int>>& cells, int x, int y) { return cells.count({x, y}) != 0; }
+
+// A cell whose neighbours along the tool's line also take a diamond now.
+std::optional<Cell> TripleCentre(const Value& game, bool vertical) {
+    std::set<std::pair<int, int>> free;
+    for (const Cell& c : Selectable(game)) free.insert({c.x, c.y});
+    for (const Cell& c : Selectable(game)) {
+        const int dx = vertical ? 0 : 1, dy = vertical ? 1 : 0;
+        if (Has(free, c.x - dx, c.y - dy) && Has(free, c.x + dx, c.y + dy)) return c;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
+    auto dir = pgtest::E2eFolder("tutorial");
+    {
+        // First visit: the tutorial hand, a few single diamonds, back to the menu.
+        ScriptedProgram program(dir, {"--open", kTutorial});
+        Consent(program);
+        Value game = program.State()["game"];
+        ASSERT_TRUE(game.is_object()) << "the game window did not open";
+        EXPECT_EQ(game["key"], kTutorial);
+        EXPECT_TRUE(game["openZone"].is_null());
+        OpenZone(program);
+        for (int i = 0; i < 3; ++i) {
+            game = program.State()["game"];
+            auto cells = Selectable(game);
+            ASSERT_FALSE(cells.empty());
+            DragPenTo(program, game, cells[0].rect);
+        }
+        EXPECT_EQ(Filled(program.State()["game"]).size(), 3u);
+        program.Ok("key Escape");
+        program.Ok("wait 1");
+        EXPECT_TRUE(program.State()["game"].is_null());
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTutorial + ".sfs")));
+    {
+        // Second visit: the tools are offered now; a column, a row and single cells, then the rest.
+        ScriptedProgram program(dir, {"--open", kTutorial, "--developer"});
+        Consent(program);
+        OpenZone(program, 0);
+        Value game = program.State()["game"];
+        EXPECT_EQ(Filled(game).size(), 3u);
+        for (auto [tool, name, vertical] : {std::tuple{"tool_0", "TripleVerctical", true},
+                                            std::tuple{"tool_1", "TripleHorizontal", false}}) {
+            ASSERT_TRUE(program.TapWidget(tool));
+            game = program.State()["game"];
+            ASSERT_EQ(game["tool"], name);
+            auto centre = TripleCentre(game, vertical);
+            ASSERT_TRUE(centre) << name;
+            const std::size_t before = Filled(game).size();
+            DragPenTo(program, game, centre->rect);
+            game = program.State()["game"];
+            EXPECT_EQ(Filled(game).size(), before + 3) << name;
+        }
+        ASSERT_TRUE(program.TapWidget("tool_2"));
+        game = program.State()["game"];
+        EXPECT_EQ(game["tool"], "Single");
+        DragPenTo(program, game, Selectable(game)[0].rect);
+        ASSERT_TRUE(program.TapWidget("force_win"));
+        program.Ok("wait 4");
+        Value state = program.State();
+        EXPECT_EQ(state["top"], "WinWindow") << state["windows"];
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTutorial + ".cfs")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Progress" / (kTutorial + ".sfs")));
+    // The game's events in their order.
+    const auto events = Events(dir);
+    std::vector<std::string> game;
+    const std::set<std::string> wanted = {"app_game_started", "app_area_tapped", "app_area_opened",
+                                          "app_game_diamond_first", "app_game_quit", "app_game_continue",
+                                          "app_change_tool", "app_game_number_ended", "app_game_part_ended",
+                                          "app_game_ended"};
+    for (const auto& e : events)
+        if (wanted.count(e) && (game.empty() || game.back() != e)) game.push_back(e);
+    const std::vector<std::string> opening = {"app_game_started", "app_area_tapped", "app_area_opened",
+                                              "app_game_diamond_first", "app_game_quit", "app_game_continue",
+                                              "app_area_tapped", "app_area_opened", "app_change_tool"};
+    ASSERT_GE(game.size(), opening.size());
+    EXPECT_EQ(std::vector<std::string>(game.begin(), game.begin() + std::ptrdiff_t(opening.size())), opening);
+    EXPECT_EQ(game.back(), "app_game_ended");
+    EXPECT_NE(std::find(game.begin(), game.end(), "app_game_part_ended"), game.end());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
+    auto dir = pgtest::E2eFolder("restart");
+    std::set<std::pair<int, int>> painted;
+    {
+        ScriptedProgram program(dir, {"--open", kTwoZones});
+        Consent(program);
+        Value game = program.State()["game"];
+        ASSERT_TRUE(game.is_object());
+        ASSERT_EQ(game["zones"].size(), 2u);
+        OpenZone(program, 1);
+        // A placement on a cell of another number is refused and counted nowhere.
+        game = program.State()["game"];
+        const int selected = game["selectedNumber"];
+        for (const auto& c : game["cells"])
+            if (c["number"].get<int>() != selected && c["selected"] == false && !c["filled"].get<bool>()) {
+                DragPenTo(program, game, Centre(c["rect"]));
+                break;
+            }
+        EXPECT_TRUE(Filled(program.State()["game"]).empty());
+        // A drag that passes a cell of the number on its way places there and drops the rest of
+        // the movement (the pen is pressing), so drag again until four are placed.
+        for (int i = 0; i < 10 && Filled(game).size() < 4; ++i) {
+            DragPenTo(program, game, Selectable(game)[0].rect);
+            game = program.State()["game"];
+        }
+        painted = Filled(game);
+        EXPECT_EQ(painted.size(), 4u);
+        program.Ok("key Escape");
+        program.Ok("wait 1");
+        // No quit: the program is killed (kill -9) here; leaving the picture was the save point.
+    }
+    {
+        ScriptedProgram program(dir, {"--open", kTwoZones});
+        Consent(program);
+        OpenZone(program, 1);
+        Value game = program.State()["game"];
+        EXPECT_EQ(Filled(game), painted);
+        // The keyboard: a digit picks a palette entry of the page, space is the zoom button.
+        const int before = game["selectedNumber"];
+        program.Ok("key 2");
+        program.Ok("wait 0.1");
+        EXPECT_NE(program.State()["game"]["selectedNumber"].get<int>(), before);
+        program.Ok("key Space");
+        program.Ok("wait 1.5");
+        EXPECT_TRUE(program.State()["game"]["openZone"].is_null());
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackToTheMenu) {
+    auto dir = pgtest::E2eFolder("fill");
+    ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
+    Consent(program);
+    ASSERT_TRUE(program.TapWidget("force_win"));
+    EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
+    Value state;
+    EXPECT_EQ(program.Quit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTwoZones + ".cfs")));
+
+    // An unknown key: one line and the menu.
+    ScriptedProgram again(dir, {"--open", "4242"});
+    Consent(again);
+    state = again.State();
+    EXPECT_TRUE(state["game"].is_null());
+    EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);
+    EXPECT_EQ(again.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
