@@ -28,6 +28,7 @@ GameObject& World::Create(std::string name, GameObject* parent, ObjectKind kind)
     GameObject& ref = *object;
     ref.parent_ = target;
     target->children_.push_back(std::move(object));
+    ++target->childrenStamp_;
     if (target->destroying_) ref.MarkDestroying();
     ref.RefreshActive();
     return ref;
@@ -51,14 +52,33 @@ void World::Unregister(Component& c) {
         components_[c.slot_] = nullptr;
         ++freedSlots_;
     }
-    if (c.startQueued_) std::erase(startQueue_, &c);
-    std::replace(destroyComponents_.begin(), destroyComponents_.end(), &c, static_cast<Component*>(nullptr));
+    // Queue entries are nulled through the slots they remember, never searched for.
+    if (c.startQueued_ && c.startSlot_ < startQueue_.size() && startQueue_[c.startSlot_] == &c)
+        startQueue_[c.startSlot_] = nullptr;
+    if (c.destroySlot_ < destroyComponents_.size() && destroyComponents_[c.destroySlot_] == &c)
+        destroyComponents_[c.destroySlot_] = nullptr;
+}
+
+void World::QueueStart(Component& c) {
+    c.startSlot_ = static_cast<std::uint32_t>(startQueue_.size());
+    startQueue_.push_back(&c);
+}
+
+void World::QueueDestroy(Component& c) {
+    c.destroySlot_ = static_cast<std::uint32_t>(destroyComponents_.size());
+    destroyComponents_.push_back(&c);
+}
+
+void World::QueueDestroy(GameObject& o) {
+    o.destroySlot_ = static_cast<std::uint32_t>(destroyObjects_.size());
+    destroyObjects_.push_back(&o);
 }
 
 void World::RunStarts() {
     // A Start may enable further components; they are appended and start in this same pass.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
+        if (!c) continue; // freed while queued
         c->startQueued_ = false;
         if (c->live_ && !c->started_) {
             c->started_ = true;
@@ -114,20 +134,67 @@ void World::FlushDestroyed() {
             if (it != list.end()) list.erase(it);
         }
         destroyComponents_.clear();
-        for (std::size_t i = 0; i < destroyObjects_.size(); ++i) {
-            GameObject* o = destroyObjects_[i];
-            if (!o) continue;
-            o->RunDisable();
-            o->RunDestroy();
-            std::unique_ptr<GameObject> owned = o->DetachFromParent();
-            owned.reset();
+        std::size_t first = 0;
+        while (first < destroyObjects_.size()) {
+            // OnDestroy may queue more objects; they are ended and detached in a further round.
+            std::size_t end = destroyObjects_.size();
+            for (std::size_t i = first; i < end; ++i) {
+                GameObject* o = destroyObjects_[i];
+                if (!o) continue;
+                o->RunDisable();
+                o->RunDestroy();
+            }
+            DetachDestroyed(first);
+            first = end;
         }
         destroyObjects_.clear();
     }
     Compact();
 }
 
-void World::Forget(GameObject& o) { std::replace(destroyObjects_.begin(), destroyObjects_.end(), &o, static_cast<GameObject*>(nullptr)); }
+void World::DetachDestroyed(std::size_t from) {
+    // Leaving the parent one by one would search and shift the siblings for every object, which
+    // is quadratic when thousands of siblings go at once. Instead every ended object is flagged and
+    // each parent drops its flagged children in one pass. An object below another one going now
+    // goes with it, so only parents that stay are pruned, and pruning one never frees another.
+    std::size_t end = destroyObjects_.size();
+    for (std::size_t i = from; i < end; ++i)
+        if (GameObject* o = destroyObjects_[i]) o->detaching_ = true;
+    std::vector<GameObject*>& parents = pruneParents_;
+    parents.clear();
+    for (std::size_t i = from; i < end; ++i) {
+        GameObject* o = destroyObjects_[i];
+        if (!o) continue;
+        bool goesWithAncestor = false;
+        for (GameObject* a = o->parent_; a && !goesWithAncestor; a = a->parent_) goesWithAncestor = a->detaching_;
+        if (goesWithAncestor || o->parent_->pruning_) continue;
+        o->parent_->pruning_ = true;
+        parents.push_back(o->parent_);
+    }
+    for (GameObject* p : parents) {
+        p->pruning_ = false;
+        ++p->childrenStamp_;
+        // Taken out first and freed after, so no destructor runs while the list is half shifted.
+        auto& children = p->children_;
+        std::vector<std::unique_ptr<GameObject>> leaving;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i]->detaching_) {
+                leaving.push_back(std::move(children[i]));
+                continue;
+            }
+            if (kept != i) children[kept] = std::move(children[i]);
+            ++kept;
+        }
+        children.resize(kept);
+        leaving.clear();
+    }
+}
+
+void World::Forget(GameObject& o) {
+    if (o.destroySlot_ < destroyObjects_.size() && destroyObjects_[o.destroySlot_] == &o)
+        destroyObjects_[o.destroySlot_] = nullptr;
+}
 
 void World::Compact() {
     if (freedSlots_ == 0 || freedSlots_ * 4 < components_.size()) return;
@@ -149,28 +216,10 @@ Camera* World::MainCamera() const {
 }
 
 namespace {
-void DrawScene(World& world, const Camera& camera, DrawWriter& writer) {
-    struct Item {
-        const Renderer* R;
-        float Distance;
-        std::size_t Order;
-    };
-    std::vector<Item> items;
-    Vec3 eye = camera.Object().GetTransform().Position();
-    const auto& renderers = world.Sets().Of<Renderer>().Items();
-    items.reserve(renderers.size());
-    for (std::size_t i = 0; i < renderers.size(); ++i) {
-        const Renderer* r = renderers[i];
-        if (!(camera.CullingMask & (1u << (r->Layer & 31)))) continue;
-        Vec3 d = r->SortPoint() - eye;
-        items.push_back({r, glm::dot(d, d), i});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.R->SortingOrder != b.R->SortingOrder) return a.R->SortingOrder < b.R->SortingOrder;
-        return a.Distance > b.Distance;
-    });
+void DrawScene(World& world, RenderQueue& queue, const Camera& camera, DrawWriter& writer) {
     SceneWriter scene(writer, camera);
-    for (const Item& item : items) item.R->Emit(scene);
+    for (const RenderQueue::Item& item : queue.Update(world.Sets().Of<Renderer>(), camera))
+        if (item.Visible) item.R->Emit(scene);
 }
 
 void BeginCameraPass(DrawWriter& writer, const Camera& camera) {
@@ -180,12 +229,23 @@ void BeginCameraPass(DrawWriter& writer, const Camera& camera) {
 }
 } // namespace
 
+RenderQueue& World::QueueOf(const Camera& camera) {
+    // Queues of cameras that are gone are dropped; the rest stay, with their order.
+    const auto& cameras = sets_.Of<Camera>().Items();
+    std::erase_if(queues_, [&](const auto& q) {
+        return q.first != &camera && std::find(cameras.begin(), cameras.end(), q.first) == cameras.end();
+    });
+    for (auto& q : queues_)
+        if (q.first == &camera) return *q.second;
+    return *queues_.emplace_back(&camera, std::make_unique<RenderQueue>()).second;
+}
+
 void World::BuildCameraDrawList(const Camera& camera, DrawList& out) {
     out.Reset();
     DrawWriter writer(out);
     writer.SetGlyphs(&Fonts());
     BeginCameraPass(writer, camera);
-    DrawScene(*this, camera, writer);
+    DrawScene(*this, QueueOf(camera), camera, writer);
 }
 
 void World::BuildDrawList(DrawList& out) {
@@ -202,7 +262,7 @@ void World::BuildDrawList(DrawList& out) {
     for (Camera* camera : cameras) {
         BeginCameraPass(writer, *camera);
         if (!camera->Target) screenCleared = true;
-        DrawScene(*this, *camera, writer);
+        DrawScene(*this, QueueOf(*camera), *camera, writer);
     }
     DrawPass& ui = writer.BeginPass(nullptr, screenSize_);
     ui.Clear = !screenCleared;

@@ -4,6 +4,7 @@
 //   destruction of what was destroyed this frame → draw-list build.
 // Time is handed in from outside (the application's clock or a test), never read here.
 #include "engine/render/DrawList.h"
+#include "engine/render/RenderQueue.h"
 #include "engine/scene/ComponentSet.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/InputSystem.h"
@@ -98,13 +99,15 @@ private:
     void Register(Component& c);
     void Unregister(Component& c);
     void Forget(GameObject& o);
-    void QueueStart(Component& c) { startQueue_.push_back(&c); }
-    void QueueDestroy(Component& c) { destroyComponents_.push_back(&c); }
-    void QueueDestroy(GameObject& o) { destroyObjects_.push_back(&o); }
+    void QueueStart(Component& c);
+    void QueueDestroy(Component& c);
+    void QueueDestroy(GameObject& o);
+    void DetachDestroyed(std::size_t from);
     void RunStarts();
     void FlushDestroyed();
     void Compact();
     void DrawInterface(DrawWriter& writer);
+    RenderQueue& QueueOf(const Camera& camera);
     void RefreshCanvases();
 
     // Declared first so it goes last: objects end their routines while it still exists.
@@ -120,6 +123,8 @@ private:
     AudioDevice* audio_ = nullptr;
     SilentAudioDevice silentAudio_;
     DrawList drawList_;
+    // Each camera's renderers in painter's order, kept between frames.
+    std::vector<std::pair<const Camera*, std::unique_ptr<RenderQueue>>> queues_;
     DrawList previousDrawList_;
     bool drawListChanged_ = true;
     // Every live component in creation order; entries of freed components are null until the
@@ -129,6 +134,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> destroyComponents_;
     std::vector<GameObject*> destroyObjects_;
+    std::vector<GameObject*> pruneParents_;
     Clock clock_;
     bool tearingDown_ = false;
 };

@@ -23,6 +23,8 @@ std::array<std::uint8_t, 16> RandomBytes() {
 
 ApplicationData::ApplicationData(prefs::PreferenceStore& store, const WallClock& clock, std::string appVersion)
     : store_(store), clock_(clock), appVersion_(std::move(appVersion)) {
+    // The first-run values and marks below go to disk in one commit, not one each.
+    prefs::PreferenceBatch batch(store_);
     SessionIndex.OnChange.Add([this] { OnSessionChanged.Raise(); });
     const DateTime now = clock_.Now();
 
@@ -68,6 +70,7 @@ std::string ApplicationData::MakeSessionId(std::array<std::uint8_t, 16> b, std::
 }
 
 void ApplicationData::NextSession(AnalyticsManager& analytics) {
+    prefs::PreferenceBatch batch(store_);
     SessionIndex.Increment();
     const std::int32_t index = SessionIndex.Value();
     UniqueSessionId.Set(MakeSessionId(RandomBytes(), index));

@@ -10,24 +10,16 @@ namespace {
 
 pg::json::Value Ads(pgtest::ScriptedProgram& program) { return program.State()["ads"]; }
 
-// Start-up reads the library on worker threads, so on a busy machine it takes more frames: wait
-// (up to 30 s of play) until the menu is on top and the ads have had a second to load.
+// The menu on top, and a second for the ads to load.
 void WaitForMenu(pgtest::ScriptedProgram& program) {
-    for (int i = 0; i < 60; ++i) {
-        pg::json::Value state = program.State();
-        if (state["top"].is_string() && state["top"].get<std::string>().find("Menu") != std::string::npos &&
-            state["windows"].size() == 1)
-            break;
-        program.Ok("wait 0.5");
-    }
+    EXPECT_TRUE(program.WaitForMenu());
     program.Ok("wait 1");
 }
 
 // Consent at the first start, then the menu.
 void Consent(pgtest::ScriptedProgram& program) {
-    program.Ok("wait 1.5");
-    for (int i = 0; i < 20 && !program.TapWidget("acceptButton"); ++i) program.Ok("wait 0.5");
-    WaitForMenu(program);
+    EXPECT_TRUE(program.AcceptConsent());
+    program.Ok("wait 1");
 }
 
 void OpenAndCloseSettings(pgtest::ScriptedProgram& program) {

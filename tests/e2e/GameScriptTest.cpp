@@ -30,24 +30,20 @@ std::string Centre(const Value& rect) {
            std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
 }
 
-// Polls the state every half second of game time until `done` holds (pictures load on background
-// reads, so a loaded machine takes more frames); false when it never did.
+// Pictures load on background reads, so a loaded machine takes more frames.
 template <class F>
-bool WaitFor(ScriptedProgram& program, F done, double seconds = 15) {
-    for (double t = 0; t < seconds; t += 0.5) {
-        if (done(program.State())) return true;
-        program.Ok("wait 0.5");
-    }
-    return done(program.State());
+bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
+    return program.WaitUntil(done, seconds);
 }
 
 bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
 void Consent(ScriptedProgram& program) {
-    program.Ok("wait 1.5");
+    auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
+    WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
     // With --open the game comes up once start-up has run.
-    WaitFor(program, [](const Value& s) { return GameReady(s) || s["menu"].is_object(); }, 8);
+    WaitFor(program, started);
     program.Ok("wait 0.6");
 }
 
@@ -60,7 +56,7 @@ void OpenZone(ScriptedProgram& program, int index = -1) {
         if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
             program.Ok("tap " + Centre(z["rect"]));
             program.Ok("wait 2.6");
-            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); }, 5);
+            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); });
             return;
         }
     FAIL() << "no zone to open";

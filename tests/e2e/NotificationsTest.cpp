@@ -17,9 +17,8 @@ std::vector<std::string> Schedule(const std::filesystem::path& dir) {
 
 void FirstSession(const std::filesystem::path& dir, std::vector<std::string> extra = {}) {
     pgtest::ScriptedProgram program(dir, std::move(extra));
-    program.Ok("wait 1.5");
-    ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 3");
+    ASSERT_TRUE(program.AcceptConsent());
+    program.Ok("wait 1");
     EXPECT_EQ(program.Quit(), 0);
 }
 
@@ -49,7 +48,8 @@ TEST(Reminders, ANewSessionWritesTheThirtyDayPlanInTheChosenLanguage) {
 
     // The next start keeps one plan (replaced, not added to); German texts with --locale de.
     pgtest::ScriptedProgram again(dir, {"--locale", "de"});
-    again.Ok("wait 3.5");
+    EXPECT_TRUE(again.WaitForMenu());
+    again.Ok("wait 1");
     EXPECT_EQ(again.Quit(), 0);
     auto german = Schedule(dir);
     ASSERT_EQ(german.size(), 63u);

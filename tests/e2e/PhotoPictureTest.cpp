@@ -52,9 +52,7 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
     fs::path wide = MakeFrame(dir, "wide.png", 1280, 720);
     fs::path tall = MakeFrame(dir, "tall.png", 720, 1280);
     pgtest::ScriptedProgram program(dir, {"--camera-frames", wide.string() + "," + tall.string(), "--ads-fill", "never"});
-    program.Ok("wait 1.5");
-    ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 2");
+    ASSERT_TRUE(program.AcceptConsent());
     // The menu takes touches once start-up has finished with it.
     bool reachable = false;
     for (int i = 0; i < 8 && !reachable; ++i) {
@@ -89,7 +87,8 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
     program.Ok("wait 0.3");
     program.Ok("shot " + (Shots(dir) / "photo_confirm.png").string());
     ASSERT_TRUE(program.TapWidget("confirm_image/use"));
-    program.Ok("wait 1");
+    // The store is written on a worker thread.
+    program.WaitUntil([&dir](const pg::json::Value&) { return !OwnKeys(dir).empty(); });
 
     std::vector<std::string> keys = OwnKeys(dir);
     ASSERT_EQ(keys.size(), 1u);
@@ -127,7 +126,10 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
     EXPECT_EQ(program.State()["top"], "DeletePhotoWindow");
     program.Ok("shot " + (Shots(dir) / "photo_delete.png").string());
     ASSERT_TRUE(program.TapWidget("card/delete"));
-    program.Ok("wait 0.5");
+    // The store is rewritten on a worker thread.
+    program.WaitUntil([&](const pg::json::Value& s) {
+        return CellKeys(s).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png"));
+    });
     state = program.State();
     EXPECT_TRUE(CellKeys(state).empty()) << state["menu"];
     EXPECT_TRUE(OwnKeys(dir).empty());
@@ -141,14 +143,18 @@ TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
 TEST(PhotoPicture, APhotoGivenAtStartIsStoredByUse) {
     auto dir = pgtest::E2eFolder("photo_file");
     pgtest::ScriptedProgram program(dir, {"--photo", (kPhotos / "rocket.jpg").string()});
-    program.Ok("wait 1.5");
+    ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "acceptButton") != nullptr;
+    }));
     ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 3");
+    program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "confirm_image/use") != nullptr;
+    });
     pg::json::Value state = program.State();
     EXPECT_EQ(state["top"], "CreatePictureWindow") << state["windows"];
     program.Ok("shot " + (Shots(dir) / "photo_file.png").string());
     ASSERT_TRUE(program.TapWidget("confirm_image/use"));
-    program.Ok("wait 1");
+    program.WaitUntil([&dir](const pg::json::Value&) { return !OwnKeys(dir).empty(); });
     std::vector<std::string> keys = OwnKeys(dir);
     ASSERT_EQ(keys.size(), 1u);
     auto picture = pg::image::Decode(*pg::files::ReadAll(dir / "Downloads/Images" / (keys[0] + ".png")));

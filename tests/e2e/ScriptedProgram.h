@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +114,33 @@ public:
         Ok("tap " + std::to_string(x) + " " + std::to_string(y));
         return true;
     }
+    // Polls the state until `done` holds. Loading runs on worker threads in real time while play
+    // runs at a fixed step, so each round advances a quarter second of play and also lets real
+    // time pass; false when `realSeconds` went by without it.
+    template <class F>
+    bool WaitUntil(F done, double realSeconds = 60) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done(State())) return true;
+            Ok("wait 0.25");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done(State());
+    }
+    // The menu alone on screen, and on the library tab with the library's cells in it.
+    static bool MenuShown(const pg::json::Value& state) {
+        if (!state["top"].is_string() || state["top"].get<std::string>().find("Menu") == std::string::npos ||
+            state["windows"].size() != 1 || !state["menu"].is_object())
+            return false;
+        return state["menu"]["tab"] != "Library" || !state["menu"]["cells"].empty();
+    }
+    bool WaitForMenu() { return WaitUntil(MenuShown); }
+    // The first start: waits for the consent window, accepts it and waits for the menu.
+    bool AcceptConsent() {
+        if (!WaitUntil([](const pg::json::Value& s) { return Widget(s, "acceptButton") != nullptr; })) return false;
+        return TapWidget("acceptButton") && WaitForMenu();
+    }
+
     // Sends quit and returns the exit status.
     int Quit() {
         Run("quit");

@@ -25,7 +25,9 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
     auto dir = pgtest::E2eFolder("consent");
     {
         pgtest::ScriptedProgram program(dir);
-        program.Ok("wait 1.5");
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+            return pgtest::ScriptedProgram::Widget(s, "acceptButton") != nullptr;
+        }));
         pg::json::Value state = program.State();
         EXPECT_EQ(Windows(state), (std::vector<std::string>{"SplashWindow", "GdprWindow"}));
         const pg::json::Value* accept = pgtest::ScriptedProgram::Widget(state, "acceptButton");
@@ -35,7 +37,7 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
         program.Ok("key Escape");
         EXPECT_EQ(program.State()["top"], "GdprWindow");
         ASSERT_TRUE(program.TapWidget("acceptButton"));
-        program.Ok("wait 2");
+        EXPECT_TRUE(program.WaitForMenu());
         state = program.State();
         EXPECT_EQ(state["windows"].size(), 1u);
         EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos) << state["top"];
@@ -44,8 +46,8 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
     EXPECT_EQ(CountEvents(dir, "app_gdpr1_shown"), 1);
     EXPECT_EQ(CountEvents(dir, "app_gdpr1_action"), 1);
     pgtest::ScriptedProgram again(dir);
-    again.Ok("wait 1.5");
-    EXPECT_NE(again.State()["top"].get<std::string>().find("Menu"), std::string::npos);
+    EXPECT_TRUE(again.WaitForMenu()); // no consent window the second time
+    EXPECT_EQ(again.State()["windows"].size(), 1u);
     EXPECT_EQ(again.Quit(), 0);
     std::filesystem::remove_all(dir);
 }
@@ -53,9 +55,7 @@ TEST(StartUp, FirstRunAsksForConsentOnceThenOpensTheMenu) {
 TEST(StartUp, OnlyALongerAbsenceThanTheLimitStartsANewSession) {
     auto dir = pgtest::E2eFolder("session");
     pgtest::ScriptedProgram program(dir);
-    program.Ok("wait 1.5");
-    ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 2");
+    ASSERT_TRUE(program.AcceptConsent());
     EXPECT_EQ(CountEvents(dir, "app_session"), 1);
     program.Ok("background 1800"); // exactly the limit: the same session
     program.Ok("wait 2");
@@ -63,7 +63,7 @@ TEST(StartUp, OnlyALongerAbsenceThanTheLimitStartsANewSession) {
     program.Ok("background 1801");
     program.Ok("wait 0.5");
     EXPECT_EQ(Windows(program.State()).back(), "SplashWindow"); // the splash covers the return to the menu
-    program.Ok("wait 2");
+    EXPECT_TRUE(program.WaitForMenu());
     EXPECT_EQ(CountEvents(dir, "app_session"), 2);
     pg::json::Value state = program.State();
     EXPECT_EQ(state["windows"].size(), 1u);
@@ -85,9 +85,7 @@ TEST(Menu, TabsShowTheirListsAndTheNotificationChoosesTheDailyTab) {
     auto dir = pgtest::E2eFolder("tabs");
     {
         pgtest::ScriptedProgram program(dir);
-        program.Ok("wait 1.5");
-        ASSERT_TRUE(program.TapWidget("acceptButton"));
-        program.Ok("wait 2");
+        ASSERT_TRUE(program.AcceptConsent());
         pg::json::Value state = program.State();
         ASSERT_TRUE(state["menu"].is_object());
         EXPECT_EQ(state["menu"]["tab"], "Library");
@@ -103,7 +101,7 @@ TEST(Menu, TabsShowTheirListsAndTheNotificationChoosesTheDailyTab) {
         EXPECT_EQ(program.Quit(), 0);
     }
     pgtest::ScriptedProgram daily(dir, {"--notification", "1"});
-    daily.Ok("wait 2");
+    EXPECT_TRUE(daily.WaitForMenu());
     pg::json::Value state = daily.State();
     EXPECT_EQ(state["menu"]["tab"], "Daily");
     EXPECT_EQ(daily.Quit(), 0);
@@ -120,9 +118,7 @@ TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
     };
     {
         pgtest::ScriptedProgram program(dir);
-        program.Ok("wait 1.5");
-        ASSERT_TRUE(program.TapWidget("acceptButton"));
-        program.Ok("wait 2");
+        ASSERT_TRUE(program.AcceptConsent());
         ASSERT_TRUE(program.TapWidget("settingsButton"));
         program.Ok("wait 0.5");
         EXPECT_EQ(soundValue(program), true);
@@ -135,7 +131,7 @@ TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
         EXPECT_EQ(program.Quit(), 0);
     }
     pgtest::ScriptedProgram again(dir);
-    again.Ok("wait 2");
+    ASSERT_TRUE(again.WaitForMenu());
     ASSERT_TRUE(again.TapWidget("settingsButton"));
     again.Ok("wait 0.5");
     EXPECT_EQ(soundValue(again), false);
@@ -168,9 +164,7 @@ TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
 TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
     auto dir = pgtest::E2eFolder("carousel");
     pgtest::ScriptedProgram program(dir);
-    program.Ok("wait 1.5");
-    ASSERT_TRUE(program.TapWidget("acceptButton"));
-    program.Ok("wait 2");
+    ASSERT_TRUE(program.AcceptConsent());
     pg::json::Value state = program.State();
     auto index = [&state]() -> pg::json::Value {
         const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");

@@ -151,6 +151,47 @@ TEST(RenderDrawList, SceneDrawsFarToNearWithinSortingOrderAndClipsAtTheNearPlane
     EXPECT_EQ(floorCommands, 1);
 }
 
+TEST(RenderDrawList, DrawOrderFollowsEveryChangeBetweenFrames) {
+    // The order is kept from frame to frame; each change below must still reach the next frame.
+    TestWorld world;
+    Camera& cam = MakeCamera(world, Projection::Perspective, {0, 0, 10}, {0, 0, 0});
+    std::vector<SpriteRenderer*> sprites;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& o = world.CreateObject(std::string(1, char('a' + i)));
+        o.GetTransform().SetPosition({0, 0, -float(i)}); // a nearest, d farthest
+        SpriteRenderer& s = o.AddComponent<SpriteRenderer>();
+        s.Image = Sprite::FromTexture(Texture::Create(1, 1, {std::uint8_t(i), 0, 0, 255}), 1);
+        sprites.push_back(&s);
+    }
+    auto order = [&] {
+        world.Frame();
+        std::string out;
+        for (const DrawCommand& c : world.LastDrawList().Passes.at(0).Commands) out += char('a' + c.Texture->Pixels()[0]);
+        return out;
+    };
+    EXPECT_EQ(order(), "dcba");
+    EXPECT_EQ(order(), "dcba");
+    sprites[0]->Object().GetTransform().SetPosition({0, 0, -5}); // a moves behind everything
+    EXPECT_EQ(order(), "adcb");
+    sprites[2]->SortingOrder = 1; // c on top
+    EXPECT_EQ(order(), "adbc");
+    sprites[3]->Layer = 3;
+    cam.CullingMask = ~(1u << 3); // d on a layer the camera leaves out
+    EXPECT_EQ(order(), "abc");
+    sprites[3]->Layer = 0;
+    sprites[1]->Object().SetActive(false);
+    EXPECT_EQ(order(), "adc");
+    // Equal keys fall back to the order renderers became live: b, shown again, now comes last.
+    for (SpriteRenderer* s : sprites) {
+        s->SortingOrder = 0;
+        s->Object().GetTransform().SetPosition({0, 0, 0});
+    }
+    sprites[1]->Object().SetActive(true);
+    EXPECT_EQ(order(), "acdb");
+    cam.Object().GetTransform().SetPosition({0, 0, 10}); // unchanged keys, unchanged order
+    EXPECT_EQ(order(), "acdb");
+}
+
 TEST(RenderDrawList, OffscreenCameraDrawsFirstAndReadsBackThroughTheDevice) {
     struct FakeDevice : RenderDevice {
         int draws = 0;

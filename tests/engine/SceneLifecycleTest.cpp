@@ -2,6 +2,7 @@
 #include "engine/scene/TestWorld.h"
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,78 @@ TEST(SceneLifecycle, DestroyedComponentLeavesItsObjectAtFrameEnd) {
     world.Frame();
     EXPECT_EQ(j, (Journal{"a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
     EXPECT_EQ(a.ComponentCount(), 0u);
+}
+
+TEST(SceneLifecycle, ManyObjectsGoingInOneFrameLeaveTheRestInOrder) {
+    // A tree of roots r0..r5, each with children c0..c2 (each object has a probe named by its
+    // path); the paths listed are destroyed in that order within one frame, some below an object
+    // also going. With `fresh` the tree is built in the same update that destroys it, so what goes
+    // is still waiting for its Start.
+    struct Case {
+        const char* What;
+        std::vector<std::string> Destroy;
+        std::string Left; // the survivors, depth first
+    } cases[] = {
+        {"every other root", {"r0", "r2", "r4"}, "r1(c0 c1 c2) r3(c0 c1 c2) r5(c0 c1 c2)"},
+        {"children of one root", {"r1/c2", "r1/c0"}, "r0(c0 c1 c2) r1(c1) r2(c0 c1 c2) r3(c0 c1 c2) r4(c0 c1 c2) r5(c0 c1 c2)"},
+        {"a child then its root", {"r2/c1", "r2", "r3/c0"}, "r0(c0 c1 c2) r1(c0 c1 c2) r3(c1 c2) r4(c0 c1 c2) r5(c0 c1 c2)"},
+        {"a root then its child", {"r5", "r5/c1", "r0/c2"}, "r0(c0 c1) r1(c0 c1 c2) r2(c0 c1 c2) r3(c0 c1 c2) r4(c0 c1 c2)"},
+        {"all of them", {"r3", "r0", "r1", "r2", "r5", "r4"}, ""},
+    };
+    auto count = [](const Journal& j, const char* event) {
+        return std::size_t(std::count_if(j.begin(), j.end(), [&](const std::string& e) { return e.ends_with(event); }));
+    };
+    for (const Case& c : cases) {
+        for (bool fresh : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (fresh ? ", before starting" : ", started"));
+            Journal j, driverJournal;
+            TestWorld world;
+            std::set<std::string> going;
+            auto build = [&] {
+                for (int r = 0; r < 6; ++r) {
+                    GameObject& root = world.CreateObject("r" + std::to_string(r));
+                    root.AddComponent<Probe>(j, root.Name());
+                    for (int k = 0; k < 3; ++k)
+                        world.CreateObject("c" + std::to_string(k), &root).AddComponent<Probe>(j, root.Name() + "/c" + std::to_string(k));
+                }
+            };
+            auto destroy = [&] {
+                for (const std::string& path : c.Destroy) {
+                    GameObject* o = world.Find(path);
+                    ASSERT_NE(o, nullptr) << path;
+                    going.insert(path);
+                    if (path.find('/') == std::string::npos)
+                        for (int k = 0; k < 3; ++k) going.insert(path + "/c" + std::to_string(k));
+                    o->Destroy();
+                }
+            };
+            GameObject& driver = world.CreateObject("driver");
+            driver.AddComponent<Probe>(driverJournal, "driver");
+            if (!fresh) {
+                build();
+                world.Frame();
+            }
+            driver.GetComponent<Probe>()->OnUpdateDo = [&](Probe& self) {
+                if (fresh) build();
+                destroy();
+                self.OnUpdateDo = nullptr;
+            };
+            world.Frames(2);
+
+            std::string left;
+            for (std::size_t r = 0; r < world.RootCount(); ++r) {
+                GameObject& root = *world.RootAt(r);
+                if (&root == &driver) continue;
+                left += (left.empty() ? "" : " ") + root.Name() + "(";
+                for (std::size_t k = 0; k < root.ChildCount(); ++k) left += (k ? " " : "") + root.Child(k)->Name();
+                left += ")";
+            }
+            EXPECT_EQ(left, c.Left);
+            EXPECT_EQ(count(j, ":OnDestroy"), going.size()) << "every destroyed component ends exactly once";
+            // Everything starts once, except what went before its first frame.
+            EXPECT_EQ(count(j, ":Start"), fresh ? 24 - going.size() : 24);
+        }
+    }
 }
 
 TEST(SceneHierarchy, ActiveInHierarchyFollowsEveryAncestor) {

@@ -1,6 +1,7 @@
 #include "engine/scene/TestWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollArea.h"
@@ -8,6 +9,8 @@
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pg;
 
@@ -330,6 +333,121 @@ TEST(UiLayout, HorizontalAndGridGroupsPlaceChildren) {
     Rect fourth = grid.Child(3)->Rect()->WorldRect(); // row 1, column 1
     EXPECT_NEAR(fourth.Min.x, 110, 1e-3);
     EXPECT_NEAR(fourth.Max.y, 160 - 55, 1e-3);
+}
+
+TEST(UiLayout, AGroupPlacesItsChildrenAgainAfterEveryKindOfChange) {
+    // Groups skip work while nothing they depend on changed; each change below must still show.
+    Screen s;
+    GameObject& row = s.Box("row", {0, 0}, {300, 50});
+    auto& h = row.AddComponent<ui::HorizontalLayoutGroup>();
+    h.Spacing = 10;
+    for (float w : {20.0f, 30.0f}) s.Box("c", {0, 0}, {w, 20}, &row);
+    auto lastLeft = [&] {
+        s.world.Frame();
+        return row.Child(row.ChildCount() - 1)->Rect()->WorldRect().Min.x;
+    };
+    EXPECT_NEAR(lastLeft(), 30, 1e-3);
+    EXPECT_NEAR(lastLeft(), 30, 1e-3);
+    h.Spacing = 20; // a setting assigned directly
+    EXPECT_NEAR(lastLeft(), 40, 1e-3);
+    row.Child(0)->Rect()->SetSizeDelta({50, 20}); // a child's size
+    EXPECT_NEAR(lastLeft(), 70, 1e-3);
+    row.Child(0)->SetActive(false); // a child hidden
+    EXPECT_NEAR(lastLeft(), 0, 1e-3);
+    row.Child(0)->SetActive(true);
+    s.Box("c", {0, 0}, {5, 20}, &row); // a child added
+    EXPECT_NEAR(lastLeft(), 50 + 20 + 30 + 20, 1e-3);
+    row.Child(2)->SetAsFirstSibling(); // children reordered: the 30 wide one is last again
+    EXPECT_NEAR(lastLeft(), 5 + 20 + 50 + 20, 1e-3);
+    row.Child(0)->Destroy();
+    EXPECT_NEAR(lastLeft(), 50 + 20, 1e-3);
+    row.Child(0)->Rect()->SetAnchoredPosition({999, 0}); // a child moved by hand is put back
+    EXPECT_NEAR(row.Child(0)->Rect()->WorldRect().Min.x, 999, 1e-3);
+    s.world.Frame();
+    EXPECT_NEAR(row.Child(0)->Rect()->WorldRect().Min.x, 0, 1e-3);
+
+    // The group's own size: a centred row moves when its parent grows.
+    GameObject& holder = s.Box("holder", {0, 100}, {200, 50});
+    GameObject& centred = s.world.CreateUiObject("centred", &holder);
+    centred.Rect()->Stretch();
+    auto& c = centred.AddComponent<ui::HorizontalLayoutGroup>();
+    c.RowAlign = ui::Align::Center;
+    s.Box("item", {0, 0}, {100, 20}, &centred);
+    s.world.Frame();
+    EXPECT_NEAR(centred.Child(0)->Rect()->WorldRect().Min.x, 50, 1e-3);
+    holder.Rect()->SetSizeDelta({400, 50});
+    s.world.Frame();
+    EXPECT_NEAR(centred.Child(0)->Rect()->WorldRect().Min.x, 150, 1e-3);
+}
+
+TEST(UiDraw, OnlyWhatTheMaskAndTheScreenShowIsDrawn) {
+    // A masked list of 100 rows of 50 units with 4 on view, each row an image with a text child
+    // that hangs below it; one image sits off the screen with a child on it.
+    Screen s;
+    GameObject& view = s.Box("view", {0, 500}, {300, 200});
+    view.AddComponent<ui::RectMask>();
+    GameObject& content = s.Box("content", {0, -4800}, {300, 5000}, &view);
+    for (int i = 0; i < 100; ++i) {
+        GameObject& item = s.Box("item", {0, float(i) * 50}, {300, 40}, &content);
+        item.AddComponent<ui::Image>().Tint = Color(float(i) / 100, 0, 0, 1);
+        GameObject& label = s.Box("label", {0, -20}, {300, 20}, &item);
+        label.AddComponent<ui::Text>().Content = "row";
+    }
+    GameObject& away = s.Box("away", {-500, 0}, {100, 100});
+    away.AddComponent<ui::Image>();
+    s.Box("back", {600, 100}, {50, 50}, &away).AddComponent<ui::Image>().Tint = Color(0, 0, 1, 1);
+    s.world.Frame();
+    int images = 0, texts = 0;
+    bool sawBack = false;
+    for (const DrawCommand& c : s.UiPass().Commands) {
+        if (c.Type == DrawCommand::Kind::Text) ++texts;
+        else {
+            images += int(c.IndexCount / 6); // neighbouring quads share a command
+            sawBack = sawBack || FirstVertexTint(s.world.LastDrawList(), c) == Color(0, 0, 1, 1);
+        }
+    }
+    // Rows 96..99 lie in the view (rows 0..95 below it); labels hang 20 below their row, so
+    // row 96's label is out and row 100 does not exist: four images, three labels.
+    EXPECT_EQ(texts, 3);
+    EXPECT_EQ(images, 4 + 1) << "the visible rows and the child of the off-screen image";
+    EXPECT_TRUE(sawBack);
+}
+
+TEST(UiText, LayoutIsWorkedOutAgainOnlyWhenItsInputsChange) {
+    struct Counting : ui::FixedWidthFontMetrics {
+        mutable int Calls = 0;
+        float Advance(FontHandle f, float size, char32_t c) const override {
+            ++Calls;
+            return ui::FixedWidthFontMetrics::Advance(f, size, c);
+        }
+    } fonts;
+    Screen s;
+    s.world.SetFonts(&fonts);
+    GameObject& box = s.Box("t", {0, 0}, {200, 100});
+    auto& text = box.AddComponent<ui::Text>();
+    text.Content = "some words to wrap";
+    text.FontSize = 20;
+    s.world.Frame();
+    int calls = fonts.Calls;
+    EXPECT_GT(calls, 0);
+    s.world.Frames(3);
+    EXPECT_EQ(fonts.Calls, calls) << "nothing changed";
+    box.Rect()->SetAnchoredPosition({10, 10});
+    s.world.Frame();
+    EXPECT_EQ(fonts.Calls, calls) << "moving does not change the lines";
+    auto changes = std::vector<std::function<void()>>{
+        [&] { text.Content = "other words"; },
+        [&] { text.FontSize = 24; },
+        [&] { box.Rect()->SetSizeDelta({120, 100}); },
+    };
+    for (auto& change : changes) {
+        change();
+        s.world.Frame();
+        EXPECT_GT(fonts.Calls, calls);
+        calls = fonts.Calls;
+    }
+    // And the result follows: at 120 units, 24-unit text (12 per glyph) holds 10 glyphs a line.
+    EXPECT_EQ(text.Layout(120).size(), 2u);
 }
 
 TEST(UiSliderToggle, PointerSetsTheValueAndTogglesFlip) {

@@ -92,6 +92,51 @@ TEST(PrefsStore, ValuesSurviveReopenAndAProcessThatDiesRightAfterSet) {
     fs::remove_all(file.parent_path());
 }
 
+TEST(PrefsStore, ABatchIsCommittedWholeWhenItsOutermostScopeEnds) {
+    fs::path file = FreshFolder("batch") / "preferences.sqlite";
+    auto store = SqlitePreferenceStore::Open(file);
+    ASSERT_TRUE(store->SetInt("before", 1).Ok());
+    // A second connection sees only what is committed.
+    auto other = SqlitePreferenceStore::Open(file);
+    {
+        PreferenceBatch outer(*store);
+        ASSERT_TRUE(store->SetInt("a", 1).Ok());
+        {
+            PreferenceBatch inner(*store);
+            ASSERT_TRUE(store->SetText("b", "two").Ok());
+            ASSERT_TRUE(store->DeleteKey("before").Ok());
+            EXPECT_TRUE(inner.End().Ok());
+        }
+        EXPECT_EQ(store->GetText("b"), "two") << "the batch reads its own writes";
+        EXPECT_FALSE(other->HasKey("a")) << "nothing is visible before the outermost batch ends";
+        EXPECT_FALSE(other->HasKey("b"));
+        EXPECT_TRUE(other->HasKey("before"));
+    }
+    EXPECT_EQ(other->GetInt("a"), 1);
+    EXPECT_EQ(other->GetText("b"), "two");
+    EXPECT_FALSE(other->HasKey("before"));
+    EXPECT_FALSE(store->EndBatch().Ok()) << "an end without a beginning is refused";
+
+    // A process that dies inside a batch loses all of it, never a part.
+    other.reset();
+    store.reset();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto dying = SqlitePreferenceStore::Open(file);
+        dying->BeginBatch();
+        bool ok = dying->SetInt("a", 2).Ok() && dying->SetText("b", "three").Ok();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    store = SqlitePreferenceStore::Open(file);
+    EXPECT_EQ(store->GetInt("a"), 1);
+    EXPECT_EQ(store->GetText("b"), "two");
+    fs::remove_all(file.parent_path());
+}
+
 TEST(PrefsStore, CorruptFileIsReportedOnceMovedAsideAndReplaced) {
     fs::path dir = FreshFolder("corrupt");
     fs::path file = dir / "preferences.sqlite";

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace pg;
 namespace fs = std::filesystem;
 
@@ -113,8 +115,24 @@ struct Checker {
     }
 
     void Sqlite(const fs::path& file) {
+        // Opened as the game opens it (read and write, so an interrupted transaction's journal is
+        // rolled back), but on a copy, so the check changes nothing.
+        fs::path copyDir = fs::temp_directory_path() / ("pixelgem-check-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(copyDir, ec);
+        fs::create_directories(copyDir, ec);
+        fs::path copy = copyDir / file.filename();
+        for (const char* side : {"", "-journal", "-wal"}) {
+            fs::path from = file.string() + side;
+            if (fs::exists(from, ec)) fs::copy_file(from, copy.string() + side, ec);
+        }
+        SqliteCopy(file, copy);
+        fs::remove_all(copyDir, ec);
+    }
+
+    void SqliteCopy(const fs::path& file, const fs::path& copy) {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             Problem(file, "cannot open");
             sqlite3_close(db);
             return;

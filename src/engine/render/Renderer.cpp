@@ -20,7 +20,8 @@ void MeshRenderer::Emit(SceneWriter& out) const {
     const Mesh& m = *Geometry;
     Color tint = Material ? Material->Tint() : colors::White;
     const Mat4& world = Object().GetTransform().WorldMatrix();
-    std::vector<WorldVertex> v(m.Positions.size());
+    std::vector<WorldVertex>& v = out.WorldScratch();
+    v.resize(m.Positions.size());
     bool opaque = true;
     for (std::size_t i = 0; i < v.size(); ++i) {
         Color c = (i < m.Colors.size() ? m.Colors[i] : colors::White) * tint;

@@ -37,9 +37,13 @@ DrawVertex SceneWriter::ToScreen(const ClipVertex& v) const {
 
 void SceneWriter::AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
                                const std::uint32_t* indices, std::size_t indexCount, bool opaque) {
-    std::vector<ClipVertex> clip(vertexCount);
-    std::vector<unsigned> codes(vertexCount);
-    std::vector<std::uint32_t> mapped(vertexCount, Unmapped);
+    // Scratch arrays kept by the writer: a frame of many sprites allocates nothing per sprite.
+    std::vector<ClipVertex>& clip = clip_;
+    std::vector<unsigned>& codes = codes_;
+    std::vector<std::uint32_t>& mapped = mapped_;
+    clip.resize(vertexCount);
+    codes.resize(vertexCount);
+    mapped.assign(vertexCount, Unmapped);
     for (std::size_t i = 0; i < vertexCount; ++i) {
         clip[i] = {viewProjection_ * Vec4(vertices[i].Position, 1), vertices[i].Tint, vertices[i].Uv};
         codes[i] = Outcode(clip[i].Clip);
@@ -98,7 +102,7 @@ bool SceneWriter::NeedsSplit(const ClipVertex tri[3]) const {
     // reaches half a pixel (large ones seen at an angle, like the board) are split.
     float lo = std::min({tri[0].Clip.w, tri[1].Clip.w, tri[2].Clip.w});
     float hi = std::max({tri[0].Clip.w, tri[1].Clip.w, tri[2].Clip.w});
-    if (lo <= 0) return false;
+    if (lo <= 0 || hi == lo) return false; // equal depths: affine is exact
     Vec2 p[3];
     for (int i = 0; i < 3; ++i) p[i] = ToScreen(tri[i]).Position;
     float extent = std::max({glm::length(p[1] - p[0]), glm::length(p[2] - p[1]), glm::length(p[0] - p[2])});

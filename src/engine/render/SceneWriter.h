@@ -24,6 +24,9 @@ public:
     Vec3 CameraPosition() const { return cameraPosition_; }
     Vec3 CameraRight() const { return cameraRight_; }
     Vec3 CameraUp() const { return cameraUp_; }
+    // A buffer a renderer may fill with world-space vertices before AddTriangles, reused from
+    // renderer to renderer so drawing allocates nothing per object.
+    std::vector<WorldVertex>& WorldScratch() { return worldScratch_; }
     // Triangles with positions in world space; opaque: every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const WorldVertex* vertices, std::size_t vertexCount,
                       const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
@@ -46,6 +49,10 @@ private:
     Vec3 cameraRight_;
     Vec3 cameraUp_;
     Vec2 pixelSize_;
+    std::vector<ClipVertex> clip_;
+    std::vector<unsigned> codes_;
+    std::vector<std::uint32_t> mapped_;
+    std::vector<WorldVertex> worldScratch_;
     std::vector<DrawVertex> scratchVertices_;
     std::vector<std::uint32_t> scratchIndices_;
 };

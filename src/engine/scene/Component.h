@@ -48,12 +48,20 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    template <class>
+    friend class ComponentSet;
+    static constexpr std::uint32_t NoSlot = 0xffffffffu;
 
     // Runs OnEnable/OnDisable when the enabled-and-active state has changed; safe to call twice.
     void SyncLive();
 
     GameObject* object_ = nullptr;
     std::uint32_t slot_ = 0; // index in the world's update list
+    // Where this component sits in the world's queues and in its kind's ComponentSet, so leaving
+    // them takes constant time.
+    std::uint32_t startSlot_ = NoSlot;
+    std::uint32_t destroySlot_ = NoSlot;
+    std::uint32_t setSlot_ = NoSlot;
     bool enabled_ = true;
     bool live_ = false;
     bool started_ = false;

@@ -2,7 +2,14 @@
 // The live components of one kind, in the order they became live, so systems (physics, drawing,
 // input) can find them without walking the tree. A component adds itself in OnEnable and removes
 // itself in OnDisable.
-#include <algorithm>
+//
+// Adding and removing take constant time: each member remembers its slot, a removal leaves a hole,
+// and the holes are closed (keeping the order) the next time the list is read. Hiding half of a
+// large scene therefore costs one pass over the set, not one pass per object. A component belongs
+// to at most one set.
+#include "engine/scene/Component.h"
+
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -13,15 +20,44 @@ namespace pg {
 template <class T>
 class ComponentSet {
 public:
-    void Add(T* item) { items_.push_back(item); }
-    void Remove(T* item) {
-        auto it = std::find(items_.begin(), items_.end(), item);
-        if (it != items_.end()) items_.erase(it);
+    void Add(T* item) {
+        Component& c = *item;
+        if (c.setSlot_ != Component::NoSlot) return; // already a member
+        c.setSlot_ = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(item);
+        ++version_;
     }
-    const std::vector<T*>& Items() const { return items_; }
+    void Remove(T* item) {
+        Component& c = *item;
+        if (c.setSlot_ >= items_.size() || items_[c.setSlot_] != item) return;
+        items_[c.setSlot_] = nullptr;
+        c.setSlot_ = Component::NoSlot;
+        ++holes_;
+        ++version_;
+    }
+    // The members in the order they became live; do not add or remove while iterating it.
+    const std::vector<T*>& Items() const {
+        if (holes_) Compact();
+        return items_;
+    }
+    // Changes whenever a member comes or goes, so a cache built from Items() knows it is stale.
+    std::uint64_t Version() const { return version_; }
 
 private:
-    std::vector<T*> items_;
+    void Compact() const {
+        std::size_t out = 0;
+        for (T* item : items_) {
+            if (!item) continue;
+            static_cast<Component&>(*item).setSlot_ = static_cast<std::uint32_t>(out);
+            items_[out++] = item;
+        }
+        items_.resize(out);
+        holes_ = 0;
+    }
+
+    mutable std::vector<T*> items_;
+    mutable std::size_t holes_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 class ComponentSets {

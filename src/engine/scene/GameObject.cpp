@@ -27,6 +27,7 @@ GameObject* GameObject::Parent() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    NoteLayoutChange();
     RefreshActive();
 }
 
@@ -63,9 +64,11 @@ void GameObject::SetParent(GameObject* parent, KeepWorld keep) {
     }
     Vec3 position = transform_.Position();
     Quat rotation = transform_.Rotation();
+    NoteLayoutChange();
     std::unique_ptr<GameObject> self = DetachFromParent();
     parent_ = target;
     target->children_.push_back(std::move(self));
+    NoteLayoutChange();
     transform_.MarkDirty();
     if (keep == KeepWorld::Yes) {
         transform_.SetPosition(position);
@@ -106,6 +109,7 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, last);
     int current = SiblingIndex();
     if (index == current) return;
+    NoteLayoutChange();
     auto from = siblings.begin() + current;
     auto to = siblings.begin() + index;
     if (index < current) std::rotate(to, from, from + 1);

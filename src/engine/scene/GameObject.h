@@ -88,6 +88,15 @@ public:
     std::size_t ComponentCount() const { return components_.size(); }
     Component& ComponentAt(std::size_t index) const { return *components_[index]; }
 
+    // Changes whenever the placement of a child may need doing again: a child came, went, moved
+    // among its siblings, was shown or hidden, or its RectTransform changed. Layout groups
+    // compare it to skip work when nothing changed.
+    std::uint64_t ChildrenLayoutStamp() const { return childrenStamp_; }
+    // Tells the parent that this object's placement changed (RectTransform does this itself).
+    void NoteLayoutChange() {
+        if (parent_) ++parent_->childrenStamp_;
+    }
+
     // Destroys this object, its children and their components at the end of the frame.
     void Destroy();
     bool IsDestroying() const { return destroying_; }
@@ -121,6 +130,10 @@ private:
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool ended_ = false;
+    bool detaching_ = false; // destroyed this frame, waiting to leave its parent
+    bool pruning_ = false;   // has children waiting to leave
+    std::uint32_t destroySlot_ = 0xffffffffu; // index in the world's destroy queue
+    std::uint64_t childrenStamp_ = 0;
 };
 
 } // namespace pg

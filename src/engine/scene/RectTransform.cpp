@@ -111,12 +111,14 @@ void RectTransform::SetOffsetMin(Vec2 offset) {
     Vec2 delta = offset - OffsetMin();
     sizeDelta_ -= delta;
     anchoredPosition_ += delta * (Vec2(1) - pivot_);
+    Touched();
 }
 
 void RectTransform::SetOffsetMax(Vec2 offset) {
     Vec2 delta = offset - OffsetMax();
     sizeDelta_ += delta;
     anchoredPosition_ += delta * pivot_;
+    Touched();
 }
 
 void RectTransform::Stretch(Vec2 insetMin, Vec2 insetMax) {
@@ -125,15 +127,21 @@ void RectTransform::Stretch(Vec2 insetMin, Vec2 insetMax) {
     pivot_ = {0.5f, 0.5f};
     sizeDelta_ = -(insetMin + insetMax);
     anchoredPosition_ = (insetMin - insetMax) * 0.5f;
+    Touched();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     Rect parent = ParentRect();
     float anchorSize = (anchorMax_[axis] - anchorMin_[axis]) * parent.Size()[axis];
     sizeDelta_[axis] = size - anchorSize;
+    Touched();
 }
 
+void RectTransform::Touched() { owner_->NoteLayoutChange(); }
+
 void RectTransform::SetRoot(Vec2 screenSize, float scale) {
+    if (root_ && rootScreen_ == screenSize && rootScale_ == (scale > 0 ? scale : 1)) return;
+    Touched();
     root_ = true;
     rootScreen_ = screenSize;
     rootScale_ = scale > 0 ? scale : 1;

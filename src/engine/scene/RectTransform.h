@@ -26,13 +26,14 @@ public:
     Vec2 AnchoredPosition() const { return anchoredPosition_; }
     Vec2 SizeDelta() const { return sizeDelta_; }
     Vec2 LocalScale() const { return scale_; }
-    void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
-    void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
-    void SetAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
-    void SetPivot(Vec2 v) { pivot_ = v; }
-    void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
-    void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
-    void SetLocalScale(Vec2 v) { scale_ = v; }
+    // Every change tells the parent object, so layout groups know to place their children again.
+    void SetAnchorMin(Vec2 v) { Assign(anchorMin_, v); }
+    void SetAnchorMax(Vec2 v) { Assign(anchorMax_, v); }
+    void SetAnchors(Vec2 min, Vec2 max) { Assign(anchorMin_, min), Assign(anchorMax_, max); }
+    void SetPivot(Vec2 v) { Assign(pivot_, v); }
+    void SetAnchoredPosition(Vec2 v) { Assign(anchoredPosition_, v); }
+    void SetSizeDelta(Vec2 v) { Assign(sizeDelta_, v); }
+    void SetLocalScale(Vec2 v) { Assign(scale_, v); }
 
     Vec2 OffsetMin() const;
     Vec2 OffsetMax() const;
@@ -72,6 +73,12 @@ private:
     // The mapping to screen pixels and the own local rectangle, in one walk of the ancestors.
     Mapping Resolve(Rect& localRect) const;
     const RectTransform* ParentRectTransform() const;
+    void Assign(Vec2& field, Vec2 value) {
+        if (field == value) return;
+        field = value;
+        Touched();
+    }
+    void Touched();
 
     GameObject* owner_;
     Vec2 anchorMin_{0.5f, 0.5f};

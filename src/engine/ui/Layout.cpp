@@ -30,21 +30,54 @@ float AlignOffset(Align a, float free) {
     return a == Align::Start ? 0 : a == Align::Center ? free * 0.5f : free;
 }
 
-void Walk(GameObject& o, bool childrenFirst) {
-    if (!o.ActiveInHierarchy()) return;
-    auto apply = [&] {
-        for (std::size_t i = 0; i < o.ComponentCount(); ++i)
-            if (auto* g = dynamic_cast<LayoutGroup*>(&o.ComponentAt(i)); g && g->IsActiveAndEnabled()) g->Apply();
-    };
-    if (!childrenFirst) apply();
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), childrenFirst);
-    if (childrenFirst) apply();
-}
 
 } // namespace
 
-void LayoutGroup::OnEnable() { GetWorld().Sets().Of<LayoutGroup>().Add(this); }
+void LayoutGroup::OnEnable() {
+    applied_ = false;
+    GetWorld().Sets().Of<LayoutGroup>().Add(this);
+}
 void LayoutGroup::OnDisable() { GetWorld().Sets().Of<LayoutGroup>().Remove(this); }
+
+LayoutGroup::Settings LayoutGroup::CurrentSettings() const { return {Pad.Left, Pad.Right, Pad.Top, Pad.Bottom}; }
+
+bool LayoutGroup::ApplyIfChanged() {
+    RectTransform* self = Object().Rect();
+    if (!self) return false;
+    const Settings settings = CurrentSettings();
+    if (applied_ && self->Size() == appliedSize_ && Object().ChildrenLayoutStamp() == appliedStamp_ &&
+        settings == appliedSettings_)
+        return false;
+    Apply();
+    // Taken after applying: placing the children changes the stamp, and the size may follow
+    // the content.
+    applied_ = true;
+    appliedSize_ = self->Size();
+    appliedStamp_ = Object().ChildrenLayoutStamp();
+    appliedSettings_ = settings;
+    return true;
+}
+
+HorizontalLayoutGroup::Settings HorizontalLayoutGroup::CurrentSettings() const {
+    Settings s = LayoutGroup::CurrentSettings();
+    s[4] = Spacing;
+    s[5] = float(RowAlign);
+    s[6] = float(ChildAlign);
+    s[7] = float(ControlChildWidth) + 2 * float(ControlChildHeight) + 4 * float(FitWidthToContent);
+    return s;
+}
+
+GridLayoutGroup::Settings GridLayoutGroup::CurrentSettings() const {
+    Settings s = LayoutGroup::CurrentSettings();
+    s[4] = CellSize.x;
+    s[5] = CellSize.y;
+    s[6] = Spacing.x;
+    s[7] = Spacing.y;
+    s[8] = float(Columns);
+    s[9] = float(RowAlign);
+    s[10] = float(FitHeightToContent);
+    return s;
+}
 
 void HorizontalLayoutGroup::Apply() {
     RectTransform* self = Object().Rect();
@@ -97,9 +130,25 @@ void GridLayoutGroup::Apply() {
 }
 
 void RunLayout(GameObject& root) {
-    if (root.GetWorld().Sets().Of<LayoutGroup>().Items().empty()) return; // nothing to lay out
-    Walk(root, true);
-    Walk(root, false);
+    const auto& groups = root.GetWorld().Sets().Of<LayoutGroup>().Items();
+    if (groups.empty()) return; // nothing to lay out
+    // The live groups under the root, deepest first: found from the set of groups rather than by
+    // walking every object of the tree.
+    struct Entry {
+        int Depth;
+        LayoutGroup* Group;
+    };
+    std::vector<Entry> under;
+    for (LayoutGroup* g : groups) {
+        GameObject& o = g->Object();
+        if (&o != &root && !o.IsDescendantOf(root)) continue;
+        int depth = 0;
+        for (const GameObject* p = o.Parent(); p; p = p->Parent()) ++depth;
+        under.push_back({depth, g});
+    }
+    std::stable_sort(under.begin(), under.end(), [](const Entry& a, const Entry& b) { return a.Depth > b.Depth; });
+    for (const Entry& e : under) e.Group->ApplyIfChanged();
+    for (auto it = under.rbegin(); it != under.rend(); ++it) it->Group->ApplyIfChanged();
 }
 
 } // namespace pg::ui

@@ -51,7 +51,20 @@ std::vector<Token> Tokenize(const std::string& s) {
 
 const FontMetrics& Text::Metrics() const { return GetWorld().Fonts(); }
 
-std::vector<Text::Line> Text::Layout(float width) const {
+const std::vector<Text::Line>& Text::Layout(float width) const {
+    // Wrapping ignores the width when off, so a changing width does not invalidate it then.
+    const float effective = Wrap && width > 0 ? width : 0;
+    const FontMetrics* metrics = &Metrics();
+    if (laidOut_ && laidOutFor_.Width == effective && laidOutFor_.FontSize == FontSize && laidOutFor_.Font == Font &&
+        laidOutFor_.Wrap == Wrap && laidOutFor_.Metrics == metrics && laidOutFor_.Content == Content)
+        return lines_;
+    lines_ = LayOut(effective);
+    laidOutFor_ = {Content, Font, FontSize, Wrap, effective, metrics};
+    laidOut_ = true;
+    return lines_;
+}
+
+std::vector<Text::Line> Text::LayOut(float width) const {
     const FontMetrics& m = Metrics();
     auto measure = [&](const std::string& t) { // as the glyphs are placed: advances and kerning
         float w = 0;
@@ -116,7 +129,7 @@ std::vector<Text::Line> Text::Layout(float width) const {
 }
 
 Vec2 Text::PreferredSize() const {
-    auto lines = Layout(0);
+    const auto& lines = Layout(0);
     float w = 0;
     for (auto& l : lines) w = std::max(w, l.Width);
     return {w, lines.size() * Metrics().LineHeight(Font, FontSize) * LineSpacing};
@@ -130,7 +143,7 @@ void Text::Populate(UiWriter& out, const pg::Rect& screen, Vec2 scale) const {
     if (Content.empty() || scale.x <= 0 || scale.y <= 0) return;
     const FontMetrics& m = Metrics();
     Vec2 size = screen.Size() / scale; // local units
-    auto lines = Layout(size.x);
+    const auto& lines = Layout(size.x);
     float lineHeight = m.LineHeight(Font, FontSize) * LineSpacing;
     float total = lines.size() * lineHeight;
     float top = Vertical == VAlign::Top ? size.y : Vertical == VAlign::Middle ? (size.y + total) * 0.5f : total;

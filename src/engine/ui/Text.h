@@ -40,8 +40,9 @@ public:
         std::vector<Piece> Pieces;
         float Width = 0;
     };
-    // Lines for a given width (no limit when Wrap is off or width <= 0).
-    std::vector<Line> Layout(float width) const;
+    // Lines for a given width (no limit when Wrap is off or width <= 0). The last result is kept
+    // and reused while the text, font, size, wrapping and width stay the same.
+    const std::vector<Line>& Layout(float width) const;
     // Size of the laid-out text without a width limit, and the height at a given width.
     Vec2 PreferredSize() const;
     float PreferredHeight(float width) const;
@@ -50,6 +51,20 @@ public:
 
 private:
     const FontMetrics& Metrics() const;
+    std::vector<Line> LayOut(float width) const;
+
+    struct LayoutKey {
+        std::string Content;
+        FontHandle Font = 0;
+        float FontSize = 0;
+        bool Wrap = false;
+        float Width = 0;
+        const FontMetrics* Metrics = nullptr;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    mutable LayoutKey laidOutFor_;
+    mutable std::vector<Line> lines_;
+    mutable bool laidOut_ = false;
 };
 
 } // namespace pg::ui

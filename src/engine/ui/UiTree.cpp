@@ -30,24 +30,54 @@ T* LiveComponent(const GameObject& o) {
     return t && t->IsActiveAndEnabled() ? t : nullptr;
 }
 
-void DrawNode(GameObject& o, DrawWriter& writer, float alpha, bool clipped, Rect clip) {
+// What a node's components say for drawing and hit-testing, found in one pass over them.
+struct NodeParts {
+    ui::CanvasGroup* Group = nullptr;
+    bool Mask = false;
+    bool HasGraphic = false;
+};
+
+NodeParts PartsOf(const GameObject& o) {
+    NodeParts parts;
+    for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
+        Component& c = o.ComponentAt(i);
+        if (!c.IsActiveAndEnabled()) continue;
+        if (auto* g = dynamic_cast<ui::Graphic*>(&c)) parts.HasGraphic = true, (void)g;
+        else if (auto* group = dynamic_cast<ui::CanvasGroup*>(&c)) parts.Group = parts.Group ? parts.Group : group;
+        else if (dynamic_cast<ui::RectMask*>(&c)) parts.Mask = true;
+    }
+    return parts;
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.Min.x < b.Max.x && b.Min.x < a.Max.x && a.Min.y < b.Max.y && b.Min.y < a.Max.y;
+}
+
+// `view` is what can be seen: the screen, narrowed by every mask above. A graphic whose rectangle
+// lies wholly outside it is not drawn (its children are still visited: they may lie elsewhere).
+void DrawNode(GameObject& o, DrawWriter& writer, float alpha, bool clipped, Rect clip, const Rect& view) {
     if (!o.ActiveInHierarchy() || !o.Rect()) return;
-    if (auto* group = LiveComponent<ui::CanvasGroup>(o)) alpha *= std::clamp(group->Alpha, 0.0f, 1.0f);
+    const NodeParts parts = PartsOf(o);
+    if (parts.Group) alpha *= std::clamp(parts.Group->Alpha, 0.0f, 1.0f);
     if (alpha <= 0) return;
     Rect screen = o.Rect()->WorldRect();
-    if (LiveComponent<ui::RectMask>(o)) {
+    Rect seen = view;
+    if (parts.Mask) {
         clip = clipped ? clip.Intersect(screen) : screen;
         clipped = true;
         if (clip.Empty()) return;
+        seen = seen.Intersect(clip);
     }
-    writer.SetClip(clipped ? &clip : nullptr);
-    Vec2 scale = glm::abs(o.Rect()->WorldScale());
-    ui::UiWriter out(writer, alpha);
-    for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
-        auto* g = dynamic_cast<ui::Graphic*>(&o.ComponentAt(i));
-        if (g && g->IsActiveAndEnabled()) g->Populate(out, screen, scale);
+    if (parts.HasGraphic && Overlaps(screen, seen)) {
+        writer.SetClip(clipped ? &clip : nullptr);
+        Vec2 scale = glm::abs(o.Rect()->WorldScale());
+        ui::UiWriter out(writer, alpha);
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
+            auto* g = dynamic_cast<ui::Graphic*>(&o.ComponentAt(i));
+            if (g && g->IsActiveAndEnabled()) g->Populate(out, screen, scale);
+        }
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawNode(*o.Child(i), writer, alpha, clipped, clip);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawNode(*o.Child(i), writer, alpha, clipped, clip, seen);
 }
 
 struct HitSearch {
@@ -94,7 +124,7 @@ void World::DrawInterface(DrawWriter& writer) {
     for (ui::Canvas* c : RootCanvases(*this)) {
         c->Refresh();
         ui::RunLayout(c->Object());
-        DrawNode(c->Object(), writer, 1.0f, false, {});
+        DrawNode(c->Object(), writer, 1.0f, false, {}, Rect{{0, 0}, screenSize_});
     }
     writer.SetClip(nullptr);
 }

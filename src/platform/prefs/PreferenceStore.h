@@ -28,6 +28,34 @@ public:
     virtual bool HasKey(std::string_view key) = 0;
     virtual Result<void> DeleteKey(std::string_view key) = 0;
     virtual Result<void> DeleteAll() = 0;
+
+    // Groups writes: from BeginBatch to the matching EndBatch, Sets and deletes are committed
+    // together when the outermost batch ends (one flush to disk instead of one per write); a
+    // crash before that loses the whole batch, never a part of it. Batches nest; reads inside a
+    // batch see its writes. A store without transactions writes straight through.
+    virtual void BeginBatch() {}
+    virtual Result<void> EndBatch() { return {}; }
+};
+
+// A batch for the length of a scope (see PreferenceStore::BeginBatch); End() reports the commit,
+// otherwise it happens, logged on failure, when the scope closes.
+class PreferenceBatch {
+public:
+    explicit PreferenceBatch(PreferenceStore& store) : store_(&store) { store.BeginBatch(); }
+    ~PreferenceBatch() {
+        if (store_) (void)store_->EndBatch();
+    }
+    PreferenceBatch(const PreferenceBatch&) = delete;
+    PreferenceBatch& operator=(const PreferenceBatch&) = delete;
+
+    Result<void> End() {
+        PreferenceStore* store = store_;
+        store_ = nullptr;
+        return store ? store->EndBatch() : Result<void>();
+    }
+
+private:
+    PreferenceStore* store_;
 };
 
 } // namespace pg::prefs

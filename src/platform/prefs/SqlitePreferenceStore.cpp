@@ -172,6 +172,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, bool persistent)
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+    if (batchOpen_) (void)Exec(db_, "COMMIT"); // a batch left open still keeps its writes
     statements_.reset();
     sqlite3_close(db_);
 }
@@ -331,6 +332,25 @@ Result<void> SqlitePreferenceStore::DeleteAll() {
     Use use(s);
     if (sqlite3_step(s) != SQLITE_DONE) return Error(DbError(db_, "preferences: cannot clear"));
     return {};
+}
+
+void SqlitePreferenceStore::BeginBatch() {
+    if (batchDepth_++ > 0) return;
+    // IMMEDIATE takes the write lock now, so the batch cannot fail half-way for want of it. When
+    // the transaction cannot begin, the writes go through one by one as without a batch.
+    batchOpen_ = bool(Exec(db_, "BEGIN IMMEDIATE"));
+}
+
+Result<void> SqlitePreferenceStore::EndBatch() {
+    if (batchDepth_ == 0) return Error("preferences: EndBatch without BeginBatch");
+    if (--batchDepth_ > 0 || !batchOpen_) return {};
+    batchOpen_ = false;
+    Result<void> committed = Exec(db_, "COMMIT");
+    if (!committed) {
+        Log::Error("preferences: a batch of writes could not be committed (" + committed.Message() + ")");
+        (void)Exec(db_, "ROLLBACK");
+    }
+    return committed;
 }
 
 } // namespace pg::prefs

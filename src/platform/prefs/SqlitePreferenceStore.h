@@ -1,6 +1,7 @@
 #pragma once
 // The preference store on one SQLite file. Every Set is its own transaction, committed with a
-// full sync, so a crash leaves either the old or the new value. A file that cannot be opened or
+// full sync, so a crash leaves either the old or the new value; inside a batch the writes share
+// one transaction and one sync. A file that cannot be opened or
 // fails its integrity check is logged once, renamed aside ("NAME.broken-N") and replaced by a
 // fresh database; when even that fails the store keeps its values in memory for this run.
 #include "platform/prefs/PreferenceStore.h"
@@ -35,6 +36,8 @@ public:
     bool HasKey(std::string_view key) override;
     Result<void> DeleteKey(std::string_view key) override;
     Result<void> DeleteAll() override;
+    void BeginBatch() override;
+    Result<void> EndBatch() override;
 
     // False when the store fell back to memory because no file could be used.
     bool Persistent() const { return persistent_; }
@@ -48,6 +51,8 @@ private:
 
     sqlite3* db_;
     bool persistent_;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false; // the outermost batch's transaction began
     std::unique_ptr<Statements> statements_;
 };
 

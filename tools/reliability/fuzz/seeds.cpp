@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
 
     Put(root / "remote_config_state", "remote_config.json",
         R"({"last_fetch_status":"success","active":{"inter_time_delay":"45"},"fetched":{"inter_time_delay":"45","app_thems":"1"}})");
+    Put(root / "script", "play.txt",
+        "# a short session\nwait 2\ntap 540 960\ndrag 100 200 300 400 0.5\ndown 1 2\nmove 3 4\nup 5 6\n"
+        "key back\nbackground 1800\nshot after.png\nstate state.json\nquit\n");
     Put(root / "http_headers", "plain",
         "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 120\r\nETag: \"x\"\r\n\r\n");
     Put(root / "http_headers", "redirect",
