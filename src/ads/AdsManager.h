@@ -98,7 +98,6 @@ public:
     void SetBannerActive(bool active);
     // The banner's height in density-independent units; 0 while the player is ad-free.
     float GetBannerSize();
-    float BannerHeightDp() override { return GetBannerSize(); }
     const AdsBannerService& BannerService() const { return banner_; }
 
     // Ad-free state and the settings window's remove-ads entry.

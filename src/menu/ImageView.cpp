@@ -48,7 +48,6 @@ void ImageView::Init(ImageInfoPtr imageInfo) {
     ++request_;
     if (_image) _image->Texture = nullptr;
     SetNewIndicator(false);
-    SetToday(false);
     if (_dailyNumber) _dailyNumber->SetActive(false);
     progress_ = 0;
 }
@@ -123,12 +122,16 @@ void ImageView::SetDailyNumber(int day) {
     if (_dailyNumberText) _dailyNumberText->Content = std::to_string(day);
 }
 
-void ImageView::SetToday(bool today) {
-    const widgets::Theme& theme = widgets::CurrentTheme();
-    Color highlight(0.96f, 0.33f, 0.45f, 1);
-    if (_button) _button->NormalColor = today ? highlight : theme.Panel;
-    if (_dailyNumber)
-        if (auto* back = _dailyNumber->GetComponent<ui::Image>()) back->Tint = today ? highlight : theme.Accent;
+void ImageView::OnCreate() {
+    Object().SetActive(false);
+    levelStartSource = LevelStartSource::daily;
+}
+
+void ImageView::OnSpawn() { Object().SetActive(true); }
+
+void ImageView::OnDespawn() {
+    Deactivate();
+    imageInfo_.reset();
 }
 
 bool ImageView::InvokeClick() {

@@ -65,8 +65,10 @@ public:
     void Deactivate();
     void SetNewIndicator(bool value);
     void SetDailyNumber(int day);
-    // Today's daily cell: framed and numbered in the highlight colour.
-    void SetToday(bool today);
+    // As a pooled daily cell.
+    void OnCreate();
+    void OnSpawn();
+    void OnDespawn();
     // Fraction of the picture filled: 0 not started, 1 finished.
     float Progress() const { return progress_; }
     bool InvokeClick();

@@ -37,9 +37,6 @@ public:
     virtual void SetCustomDelay(std::string_view placement, double seconds) { (void)placement; (void)seconds; }
     // The player is ad-free (space kept for the banner is given back).
     virtual bool AdFree() const { return false; }
-    // The bottom banner's adaptive height in density-independent units (0 while ad-free); the
-    // screens keep that much room free at the bottom (three canvas units per unit).
-    virtual float BannerHeightDp() { return 0; }
     Event<> AdFreeChanged;
     // The settings window's remove-ads entry: shown when this says so; a click opens the offer.
     virtual bool RemoveAdsAvailable() const { return false; }
