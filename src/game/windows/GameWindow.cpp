@@ -32,6 +32,7 @@
 #include "services/seams/AdsService.h"
 #include "services/seams/AudioService.h"
 #include "services/ui/Widgets.h"
+#include "services/windows/RateDialog.h"
 #include "services/windows/WindowManager.h"
 
 #include <cmath>
@@ -631,15 +632,24 @@ Task<> GameWindow::FinishRoutine() {
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
     TexturePtr photo = PhotographPicture(scene_.Game->Model());
-    if (services_.Audio) services_.Audio->Play(SoundId::Win);
-    WindowManager* windows = Manager();
-    auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
-    if (win) {
+    finishing_ = false;
+    // The rate dialog comes first when it is due; the win window opens once it is closed.
+    auto openWin = [this, photo, finished = current_, source = source_] {
+        WindowManager* windows = Manager();
+        auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
+        if (!win) return;
+        if (services_.Audio) services_.Audio->Play(SoundId::Win);
         CameraManager* rig = scene_.CameraRig;
         win->SetOnClose([rig] { rig->StopTweens(); });
-        win->Init(source_, photo, current_);
-    }
-    finishing_ = false;
+        win->Init(source, photo, finished);
+    };
+    WindowManager* windows = Manager();
+    if (windows && app && services_.Remote && IsTimeForRateDialog(*app, *services_.Remote))
+        if (auto* rate = dynamic_cast<RateWindowBase*>(windows->OpenRateWindow())) {
+            rate->Init(openWin);
+            co_return;
+        }
+    openWin();
 }
 
 // ---- keyboard ----------------------------------------------------------------------------------
