@@ -7,6 +7,7 @@
 // - a save point (the record's preview and its atomic file write), beside a plain write of the
 //   same bytes.
 #include "backend/SdlApp.h"
+#include "engine/render/Camera.h"
 #include "data/library/ImageInfo.h"
 #include "data/progress/ProgressFiles.h"
 #include "engine/scene/GameObject.h"
