@@ -137,9 +137,8 @@ void Report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["worst_ms"] = ms.back();
 }
 
-// Baseline: a frame of the same window with nothing but a camera.
-void BM_EmptyFrame(benchmark::State& state) {
-    Screen s(false);
+// Times one frame of the screen per iteration.
+void TimeFrames(benchmark::State& state, Screen& s) {
     std::vector<double> ms;
     for (auto _ : state) {
         auto t = Clock::now();
@@ -147,6 +146,12 @@ void BM_EmptyFrame(benchmark::State& state) {
         ms.push_back(Ms(Clock::now() - t));
     }
     Report(state, ms);
+}
+
+// Baseline: a frame of the same window with nothing but a camera.
+void BM_EmptyFrame(benchmark::State& state) {
+    Screen s(false);
+    TimeFrames(state, s);
 }
 
 // A 100 × 100 picture, a central zone open, its neighbours filled; the stamp is dragged to and
@@ -192,13 +197,7 @@ void BM_Overview300(benchmark::State& state) {
     s.pictures["big"] = Bands(300, 24);
     s.Open("big");
     s.Run(0.5);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t = Clock::now();
-        s.app->Step(TestWorld::FrameTime);
-        ms.push_back(Ms(Clock::now() - t));
-    }
-    Report(state, ms);
+    TimeFrames(state, s);
 }
 
 // From the image to the first interactive frame of a 100 × 100 picture.
