@@ -38,11 +38,12 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
 
 bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
-void Consent(ScriptedProgram& program) {
-    auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
+// Accepts the consent when it is asked for, then waits for the game to be ready (with --open or
+// the tutorial picture; the menu opens first under it), or for the menu alone.
+void Consent(ScriptedProgram& program, bool game = true) {
+    auto started = [game](const Value& s) { return game ? GameReady(s) : ScriptedProgram::MenuShown(s); };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    // With --open the game comes up once start-up has run.
     WaitFor(program, started);
     program.Ok("wait 0.6");
 }
@@ -252,7 +253,7 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheW
 
     // An unknown key: one line and the menu.
     ScriptedProgram again(dir, {"--open", "4242"});
-    Consent(again);
+    Consent(again, false);
     state = again.State();
     EXPECT_TRUE(state["game"].is_null());
     EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);

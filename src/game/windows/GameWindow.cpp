@@ -499,6 +499,8 @@ void GameWindow::OnActivate(bool) {
 }
 
 void GameWindow::OnDeactivate() {
+    // Covered by the rate dialog of the finished picture: nothing is left yet.
+    if (std::exchange(underDialog_, false)) return;
     ImageProgressData* record = current_.ImageProgressData.get();
     if (localTime_ > 0 && record && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
@@ -645,10 +647,12 @@ Task<> GameWindow::FinishRoutine() {
     };
     WindowManager* windows = Manager();
     if (windows && app && services_.Remote && IsTimeForRateDialog(*app, *services_.Remote))
-        if (auto* rate = dynamic_cast<RateWindowBase*>(windows->OpenRateWindow())) {
+        // The dialog sits over the finished picture, which stays on screen under it.
+        if (auto* rate = (underDialog_ = true, dynamic_cast<RateWindowBase*>(windows->OpenRateWindow()))) {
             rate->Init(openWin);
             co_return;
         }
+    underDialog_ = false;
     openWin();
 }
 
