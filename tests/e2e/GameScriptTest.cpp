@@ -38,10 +38,12 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
 
 bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
-// Accepts the consent when it is asked for, then waits for the game to be ready (with --open or
-// the tutorial picture; the menu opens first under it), or for the menu alone.
-void Consent(ScriptedProgram& program, bool game = true) {
-    auto started = [game](const Value& s) { return game ? GameReady(s) : ScriptedProgram::MenuShown(s); };
+// Accepts the consent window of a first start and waits for the picture given with --open to be
+// ready, or, for a key that opens nothing, for the menu.
+void Consent(ScriptedProgram& program, bool opensAPicture = true) {
+    auto started = [opensAPicture](const Value& s) {
+        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
+    };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
     WaitFor(program, started);
