@@ -85,7 +85,8 @@ struct DrawList {
 // Appends geometry to the current pass, merging with the previous command where it can.
 class DrawWriter {
 public:
-    explicit DrawWriter(DrawList& list) : list_(list) {}
+    // Writes on into the list's last pass, if it has one.
+    explicit DrawWriter(DrawList& list) : list_(list), pass_(list.Passes.empty() ? 0 : list.Passes.size() - 1) {}
 
     DrawPass& BeginPass(RenderTargetPtr target, Vec2 pixelSize);
     // Starts a pass drawn just before the pass being written, for an image that pass then draws
