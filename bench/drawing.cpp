@@ -7,6 +7,7 @@
 //                                   objects, zoomed so that `visible` cells fill the screen's width
 //   BM_GridBoard/side/visible       the same board drawn by one GridRenderer under a camera
 // Both boards move by a pixel each frame (a slow pan), so every frame is drawn.
+//   BM_GridCellChange/side/visible  the grid board still, one cell changed a frame
 //   BM_Thumbnails/filter            4,000 captioned thumbnails in a scroll area, 24 on screen, moving
 //   BM_TextureChange/whole          one changed pixel of a 300 × 300 texture drawn: the upload
 //
@@ -157,6 +158,29 @@ void BM_GridBoard(benchmark::State& state) {
     state.counters["chunks"] = double(scene->grid->DrawnChunks());
 }
 BENCHMARK(BM_GridBoard)->Apply(BoardScenes);
+
+// The grid board standing still while one cell changes each frame: its background texel goes up
+// as a one-pixel rectangle and its chunk is rebuilt (quads and, seen straight on, its image).
+void BM_GridCellChange(benchmark::State& state) {
+    auto* scene = new GridBoard(int(state.range(0)), int(state.range(1)));
+    GridRenderer& grid = *scene->grid;
+    const int side = int(state.range(0));
+    const std::uint64_t builds = grid.ChunkBuilds(), images = grid.ImageBuilds();
+    const std::uint64_t uploaded = scene->app->Device().UploadedPixels();
+    for (auto _ : state) {
+        ++scene->frame;
+        GridCell c = grid.Cell(side / 2, side / 2);
+        c.Number = c.Number % 24 + 1;
+        c.Background = CellColor(scene->frame);
+        grid.SetCell(side / 2, side / 2, c);
+        scene->Frame();
+    }
+    const double frames = double(state.iterations());
+    state.counters["chunk_builds"] = double(grid.ChunkBuilds() - builds) / frames;
+    state.counters["image_builds"] = double(grid.ImageBuilds() - images) / frames;
+    state.counters["uploaded_px"] = double(scene->app->Device().UploadedPixels() - uploaded) / frames;
+}
+BENCHMARK(BM_GridCellChange)->Args({300, 300})->Args({300, 20})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A library page: a grid of 4,000 thumbnails with captions in a clipped scroll area.
 struct Thumbnails : Screen {
