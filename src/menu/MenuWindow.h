@@ -19,6 +19,7 @@ namespace pg {
 class ActionBanner;
 class BannerScroller;
 class DailyBanner;
+class DailyScroller;
 class DynamicLibrary;
 namespace ui {
 class Button;
@@ -26,6 +27,8 @@ class Text;
 } // namespace ui
 
 enum class MyWorksSubtabType : std::int32_t { Finished = 0, InProgress = 1 };
+// The library's sub-tabs, by position.
+enum class LibrarySubtab : std::int32_t { All = 0, Bonuses = 1 };
 
 class MenuWindow final : public MenuWindowBase {
 public:
@@ -38,7 +41,9 @@ public:
     void OnActivate(bool silent) override;
     MenuWindowTabType CurrentTab() const { return current_; }
     void SelectWorksSubtab(MyWorksSubtabType type);
+    void SelectLibrarySubtab(LibrarySubtab subtab);
     DynamicLibrary* CurrentGrid() const;
+    DailyScroller* Daily() const { return dailyScroller_; }
 
     static MenuWindow& Create(GameObject& parent, MenuContext context);
 
@@ -66,6 +71,9 @@ private:
     void ShowTab(Tab& tab);
     void Refresh(Tab& tab);
     void UpdateButtons();
+    // The sub-tab bar rides on the library's scroll and stops at the top.
+    void PlaceLibraryHeader();
+    void MoveAllToTop();
     json::Value ScriptState() const;
 
     MenuContext context_;
@@ -81,8 +89,15 @@ private:
     std::array<ui::Button*, 2> worksButtons_{};
     // The works switcher's labels: the normal one in the skin's colour, the highlighted one white.
     std::array<GameObject*, 2> worksLabels_{}, worksLabelsOn_{};
+    LibrarySubtab librarySubtab_ = LibrarySubtab::All;
+    std::array<ui::Button*, 2> libraryButtons_{};
+    GameObject* libraryHeader_ = nullptr;
+    GameObject* underline_ = nullptr;
+    GameObject* bonuses_ = nullptr;
+    float libraryHeaderTop_ = 0;
     ui::Text* title_ = nullptr;
-    ui::Text* dailyDate_ = nullptr;
+    DailyScroller* dailyScroller_ = nullptr;
+    DailyBanner* dailyTabBanner_ = nullptr;
     ui::Button* settingsButton_ = nullptr;
     ui::Button* createButton_ = nullptr;
     BannerScroller* banners_ = nullptr;
