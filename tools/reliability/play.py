@@ -9,8 +9,8 @@ leaving, new sessions).
         p.paint(5)                   # five diamonds, opening a zone first when needed
         p.leave_game()
 
-Run as a script it plays one painting session and prints one "saved N" line per diamond the
-state shows placed (kill.sh uses it to kill the program during save points).
+Run as a script it plays one painting session and prints what it has done (kill.sh uses it to
+kill the program around the painting's save points; see main).
 """
 import json
 import os
@@ -138,6 +138,9 @@ class Program:
         menu = state.get("menu")
         if state.get("windows") != ["MenuWindow"] or not isinstance(menu, dict):
             return False
+        # An interstitial card covers the screen outside the window stack.
+        if (state.get("ads") or {}).get("interstitial"):
+            return False
         return menu["tab"] != "Library" or bool(menu["cells"])
 
     @staticmethod
@@ -167,7 +170,7 @@ class Program:
             if self.menu_shown(s):
                 return s
             # A card between screens closes with its × button; everything else with back.
-            if not self.tap_widget("closeButton", s):
+            if not self.tap_widget("houseAdClose", s):
                 self.ok("key Escape")
             self.ok("wait 0.5")
         raise PlayError("could not get back to the menu: %s" % self.state().get("windows"))
@@ -210,11 +213,13 @@ class Program:
                                        real_seconds) is not None
         return False
 
-    def paint(self, count, on_placed=None):
+    def paint(self, count, on_placed=None, on_placing=None):
         """Places up to `count` diamonds as a player would: press at the pen, move onto a lit cell,
         let go. Returns how many the state shows placed."""
         placed = 0
-        for _ in range(count):
+        for _ in range(count * 3):
+            if placed >= count:
+                break
             s = self.state()
             game = s.get("game")
             if not isinstance(game, dict):
@@ -224,16 +229,19 @@ class Program:
             game = self.state()["game"]
             free = [c for c in game["cells"] if c["selected"] and not c["filled"]]
             if not free:
-                # The number is done here: pick the next palette entry that still has cells.
-                left = [p for p in game["palette"] if p["remaining"] > 0]
-                if not left:
-                    break
-                self.tap(*centre(left[0]["rect"]))
-                self.ok("wait 0.3")
+                # The number is done in this zone: pick one that still has cells here.
+                here = {c["number"] for c in game["cells"] if not c["filled"]}
+                left = [p for p in game["palette"] if p["number"] in here and p["number"] != game["selectedNumber"]]
+                if left:
+                    self.tap(*centre(left[0]["rect"]))
+                self.ok("wait 0.5")
                 continue
             filled = sum(1 for c in game["cells"] if c["filled"])
-            cell = centre(free[0]["rect"])
             pen = game["pen"]["screen"]
+            # The lit cell nearest the pen: cells near the edges may lie under the bars.
+            cell = min((centre(c["rect"]) for c in free), key=lambda m: (m[0] - pen[0]) ** 2 + (m[1] - pen[1]) ** 2)
+            if on_placing:
+                on_placing(placed + 1)
             self.ok("down %d %d" % (pen[0], pen[1]))
             self.ok("move %d %d" % (pen[0] + 14, pen[1]))
             self.ok("move %d %d" % cell)
@@ -260,17 +268,45 @@ class Program:
 
 
 def main(argv):
-    """play.py GAME DATA_DIR KEY DIAMONDS: opens the picture KEY, paints, prints "saved N" after
-    each placed diamond and at the end "left" once the picture was left (its save point)."""
+    """play.py GAME DATA_DIR KEY DIAMONDS [--kill EVENT MS]
+
+    Prints "pid N" (the program's), opens the picture KEY, paints, prints "placed N" after each
+    diamond the state shows placed (the first one is a save point) and "left" once the picture was
+    left (the next save point), then quits. With --kill the program gets SIGKILL MS milliseconds
+    after EVENT: "start" (the launch), "placingN" (the commands that place the Nth diamond are
+    about to go out) or "leaving" (the back key is about to go out); it then prints "killed"."""
+    import signal
+    import threading
     game, data_dir, key, diamonds = argv[1], argv[2], argv[3], int(argv[4])
+    kill_event, kill_ms = (argv[6], float(argv[7])) if len(argv) > 7 and argv[5] == "--kill" else (None, 0)
     with Program(game, data_dir, ["--offline", "--open", key]) as p:
-        p.start_up()
-        p.wait_until(Program.game_ready, 120)
-        p.paint(diamonds, on_placed=lambda n: print("placed %d" % n, flush=True))
-        p.ok("key Escape")
-        p.ok("wait 1")
-        print("left", flush=True)
-        p.quit()
+        print("pid %d" % p.pid, flush=True)
+        timers = []
+
+        def at(event):
+            if event == kill_event and not timers:
+                t = threading.Timer(kill_ms / 1000.0, lambda: os.kill(p.pid, signal.SIGKILL))
+                timers.append(t)
+                t.start()
+        try:
+            at("start")
+            p.start_up()
+            p.wait_until(Program.game_ready, 120)
+            p.paint(diamonds, on_placed=lambda n: print("placed %d" % n, flush=True),
+                    on_placing=lambda n: at("placing%d" % n))
+            at("leaving")
+            p.ok("key Escape")
+            p.ok("wait 1")
+            print("left", flush=True)
+            p.quit()
+        except (PlayError, OSError, ValueError):
+            if not timers:
+                raise
+        for t in timers:
+            t.join()
+        if timers:
+            p.proc.wait()
+            print("killed", flush=True)
     return 0
 
 

@@ -47,13 +47,19 @@ def main():
             writer.writerow(["seconds", "round", "rss_kib", "objects", "textures", "device_textures"])
             p.start_up()
             rnd = 0
+            failed_in_a_row = 0
             while time.monotonic() - start < args.minutes * 60:
                 rnd += 1
                 try:
                     play_round(p, rnd)
+                    failed_in_a_row = 0
                 except play.PlayError as e:
                     errors += 1
+                    failed_in_a_row += 1
                     print("round %d: %s" % (rnd, e), flush=True)
+                    if failed_in_a_row >= 5:
+                        print("five rounds in a row failed; stopping")
+                        return 1
                     p.back_to_menu(real_seconds=120)
                 if p.proc.poll() is not None:
                     print("the program ended (status %s)" % p.proc.returncode)
