@@ -3,14 +3,15 @@
 content/release with `pixelgem-tool serve`, puts flaky_proxy.py in front of it (drops, delays past
 the time-out, truncated bodies, 500s, wrong types), points a copy of the assets' configuration at
 the proxy and plays (--fixed-step, online): tabs, scrolling the library (picture images come on
-demand), opening and painting pictures, new sessions. Then the faults stop, a new session starts
-and the library must work again.
+demand), opening and painting pictures, new sessions: a first start against the failing server,
+a start once it works again (every library page must arrive then), and a later start against the
+failing server again with the whole library known.
 
-    tools/reliability/flaky-server.py [--build DIR] [--rounds 12] [--rate 0.5] [--seed N]
+    tools/reliability/flaky-server.py [--build DIR] [--rounds 6] [--rate 0.5] [--seed N]
                                       [--faults drop,delay,truncate,500,type] [--budget-ms 250]
 
 Checks: the program runs to the end and quits with status 0; the menu is reachable after every
-round and its library is never empty; after the faults stop a picture opens; every file in the
+round and its library is never empty; once the faults stop every page arrives; every file in the
 private folder decodes (pixelgem-reliability check) and every downloaded picture image is exactly
 the served one; no frame took longer than the budget (a request that blocked the frame loop
 would, for its whole time-out). Prints the requests per fault, the pictures opened, the longest
@@ -41,7 +42,7 @@ def free_port():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--rounds", type=int, default=12)
+    parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--rate", type=float, default=0.5)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--faults", default="drop,delay,truncate,500,type")
@@ -89,71 +90,88 @@ def main():
         time.sleep(0.5)
 
         private = os.path.join(work, "private")
-        longest = 0.0
-        frames = 0
-        opened = failed_open = 0
-        with play.Program(os.path.join(build, "pixelgem"), private, [],
-                          env={"PIXELGEM_ASSETS": assets}, stderr_path=os.path.join(work, "program.log")) as p:
+        stats = {"longest": 0.0, "frames": 0, "opened": 0, "failed_open": 0}
+        faults_on = [True]
 
-            def frame_check(state, when):
-                nonlocal longest, frames
-                f = state.get("frames") or {}
-                frames += f.get("count", 0)
-                ms = f.get("longestMs", 0)
-                longest = max(longest, ms)
-                if ms > args.budget_ms:
-                    problems.append("a frame took %.0f ms (%s)" % (ms, when))
+        def set_faults(on):
+            if faults_on[0] != on:
+                proxy.send_signal(10)  # SIGUSR1 toggles the faults
+                faults_on[0] = on
 
-            p.start_up(real_seconds=180)
-            frame_check(p.state(), "start-up")
-            for rnd in range(1, args.rounds + 1):
-                for tab in ("Daily", "MyWorks", "Library"):
-                    p.tab(tab)
-                    p.ok("wait 1")
-                frame_check(p.state(), "round %d tabs" % rnd)
-                for _ in range(rnd % 5):
-                    p.scroll(400)
-                    p.ok("wait 1")
-                frame_check(p.state(), "round %d scrolling" % rnd)
-                try:
-                    p.open_picture(rnd, real_seconds=40)
-                    opened += 1
-                    p.paint(3)
-                    frame_check(p.state(), "round %d painting" % rnd)
-                    p.leave_game()
-                except play.PlayError:
-                    # A picture whose image could not be fetched does not open; the menu must.
-                    failed_open += 1
-                    p.back_to_menu(real_seconds=60)
-                s = p.state()
-                frame_check(s, "round %d back" % rnd)
-                if not play.Program.menu_shown(s):
-                    problems.append("round %d: the menu is not usable: %s" % (rnd, s.get("windows")))
-                if rnd % 3 == 0:
-                    p.new_session()
-                    frame_check(p.state(), "round %d new session" % rnd)
-                if p.proc.poll() is not None:
-                    problems.append("the program ended during round %d" % rnd)
-                    break
-            # The server heals: a new session, and the library must work again.
-            proxy.send_signal(10)  # SIGUSR1: faults off
-            p.new_session()
-            recovered = False
-            for attempt in range(4):
-                try:
-                    p.open_picture(attempt, real_seconds=60)
-                    p.paint(2)
-                    p.leave_game()
-                    recovered = True
-                    break
-                except play.PlayError:
-                    p.back_to_menu(real_seconds=60)
-            if not recovered:
-                problems.append("no picture opened once the server was healthy again")
-            frame_check(p.state(), "healthy again")
-            status = p.quit()
-            if status != 0:
-                problems.append("the program ended with status %s" % status)
+        def frame_check(state, when):
+            f = state.get("frames") or {}
+            stats["frames"] += f.get("count", 0)
+            ms = f.get("longestMs", 0)
+            stats["longest"] = max(stats["longest"], ms)
+            if ms > args.budget_ms:
+                problems.append("a frame took %.0f ms (%s)" % (ms, when))
+
+        def session(name, rounds):
+            """One program run of `rounds` rounds of play; false when it did not end well."""
+            with play.Program(os.path.join(build, "pixelgem"), private, [], env={"PIXELGEM_ASSETS": assets},
+                              stderr_path=os.path.join(work, "program.log")) as p:
+                p.start_up(real_seconds=180)
+                frame_check(p.state(), name + " start-up")
+                for rnd in range(1, rounds + 1):
+                    where = "%s round %d" % (name, rnd)
+                    for tab in ("Daily", "MyWorks", "Library"):
+                        p.tab(tab)
+                        p.ok("wait 1")
+                    frame_check(p.state(), where + " tabs")
+                    # The library's newest pictures come first; deeper down are the shipped ones.
+                    if rnd % 2 == 0:
+                        p.tab("Daily")
+                    for _ in range(rnd % 4):
+                        p.scroll(500)
+                        p.ok("wait 1")
+                    frame_check(p.state(), where + " scrolling")
+                    try:
+                        p.open_picture(rnd, real_seconds=40)
+                        stats["opened"] += 1
+                        p.paint(3)
+                        frame_check(p.state(), where + " painting")
+                        p.leave_game()
+                    except play.PlayError:
+                        # A picture whose image could not be fetched does not open; the menu must.
+                        stats["failed_open"] += 1
+                        p.back_to_menu(real_seconds=60)
+                    s = p.state()
+                    frame_check(s, where + " back")
+                    if not play.Program.menu_shown(s):
+                        problems.append("%s: the menu is not usable: %s" % (where, s.get("windows")))
+                    if rnd % 3 == 0:
+                        p.new_session()
+                        frame_check(p.state(), where + " new session")
+                    if p.proc.poll() is not None:
+                        problems.append("the program ended during " + where)
+                        return False
+                status = p.quit()
+                if status != 0:
+                    problems.append("%s: the program ended with status %s" % (name, status))
+                    return False
+            return True
+
+        def pages_cached():
+            with open(os.path.join(release, "library", "pages.json")) as f:
+                ids = list(json.load(f).keys())
+            # A page is there when it was downloaded or ships with the game (this month's daily one).
+            missing = [i for i in ids if not any(os.path.exists(os.path.join(folder, "page_%s.json" % i))
+                                                 for folder in (os.path.join(private, "Downloads", "Pages"),
+                                                                os.path.join(assets, "Pages")))]
+            return ids, missing
+
+        # A first start against the failing server, then a start once it works again (every page
+        # must arrive then), then play against the failing server with the whole library known (the
+        # newest pictures' images come from the server).
+        if session("first start", args.rounds):
+            set_faults(False)
+            session("healthy", 1)
+            ids, missing = pages_cached()
+            if missing:
+                problems.append("once the server worked again %d of %d pages were still missing: %s"
+                                % (len(missing), len(ids), ", ".join(missing)))
+            set_faults(True)
+            session("later start", args.rounds)
 
         # Nothing damaged kept.
         check = subprocess.run([os.path.join(build, "pixelgem-reliability"), "check", private],
@@ -173,8 +191,9 @@ def main():
         proxy.terminate()
         counts = proxy.communicate(timeout=30)[0].strip()
         print("flaky server (rate %g, seed %d): %s" % (args.rate, args.seed, counts))
-        print("rounds %d, pictures opened %d, not opened %d, images kept %d (all compared), frames %d, longest %.0f ms"
-              % (args.rounds, opened, failed_open, images, frames, longest))
+        print("rounds %d + 1 + %d, pictures opened %d, not opened %d, images kept %d (all compared), frames %d, "
+              "longest %.0f ms" % (args.rounds, args.rounds, stats["opened"], stats["failed_open"], images,
+                                   stats["frames"], stats["longest"]))
     except play.PlayError as e:
         problems.append("play: %s" % e)
     finally:
