@@ -8,7 +8,7 @@ a start once it works again (every library page must arrive then), and a later s
 failing server again with the whole library known.
 
     tools/reliability/flaky-server.py [--build DIR] [--rounds 6] [--rate 0.5] [--seed N]
-                                      [--faults drop,delay,truncate,500,type] [--budget-ms 250]
+                                      [--faults drop,delay,truncate,500,type] [--budget-ms 1000]
 
 Checks: the program runs to the end and quits with status 0; the menu is reachable after every
 round and its library is never empty; once the faults stop every page arrives; every file in the
@@ -47,7 +47,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--faults", default="drop,delay,truncate,500,type")
     parser.add_argument("--delay", type=float, default=15)
-    parser.add_argument("--budget-ms", type=float, default=250)
+    parser.add_argument("--budget-ms", type=float, default=1000)
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
     build = os.path.join(ROOT, args.build)

@@ -208,25 +208,27 @@ class Program:
         for z in game["zones"]:
             if not z["complete"]:
                 self.tap(*centre(z["rect"]))
-                self.ok("wait 2.6")
-                return self.wait_until(lambda s: self.game_ready(s) and s["game"]["openZone"] is not None,
-                                       real_seconds) is not None
+                # The camera flies in; the pen lands a little later.
+                return self.wait_until(lambda s: self.game_ready(s) and s["game"]["openZone"] is not None
+                                       and s["game"]["pen"]["cell"] is not None, real_seconds, step=0.5) is not None
         return False
 
     def paint(self, count, on_placed=None, on_placing=None):
         """Places up to `count` diamonds as a player would: press at the pen, move onto a lit cell,
         let go. Returns how many the state shows placed."""
         placed = 0
+        game = None
         for _ in range(count * 3):
             if placed >= count:
                 break
-            s = self.state()
-            game = s.get("game")
+            if game is None:
+                game = self.state().get("game")
             if not isinstance(game, dict):
                 break
-            if game.get("openZone") is None and not self.open_zone():
-                break
-            game = self.state()["game"]
+            if game.get("openZone") is None:
+                if not self.open_zone():
+                    break
+                game = self.state()["game"]
             free = [c for c in game["cells"] if c["selected"] and not c["filled"]]
             if not free:
                 # The number is done in this zone: pick one that still has cells here.
@@ -235,6 +237,7 @@ class Program:
                 if left:
                     self.tap(*centre(left[0]["rect"]))
                 self.ok("wait 0.5")
+                game = None
                 continue
             filled = sum(1 for c in game["cells"] if c["filled"])
             pen = game["pen"]["screen"]
@@ -248,8 +251,8 @@ class Program:
             self.ok("wait 0.12")
             self.ok("up %d %d" % cell)
             self.ok("wait 0.05")
-            after = self.state().get("game")
-            if isinstance(after, dict) and sum(1 for c in after["cells"] if c["filled"]) > filled:
+            game = self.state().get("game")
+            if isinstance(game, dict) and sum(1 for c in game["cells"] if c["filled"]) > filled:
                 placed += 1
                 if on_placed:
                     on_placed(placed)
