@@ -12,6 +12,7 @@
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
 #include "engine/LiveCounts.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Paths.h"
 #include "services/script/StateProviders.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
                      options.Locale.c_str());
         return 2;
     }
+    pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
     pg::AppServices& services = pg::AppServices::Start();
     services.Notifications().SetOpenedIntent(options.Notification);
 

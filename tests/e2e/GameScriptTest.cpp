@@ -38,11 +38,14 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
 
 bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
-void Consent(ScriptedProgram& program) {
-    auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
+// Accepts the consent window of a first start and waits for the picture given with --open to be
+// ready, or, for a key that opens nothing, for the menu.
+void Consent(ScriptedProgram& program, bool opensAPicture = true) {
+    auto started = [opensAPicture](const Value& s) {
+        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
+    };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    // With --open the game comes up once start-up has run.
     WaitFor(program, started);
     program.Ok("wait 0.6");
 }
@@ -108,15 +111,18 @@ std::optional<Cell> TripleCentre(const Value& game, bool vertical) {
 } // namespace
 
 TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
-    auto dir = pgtest::E2eFolder("tutorial");
+    auto dir = pgtest::E2eFolder("tutorial", {}); // the shipped remote defaults
     {
-        // First visit: the tutorial hand, a few single diamonds, back to the menu.
-        ScriptedProgram program(dir, {"--open", kTutorial});
+        // First visit: the consent opens the tutorial picture by itself; no tools yet, a few
+        // single diamonds, back to the menu.
+        ScriptedProgram program(dir, {});
         Consent(program);
-        Value game = program.State()["game"];
+        Value state = program.State();
+        Value game = state["game"];
         ASSERT_TRUE(game.is_object()) << "the game window did not open";
         EXPECT_EQ(game["key"], kTutorial);
         EXPECT_TRUE(game["openZone"].is_null());
+        EXPECT_EQ(ScriptedProgram::Widget(state, "tool_0"), nullptr) << "the tools come after the tutorial";
         OpenZone(program);
         for (int i = 0; i < 3; ++i) {
             game = program.State()["game"];
@@ -231,11 +237,17 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackToTheMenu) {
-    auto dir = pgtest::E2eFolder("fill");
+TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheWinWindowAndAMissingPictureGoesBackToTheMenu) {
+    // The rate dialog is due at the first finished picture.
+    auto dir = pgtest::E2eFolder("fill", {{"tutorial_picture", "0"}, {"rate_us_levels_count", "1"}});
     ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
     Consent(program);
     ASSERT_TRUE(program.TapWidget("force_win"));
+    EXPECT_TRUE(WaitFor(program, [](const Value& s) {
+        const Value* cancel = ScriptedProgram::Widget(s, "cancelButton");
+        return s["top"] == "RateWindow" && cancel && (*cancel)["interactable"] == true;
+    })) << program.State()["windows"] << program.State()["widgets"];
+    ASSERT_TRUE(program.TapWidget("cancelButton"));
     EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
     Value state;
     EXPECT_EQ(program.Quit(), 0);
@@ -243,7 +255,7 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackTo
 
     // An unknown key: one line and the menu.
     ScriptedProgram again(dir, {"--open", "4242"});
-    Consent(again);
+    Consent(again, false);
     state = again.State();
     EXPECT_TRUE(state["game"].is_null());
     EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);
