@@ -124,6 +124,23 @@ void MirroredRows(const Texture& texture, const PixelRect& rect, int mirror, std
     }
 }
 
+// SDL copies such a rectangle from the texture rectangle of its coordinates times the texture
+// size cut down to whole texels, so a coordinate meant to sit on a texel edge that lands a hair
+// below it in floats (2 / 18 × 18 = 1.9999999) starts the copy one texel early: a board drawn in
+// chunks then shows every cell's colour one row off. Coordinates within a hundredth of a texel of
+// an edge are moved that hundredth inside it, which nothing else can see.
+void KeepTexelEdges(std::vector<SDL_Vertex>& v, int width, int height) {
+    constexpr float Near = 0.01f;
+    auto keep = [](float& t, float size) {
+        const float texels = t * size, edge = std::round(texels);
+        if (edge > 0 && edge < size && std::abs(texels - edge) < Near) t = (edge + Near) / size;
+    };
+    for (SDL_Vertex& p : v) {
+        keep(p.tex_coord.x, float(width));
+        keep(p.tex_coord.y, float(height));
+    }
+}
+
 } // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : renderer_(renderer), fonts_(fonts) {
@@ -356,6 +373,7 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
             }
         }
     }
+    if (c.Texture) KeepTexelEdges(vertices_, c.Texture->Width(), c.Texture->Height());
     SetBlend(c.Texture, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                              int(indices_.size())),
