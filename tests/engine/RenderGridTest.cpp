@@ -232,6 +232,35 @@ TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
     EXPECT_TRUE(b.With(b.grid->Style.Diamond->Texture).empty());
 }
 
+TEST(RenderGrid, APulsingHighlightRewritesOnlyTheHighlightedTexels) {
+    Board b(40, 40);
+    for (int x = 0; x < 40; ++x) b.Number(x, 5, 3);
+    for (int x : {2, 20, 33}) {
+        GridCell lit = b.grid->Cell(x, 5);
+        lit.Highlighted = true;
+        b.grid->SetCell(x, 5, lit);
+    }
+    b.Look({20, 20}, 24);
+    b.Draw();
+    const auto builds = b.grid->ChunkBuilds();
+    for (float a : {0.2f, 0.6f, 1.0f}) {
+        SCOPED_TRACE(a);
+        b.grid->Style.HighlightColor = Color(0, 0, 1, a);
+        b.Draw();
+        EXPECT_EQ(b.grid->ChunkBuilds(), builds) << "no chunk is built again for a new highlight colour";
+        for (int x : {2, 20, 33}) EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(x, 5).r, 1 - a, 0.01f);
+        EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 5), colors::White);
+    }
+    // A cell lit after the pulse began takes the colour of the next step too.
+    GridCell late = b.grid->Cell(7, 5);
+    late.Highlighted = true;
+    b.grid->SetCell(7, 5, late);
+    b.grid->Style.HighlightColor = Color(0, 0, 1, 0.5f);
+    b.Draw();
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(7, 5).r, 0.5f, 0.01f);
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(2, 5).r, 0.5f, 0.01f);
+}
+
 TEST(RenderGrid, CellLookUpAndSizeLimits) {
     Board b(40, 30);
     b.grid->Style.CellSize = 0.5f;

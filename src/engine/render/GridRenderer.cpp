@@ -44,6 +44,8 @@ void GridRenderer::Resize(int width, int height) {
         for (int x = 0; x < width; ++x) WriteBackground(x, y);
     chunks_.clear();
     chunks_.resize(std::size_t(ChunksX()) * ChunksY());
+    highlighted_.clear();
+    highlightedStale_ = false;
 }
 
 const GridCell& GridRenderer::Cell(int x, int y) const {
@@ -59,6 +61,7 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     // The highlight also changes the number's colour, so it dirties the chunk too.
     bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
                  old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
+    if (old.Highlighted != cell.Highlighted) highlightedStale_ = true;
     old = cell;
     if (background) WriteBackground(x, y);
     if (chunk) ChunkOf(x, y).Dirty = true;
@@ -94,15 +97,26 @@ void GridRenderer::WriteBackground(int x, int y) const {
 void GridRenderer::RestyleIfChanged() const {
     const TexturePtr digitTexture = Digits ? Digits->Texture : nullptr;
     if (builtStyle_ == Style && builtDigits_ == Digits && builtDigitTexture_ == digitTexture) return;
-    bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
+    const bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
+    // The highlight colour lives in the background texels only: a pulsing highlight rewrites the
+    // highlighted cells' texels and leaves every chunk as built.
+    GridStyle withOldHighlight = Style;
+    withOldHighlight.HighlightColor = builtStyle_.HighlightColor;
+    const bool chunks = !(withOldHighlight == builtStyle_) || builtDigits_ != Digits || builtDigitTexture_ != digitTexture;
     builtStyle_ = Style;
     builtDigits_ = Digits;
     builtDigitTexture_ = digitTexture;
-    for (Chunk& c : chunks_) c.Dirty = true;
-    if (highlight)
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (cells_[std::size_t(y) * width_ + x].Highlighted) WriteBackground(x, y);
+    if (chunks)
+        for (Chunk& c : chunks_) c.Dirty = true;
+    if (!highlight) return;
+    if (highlightedStale_) {
+        highlighted_.clear();
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            if (cells_[i].Highlighted) highlighted_.push_back(std::uint32_t(i));
+        highlightedStale_ = false;
+    }
+    for (std::uint32_t i : highlighted_)
+        if (cells_[i].Highlighted) WriteBackground(int(i % std::uint32_t(width_)), int(i / std::uint32_t(width_)));
 }
 
 void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const {

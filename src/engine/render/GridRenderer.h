@@ -44,7 +44,8 @@ struct GridStyle {
     float MinNumberPixels = 5;  // numbers shorter than this on screen are not drawn
     Color NumberColor{0.25f, 0.25f, 0.25f, 1};
     Color HighlightNumberColor{0.1f, 0.1f, 0.1f, 1};
-    Color HighlightColor{1, 1, 1, 0}; // its alpha is how far a highlighted background moves to it
+    Color HighlightColor{1, 1, 1, 0}; // its alpha is how far a highlighted background moves to it;
+                                      // changing it (a pulse) rewrites only the highlighted texels
     SpritePtr Diamond;                // none: diamonds are plain squares of their colour
     float DiamondSize = 0.9f;         // fraction of the cell
 
@@ -113,6 +114,9 @@ private:
     mutable GridStyle builtStyle_;
     mutable const DigitAtlas* builtDigits_ = nullptr;
     mutable TexturePtr builtDigitTexture_;
+    // The highlighted cells' indices, gathered again after a highlight changed.
+    mutable std::vector<std::uint32_t> highlighted_;
+    mutable bool highlightedStale_ = false;
     mutable std::uint64_t chunkBuilds_ = 0;
     mutable std::size_t drawnChunks_ = 0;
     // Scratch buffers reused from frame to frame, so drawing allocates nothing once warm.

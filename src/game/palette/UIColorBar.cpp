@@ -329,7 +329,7 @@ void UIColorBar::Awake() {
     back.Rect()->Stretch();
     Background = &AddImage(back, art.Background, Color(1, 1, 1, 0.96f));
     GameObject& viewport = UiChild(self, "viewport");
-    viewport.Rect()->Stretch({LeftOffset, 20}, {-RigthOffset, 0});
+    viewport.Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
     Viewport = &viewport;
     auto& hit = viewport.AddComponent<ui::Image>();
     hit.Tint = colors::Clear;
@@ -374,10 +374,10 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     content.Rect()->Stretch();
     item.Content = &content;
     GameObject& shadow = UiChild(content, "shadow");
-    shadow.Rect()->Stretch({-6, -10}, {6, 2});
+    shadow.Rect()->Stretch({-6, -10}, {-6, -2});
     item.Shadow = &AddImage(shadow, art.Shadow, Color(0, 0, 0, 0));
     GameObject& frame = UiChild(content, "frame");
-    frame.Rect()->Stretch({-7, -7}, {7, 7});
+    frame.Rect()->Stretch({-7, -7}, {-7, -7});
     item.Frame = &AddImage(frame, art.Frame, Color(0.45f, 0.33f, 0.85f, 0));
     GameObject& swatch = UiChild(content, "swatch");
     swatch.Rect()->Stretch();
@@ -392,7 +392,7 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     item.NumberText->RaycastTarget = false;
     item.NumberText->Content = std::to_string(number);
     GameObject& check = UiChild(content, "check");
-    check.Rect()->Stretch({12, 12}, {-12, -12});
+    check.Rect()->Stretch({12, 12}, {12, 12});
     AddImage(check, art.Check, colors::White);
     item.CompleteItem = &check;
     GameObject& progress = UiChild(content, "progress");
@@ -584,7 +584,7 @@ void UIColorBar::Hide() {
 void UIColorBar::ApplyPosition(bool bottom) {
     LeftOffset = RigthOffset = bottom ? 16.0f : 10.0f;
     ItemSize = bottom ? 62.0f : 48.0f;
-    if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {-RigthOffset, 0});
+    if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
     for (auto& [n, item] : items_) item->SetSize(ItemSize);
 }
 

@@ -80,7 +80,7 @@ void GameToolViewsManager::Build() {
         view.button->TargetGraphic = view.back;
         view.button->NormalColor = kIdle;
         GameObject& iconObject = widgets::Child(o, "icon");
-        iconObject.Rect()->Stretch({10, 10}, {-10, -10});
+        iconObject.Rect()->Stretch({10, 10}, {10, 10});
         view.icon = &iconObject.AddComponent<ui::Image>();
         view.icon->Sprite = icons[i];
         view.icon->RaycastTarget = false;

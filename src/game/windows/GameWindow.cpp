@@ -213,7 +213,7 @@ void GameWindow::Build(const GameServices& services) {
     backToMenu_->TargetGraphic = &backImage;
     backToMenu_->NormalColor = Color(1, 1, 1, 0.95f);
     GameObject& backIcon = UiChild(backObject, "icon");
-    backIcon.Rect()->Stretch({8, 8}, {-8, -8});
+    backIcon.Rect()->Stretch({8, 8}, {8, 8});
     AddImage(backIcon, art.Back, kAccent);
     backToMenu_->OnClick.Add([this] { BackButtonClick(); });
 
@@ -223,13 +223,13 @@ void GameWindow::Build(const GameServices& services) {
     zoomClick_ = &zoom.AddComponent<ui::Button>();
     zoomClick_->TargetGraphic = &zoomBack;
     GameObject& ring = UiChild(zoom, "progress");
-    ring.Rect()->Stretch({-5, -5}, {5, 5});
+    ring.Rect()->Stretch({-5, -5}, {-5, -5});
     zoomProgress_ = &AddImage(ring, art.Ring, kAccent);
     zoomProgress_->Type = ui::ImageType::Filled;
     zoomProgress_->Fill = ui::FillMethod::Radial360;
     zoomProgress_->Origin = ui::FillOrigin::Top;
     GameObject& zoomIconObject = UiChild(zoom, "icon");
-    zoomIconObject.Rect()->Stretch({12, 12}, {-12, -12});
+    zoomIconObject.Rect()->Stretch({12, 12}, {12, 12});
     zoomIcon_ = &AddImage(zoomIconObject, art.ZoomIn, kAccent);
     ZoomButton* zb = scene_.Zoom;
     zoomClick_->OnClick.Add([zb] { zb->Click(); });
@@ -254,14 +254,27 @@ void GameWindow::Build(const GameServices& services) {
     star2.Rect()->SetAnchoredPosition({-26, -8});
     AddImage(star2, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
     GameObject& titleObject = UiChild(gratz, "title");
-    titleObject.Rect()->Stretch({20, 52}, {-20, -10});
+    titleObject.Rect()->Stretch({20, 52}, {20, 10});
     gratzText_ = &widgets::AddLabel(titleObject, "text", "", 40, kAccent);
     GameObject& countObject = UiChild(gratz, "count");
-    countObject.Rect()->Stretch({20, 14}, {-20, -66});
+    countObject.Rect()->Stretch({20, 14}, {20, 66});
     completedGratzText_ = &widgets::AddLabel(countObject, "text", "", 26, kInk);
     completedGratzText_->InlineSprites = {art.Diamond[0]};
     gratzView_ = &gratz;
     gratz.SetActive(false);
+
+    // The palette and the ribbon stay above the advertising banner (its space is given back while
+    // the player is ad-free); the banner's height is in canvas units, twice the design units.
+    if (IAdsService* ads = services_.Ads) {
+        RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect();
+        auto keepBannerSpace = [ads, bottomRect, gratzRect] {
+            const float banner = ads->BannerHeightUnits() / 2;
+            bottomRect->SetAnchoredPosition({0, banner});
+            gratzRect->SetAnchoredPosition({0, 140 + banner});
+        };
+        keepBannerSpace();
+        bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
+    }
 
     // Tutorial hand.
     GameObject& hand = UiChild(ui, "tutor_hand");

@@ -149,6 +149,7 @@ private:
     Lifetime work_;
     script::StateRegistration stateRegistration_;
     ScopedConnection keys_;
+    ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(Key key);
 };
 

@@ -93,7 +93,7 @@ void WinWindow::Build() {
     imagePart_ = &UiChild(ui, "image_part");
     Place(*imagePart_, {0.5f, 0.62f}, {380, 380}, {0, 0});
     GameObject& card = UiChild(*imagePart_, "card");
-    card.Rect()->Stretch({-14, -14}, {14, 14});
+    card.Rect()->Stretch({-14, -14}, {-14, -14});
     widgets::AddPanel(card, colors::White, 28).RaycastTarget = false;
     GameObject& photo = UiChild(*imagePart_, "photo");
     photo.Rect()->Stretch();
@@ -115,7 +115,7 @@ void WinWindow::Build() {
         nextButtons_[i] = &cell.AddComponent<ui::Button>();
         nextButtons_[i]->TargetGraphic = &frame;
         GameObject& pic = UiChild(cell, "picture");
-        pic.Rect()->Stretch({14, 14}, {-14, -14});
+        pic.Rect()->Stretch({14, 14}, {14, 14});
         nextImages_[i] = &pic.AddComponent<ui::RawImage>();
         nextImages_[i]->RaycastTarget = false;
         nextButtons_[i]->OnClick.Add([this, i] {
@@ -159,7 +159,7 @@ void WinWindow::Build() {
     backButton_ = &backObject.AddComponent<ui::Button>();
     backButton_->TargetGraphic = &backImage;
     GameObject& backIcon = UiChild(backObject, "icon");
-    backIcon.Rect()->Stretch({8, 8}, {-8, -8});
+    backIcon.Rect()->Stretch({8, 8}, {8, 8});
     auto& icon = backIcon.AddComponent<ui::Image>();
     icon.Sprite = art.Back;
     icon.Tint = kAccent;
