@@ -266,11 +266,13 @@ void GameWindow::Build(const GameServices& services) {
     // The palette and the ribbon stay above the advertising banner (its space is given back while
     // the player is ad-free); the banner's height is in canvas units, twice the design units.
     if (IAdsService* ads = services_.Ads) {
-        RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect();
-        auto keepBannerSpace = [ads, bottomRect, gratzRect] {
+        RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect(), *zoomRect = zoom.Rect();
+        const Vec2 zoomAt = zoomRect->AnchoredPosition();
+        auto keepBannerSpace = [ads, bottomRect, gratzRect, zoomRect, zoomAt] {
             const float banner = ads->BannerHeightUnits() / 2;
             bottomRect->SetAnchoredPosition({0, banner});
             gratzRect->SetAnchoredPosition({0, 140 + banner});
+            zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, banner));
         };
         keepBannerSpace();
         bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
