@@ -92,6 +92,12 @@ int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
             mirror = -1;
             continue;
         }
+        // SDL copies the rectangle to whole pixels, cutting its edges down, so rectangles that
+        // meet between pixels (a panel's slices at the interface's scale) left a pixel's gap.
+        // Rounded to whole pixels here, they meet.
+        if (const float rx0 = std::round(x0), rx1 = std::round(x1), ry0 = std::round(y0), ry1 = std::round(y1);
+            rx1 > rx0 && ry1 > ry0)
+            x0 = rx0, x1 = rx1, y0 = ry0, y1 = ry1;
         const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
         differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
         v[tl].position = {x0, y0}, v[tr].position = {x1, y0}, v[br].position = {x1, y1}, v[bl].position = {x0, y1};

@@ -210,6 +210,23 @@ TEST_F(Headless, APartOfATextureStartsOnTheTexelItNames) {
     }
 }
 
+TEST_F(Headless, RectanglesThatMeetOffThePixelGridLeaveNoGap) {
+    // A panel's nine slices side by side, their shared edges where the interface's scale puts
+    // them (between pixels): drawn as copies to whole pixels, they must still meet.
+    auto solid = Texture::Solid(4, 4, colors::White);
+    for (float edge : {3.3f, 3.5f, 3.7f, 4.2f, 4.6f}) {
+        SCOPED_TRACE(edge);
+        for (float left : {0.0f, 0.4f}) {
+            Target t;
+            t.Quad(solid, {{left, 0.4f}, {edge, 7.6f}});
+            t.Quad(solid, {{edge, 0.4f}, {7.6f, 7.6f}});
+            app->Device().Draw(t.List);
+            auto px = *app->Device().ReadPixels(*t.Image);
+            for (int x = 1; x < 7; ++x) EXPECT_EQ(At(px, 8, x, 4), White) << "column " << x;
+        }
+    }
+}
+
 TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
     // Drawn mirrored left to right (and, second, upside down too): from a copy stored mirrored,
     // which takes each change by its rectangle as the plain copy does.
