@@ -261,6 +261,29 @@ TEST(RenderGrid, APulsingHighlightRewritesOnlyTheHighlightedTexels) {
     EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(2, 5).r, 0.5f, 0.01f);
 }
 
+TEST(RenderGrid, DiamondsSeenSmallAreDrawnFromTheSmallGem) {
+    Board b(20, 20);
+    b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));
+    b.grid->Style.SmallDiamond = Sprite::FromTexture(Texture::Solid(2, 2, colors::White));
+    b.grid->Style.SmallDiamondPixels = 30;
+    GridCell placed = b.grid->Cell(4, 3);
+    placed.HasDiamond = true;
+    b.grid->SetCell(4, 3, placed);
+    struct Case {
+        float HalfHeight; // 480 / HalfHeight pixels a cell
+        bool Small;
+    };
+    for (const Case& c : {Case{10, false}, Case{20, true}, Case{15, false}, Case{17, true}}) {
+        SCOPED_TRACE(c.HalfHeight);
+        b.Look({4, 4}, c.HalfHeight);
+        b.Draw();
+        const auto& gem = c.Small ? b.grid->Style.SmallDiamond : b.grid->Style.Diamond;
+        const auto& other = c.Small ? b.grid->Style.Diamond : b.grid->Style.SmallDiamond;
+        EXPECT_EQ(b.With(gem->Texture).size(), 1u);
+        EXPECT_TRUE(b.With(other->Texture).empty());
+    }
+}
+
 TEST(RenderGrid, CellLookUpAndSizeLimits) {
     Board b(40, 30);
     b.grid->Style.CellSize = 0.5f;

@@ -194,6 +194,7 @@ void GridRenderer::Emit(SceneWriter& out) const {
     const bool digits = Digits && !Digits->Empty();
 
     visible_.clear();
+    float largestCell = 0; // pixels, over the visible chunks
     for (int cy = 0; cy < ChunksY(); ++cy) {
         for (int cx = 0; cx < ChunksX(); ++cx) {
             const int x0 = cx * ChunkSide, y0 = cy * ChunkSide;
@@ -209,18 +210,19 @@ void GridRenderer::Emit(SceneWriter& out) const {
             }
             if (all) continue; // wholly outside one side of the view
 
+            // A cell's height on screen: the longest chunk edge over the cells along it. A chunk
+            // reaching behind the camera is seen up close, so it gets the largest digits.
+            float cell = 1e9f;
+            if (inFront) {
+                Vec2 s[4];
+                for (int i = 0; i < 4; ++i) s[i] = (Vec2(clip[i]) / clip[i].w + Vec2(1)) * 0.5f * pixels;
+                float across = std::max(glm::length(s[1] - s[0]), glm::length(s[2] - s[3])) / float(x1 - x0);
+                float along = std::max(glm::length(s[3] - s[0]), glm::length(s[2] - s[1])) / float(y1 - y0);
+                cell = std::max(across, along);
+            }
+            largestCell = std::max(largestCell, cell);
             const DigitSize* size = nullptr;
             if (digits) {
-                // A cell's height on screen: the longest chunk edge over the cells along it. A
-                // chunk reaching behind the camera is seen up close, so it gets the largest digits.
-                float cell = 1e9f;
-                if (inFront) {
-                    Vec2 s[4];
-                    for (int i = 0; i < 4; ++i) s[i] = (Vec2(clip[i]) / clip[i].w + Vec2(1)) * 0.5f * pixels;
-                    float across = std::max(glm::length(s[1] - s[0]), glm::length(s[2] - s[3])) / float(x1 - x0);
-                    float along = std::max(glm::length(s[3] - s[0]), glm::length(s[2] - s[1])) / float(y1 - y0);
-                    cell = std::max(across, along);
-                }
                 float height = cell * Style.NumberHeight;
                 if (height >= Style.MinNumberPixels) size = Digits->Pick(height);
             }
@@ -255,7 +257,9 @@ void GridRenderer::Emit(SceneWriter& out) const {
         const auto& d = chunks_[std::size_t(index)].Diamonds;
         batch_.insert(batch_.end(), d.begin(), d.end());
     }
-    EmitQuads(out, Style.Diamond ? Style.Diamond->Texture : nullptr, batch_);
+    const SpritePtr& diamond =
+        Style.SmallDiamond && largestCell < Style.SmallDiamondPixels ? Style.SmallDiamond : Style.Diamond;
+    EmitQuads(out, diamond ? diamond->Texture : nullptr, batch_);
 }
 
 } // namespace pg

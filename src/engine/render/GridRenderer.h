@@ -15,7 +15,8 @@
 //   chunk is rebuilt only when one of its cells changed, the style or atlas changed, or the zoom
 //   picked a different digit size for it.
 // - Only chunks the camera sees are emitted; each layer of the visible chunks goes out as one
-//   batch (backgrounds, then numbers, then diamonds), so a board is three draw commands.
+//   batch (backgrounds, then numbers, then diamonds), so a board is three draw commands; the
+//   diamonds' texture is the small one while the board's cells are small on screen.
 // - Digits come from a DigitAtlas at the size nearest to the number's height on screen (chosen
 //   per chunk, so the near side of a tilted board gets larger digits); numbers smaller than
 //   Style.MinNumberPixels on screen are left out.
@@ -48,6 +49,11 @@ struct GridStyle {
                                       // changing it (a pulse) rewrites only the highlighted texels
     SpritePtr Diamond;                // none: diamonds are plain squares of their colour
     float DiamondSize = 0.9f;         // fraction of the cell
+    // Drawn instead of Diamond while a cell is shorter than SmallDiamondPixels on screen, so a gem
+    // seen small keeps its facets instead of breaking into stripes. It must show the same texture
+    // rectangle as Diamond (whole textures both, usually).
+    SpritePtr SmallDiamond;
+    float SmallDiamondPixels = 0;
 
     bool operator==(const GridStyle&) const = default;
 };

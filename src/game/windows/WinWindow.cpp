@@ -118,6 +118,13 @@ void WinWindow::Build() {
         pic.Rect()->Stretch({14, 14}, {14, 14});
         nextImages_[i] = &pic.AddComponent<ui::RawImage>();
         nextImages_[i]->RaycastTarget = false;
+        GameObject& waiting = UiChild(cell, "waiting");
+        Place(waiting, {0.5f, 0.5f}, {72, 72}, {0, 0});
+        auto& gem = waiting.AddComponent<ui::Image>();
+        gem.Sprite = art.Diamond[0];
+        gem.Tint = Color(kAccent.r, kAccent.g, kAccent.b, 0.35f);
+        gem.RaycastTarget = false;
+        nextWaiting_[i] = &waiting;
         nextButtons_[i]->OnClick.Add([this, i] {
             if (std::size_t(i) < next_.size()) ElementClicked(next_[std::size_t(i)]);
         });
@@ -199,12 +206,19 @@ void WinWindow::Init(LevelStartSource source, TexturePtr photo, const ImageInfoW
     for (int i = 0; i < 2; ++i) {
         const bool present = !single_ && std::size_t(i) < next_.size() && next_[std::size_t(i)];
         nextButtons_[i]->Object().SetActive(present);
+        // A soft card with a gem until the picture arrives (it may never: offline, not yet downloaded).
         nextImages_[i]->Texture = nullptr;
+        nextImages_[i]->Tint = Color(0.94f, 0.92f, 0.99f, 1);
+        nextWaiting_[i]->SetActive(true);
         if (present && services_.GetImage) {
             ui::RawImage* target = nextImages_[i];
+            GameObject* waiting = nextWaiting_[i];
             LifetimeToken alive = Object().Token();
-            services_.GetImage(next_[std::size_t(i)]->Key, [target, alive](TexturePtr t) {
-                if (!alive.Expired()) target->Texture = std::move(t);
+            services_.GetImage(next_[std::size_t(i)]->Key, [target, waiting, alive](TexturePtr t) {
+                if (alive.Expired() || !t) return;
+                target->Texture = std::move(t);
+                target->Tint = colors::White;
+                waiting->SetActive(false);
             });
         }
     }
