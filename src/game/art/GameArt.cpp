@@ -157,6 +157,41 @@ TexturePtr DrawBoardDiamond(int S = 96) {
     return c.ToTexture();
 }
 
+// The gem for cells seen small: an octagon shaded from a light upper left to a darker lower right
+// with one bright spot and a soft shadow; facets would only turn into noise at a dozen pixels.
+TexturePtr DrawSmallDiamond(int S) {
+    Canvas c(S, S);
+    const float h = S / 2.0f, R = S * 0.42f;
+    std::vector<Vec2> gem;
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi / 8 + 2 * kPi * float(i) / 8;
+        gem.push_back({h + R * std::cos(a), h + R * std::sin(a)});
+    }
+    const Vec2 light = glm::normalize(Vec2(-0.6f, 0.8f));
+    c.Shape([&](float x, float y) { return Circle(x, y, h + S * 0.05f, h - S * 0.07f, R); },
+            [&](float x, float y) {
+                float d = std::hypot(x - h - S * 0.05f, y - h + S * 0.07f) / R;
+                return Color(0.15f, 0.1f, 0.2f, 0.4f * std::clamp(1.2f - d, 0.0f, 1.0f));
+            });
+    c.Shape([&](float x, float y) { return Polygon(x, y, gem); },
+            [&](float x, float y) {
+                const float t = glm::dot(Vec2(x - h, y - h) / R, light);
+                const float l = std::clamp(0.78f + 0.2f * t, 0.0f, 1.0f);
+                return Color(l, l, l, 1);
+            });
+    c.Shape([&](float x, float y) {
+        const float d = Polygon(x, y, gem);
+        return std::max(d, -d - S * 0.06f);
+    }, Color(0.3f, 0.3f, 0.34f, 0.5f));
+    const float gx = h - R * 0.35f, gy = h + R * 0.35f, gr = S * 0.09f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, gr); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / gr;
+                return Color(1, 1, 1, std::clamp(1.0f - d * 0.6f, 0.0f, 1.0f));
+            });
+    return c.ToTexture();
+}
+
 TexturePtr DrawGlint() {
     const int S = 96;
     Canvas c(S, S);
@@ -422,7 +457,7 @@ const GameArt& GameArt::Get() {
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
         a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
         a.DiamondOnBoard = MakeSprite(DrawBoardDiamond());
-        a.DiamondSmall = MakeSprite(DrawBoardDiamond(24));
+        a.DiamondSmall = MakeSprite(DrawSmallDiamond(32));
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));
