@@ -42,8 +42,9 @@ void Consent(ScriptedProgram& program) {
     auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    // With --open the game comes up once start-up has run.
-    WaitFor(program, started);
+    // Every test here starts with --open: the game comes up once start-up has run, after the menu
+    // (which a busy machine may show for a good while first).
+    WaitFor(program, GameReady, 60);
     program.Ok("wait 0.6");
 }
 
