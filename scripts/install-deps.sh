@@ -12,6 +12,7 @@ PACKAGES=(
   sox libsox-fmt-base libdbus-1-dev
   libv4l-dev
   libclang-rt-14-dev
+  nginx desktop-file-utils appstream file dpkg-dev
 )
 
 missing=()

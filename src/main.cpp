@@ -11,6 +11,7 @@
 #include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Paths.h"
 #include "services/seams/Browser.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
                      options.Locale.c_str());
         return 2;
     }
+    pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
     pg::AppServices& services = pg::AppServices::Start();
     services.Notifications().SetOpenedIntent(options.Notification);
 

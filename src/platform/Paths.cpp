@@ -50,6 +50,11 @@ fs::path AssetsFolder() {
     if (const char* env = std::getenv("PIXELGEM_ASSETS"); env && *env) return env;
     std::error_code ec;
     if (fs::path beside = ProgramFolder() / "assets"; fs::is_directory(beside, ec)) return beside;
+#ifdef PIXELGEM_INSTALLED_ASSETS
+    // An installed program: the data folder of its prefix (bin/pixelgem -> share/pixelgem).
+    fs::path installed = (ProgramFolder() / PIXELGEM_INSTALLED_ASSETS).lexically_normal();
+    if (fs::is_regular_file(installed / "config" / "game_config.json", ec)) return installed;
+#endif
     return fs::path(PIXELGEM_SOURCE_DIR) / "assets";
 }
 

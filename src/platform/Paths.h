@@ -9,7 +9,8 @@ namespace pg::paths {
 std::filesystem::path PrivateFolder();
 void SetPrivateFolder(std::filesystem::path folder);
 
-// The shipped content: $PIXELGEM_ASSETS, else "assets" beside the program, else the source tree's.
+// The shipped content: $PIXELGEM_ASSETS, else "assets" beside the program, else the installed data
+// folder of the program's prefix (share/pixelgem beside its bin/), else the source tree's.
 std::filesystem::path AssetsFolder();
 void SetAssetsFolder(std::filesystem::path folder);
 

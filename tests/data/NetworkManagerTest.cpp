@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace pg;
 
@@ -152,4 +154,67 @@ TEST_F(NetworkManagerTest, RequestsInFlightTogetherDoNotWaitForEachOther) {
     ASSERT_TRUE(test::PumpUntilDone(slow, scheduler, clock));
     EXPECT_TRUE(slow.Result().has_value());
     EXPECT_TRUE(fast.Result().has_value());
+}
+
+TEST_F(NetworkManagerTest, DocumentRequestsAreConditionalOnceAnAnswerWithValidatorsWasKept) {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pixelgem_conditional_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    NetworkManager::SetConditionalFolder(folder);
+    // A document whose version the test changes; the server answers as a static server does.
+    std::string etag = "\"v1\"";
+    std::string body = kDocument;
+    std::vector<std::string> seenIfNoneMatch, seenIfModifiedSince;
+    server.Route("/doc", [&](const httplib::Request& request, httplib::Response& response) {
+        seenIfNoneMatch.push_back(request.get_header_value("If-None-Match"));
+        response.set_header("ETag", etag);
+        if (request.get_header_value("If-None-Match") == etag) {
+            response.status = 304;
+            return;
+        }
+        response.set_content(body, "application/json");
+    });
+    server.Route("/dated", [&](const httplib::Request& request, httplib::Response& response) {
+        seenIfModifiedSince.push_back(request.get_header_value("If-Modified-Since"));
+        response.set_header("Last-Modified", "Wed, 23 Dec 2026 10:00:00 GMT");
+        if (request.has_header("If-Modified-Since")) {
+            response.status = 304;
+            return;
+        }
+        response.set_content(kDocument, "application/json");
+    });
+    server.Serve("/plain", 200, kDocument, "application/json");
+    auto fetch = [&](const std::string& path) {
+        return Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url(path), 0));
+    };
+
+    ASSERT_TRUE(fetch("/doc"));                         // 200: kept with its ETag
+    std::optional<ServerListDoc> again = fetch("/doc"); // 304: the kept body
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Servers, (std::vector<std::string>{"http://a/", "http://b/"}));
+    EXPECT_EQ(seenIfNoneMatch, (std::vector<std::string>{"", "\"v1\""}));
+
+    etag = "\"v2\"";
+    body = R"({"servers": ["http://c/"]})";
+    std::optional<ServerListDoc> changed = fetch("/doc"); // a new version: 200 and kept in turn
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->Servers, (std::vector<std::string>{"http://c/"}));
+    EXPECT_EQ(fetch("/doc")->Servers, (std::vector<std::string>{"http://c/"}));
+    EXPECT_EQ(seenIfNoneMatch.back(), "\"v2\"");
+
+    ASSERT_TRUE(fetch("/dated"));
+    ASSERT_TRUE(fetch("/dated"));
+    EXPECT_EQ(seenIfModifiedSince, (std::vector<std::string>{"", "Wed, 23 Dec 2026 10:00:00 GMT"}));
+
+    // Without validators nothing is kept, and without a kept body a 304 is no document.
+    ASSERT_TRUE(fetch("/plain"));
+    EXPECT_EQ(server.Hits("/plain"), 1);
+    std::filesystem::remove_all(folder);
+    server.Serve("/bare304", 304, "", "application/json");
+    EXPECT_FALSE(fetch("/bare304"));
+    // With no folder set, requests carry no conditions.
+    NetworkManager::SetConditionalFolder({});
+    ASSERT_TRUE(fetch("/doc"));
+    EXPECT_EQ(seenIfNoneMatch.back(), "");
+    std::filesystem::remove_all(folder);
 }

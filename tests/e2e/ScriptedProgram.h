@@ -92,7 +92,12 @@ public:
         auto text = pg::files::ReadText(file);
         if (!text) return {};
         auto value = pg::json::Parse(*text);
-        return value ? *value : pg::json::Value();
+        if (!value || !value->is_object()) return pg::json::Value::object();
+        // The screens add their members only once they exist; tests read them through const
+        // look-ups, which must never meet a missing member.
+        for (const char* member : {"top", "windows", "widgets", "toasts", "menu", "game", "ads"})
+            if (!value->contains(member)) (*value)[member] = nullptr;
+        return *value;
     }
     // The first widget whose path ends with the given text.
     static const pg::json::Value* Widget(const pg::json::Value& state, const std::string& pathEnd) {

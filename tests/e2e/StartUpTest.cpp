@@ -170,11 +170,27 @@ TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
         const pg::json::Value* carousel = pgtest::ScriptedProgram::Widget(state, "bannerScroller");
         return carousel ? (*carousel)["value"] : pg::json::Value();
     };
-    ASSERT_EQ(index(), 0);
-    const auto& r = (*pgtest::ScriptedProgram::Widget(state, "bannerScroller"))["rect"];
+    ASSERT_NE(pgtest::ScriptedProgram::Widget(state, "bannerScroller"), nullptr);
+    const pg::json::Value r = (*pgtest::ScriptedProgram::Widget(state, "bannerScroller"))["rect"];
     std::string y = std::to_string(r[1].get<int>() + r[3].get<int>() / 2);
     std::string left = std::to_string(r[0].get<int>() + 40), right = std::to_string(r[0].get<int>() + r[2].get<int>() - 40);
     std::string nearRight = std::to_string(r[0].get<int>() + r[2].get<int>() - 60);
+    // The carousel moves on by itself every few seconds of play, and the time the menu took to
+    // come up varies: swipe back to the daily banner first (every touch restarts its timer; a touch
+    // during its own slide is ignored, hence the retries).
+    for (int i = 0; i < 2; ++i) { // a held press, no click: the timer starts again
+        program.Ok("down " + right + " " + y);
+        program.Ok("wait 0.3");
+        program.Ok("up " + right + " " + y);
+        program.Ok("wait 0.7");
+    }
+    state = program.State();
+    for (int i = 0; i < 8 && index() != 0; ++i) {
+        program.Ok("drag " + left + " " + y + " " + right + " " + y + " 0.2");
+        program.Ok("wait 0.6");
+        state = program.State();
+    }
+    ASSERT_EQ(index(), 0);
     // A short move only snaps back; a swipe to the left shows the next banner, one to the right
     // the previous one.
     program.Ok("drag " + right + " " + y + " " + nearRight + " " + y + " 0.1");

@@ -2,6 +2,7 @@
 
 #include "data/library/MetaInfo.h"
 #include "data/library/ServersInfo.h"
+#include "data/storage/LoadingLocal.h"
 #include "data/storage/StoragePaths.h"
 #include "engine/Log.h"
 #include "engine/time/Background.h"
@@ -19,6 +20,8 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
       context_(std::move(context)),
       storageManager_(std::make_unique<StorageManager>()),
       serverDataManager_(std::make_unique<ServerDataManager>(gameConfig)) {
+    // Documents answered with an ETag or Last-Modified are asked for again only if they changed.
+    NetworkManager::SetConditionalFolder(LoadingLocal::LocalPath() / "Downloads" / "Validators");
     StartRoutine(lifetime_, UpdateServers());
 }
 

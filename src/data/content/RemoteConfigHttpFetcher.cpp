@@ -35,7 +35,7 @@ Task<> RemoteConfigHttpFetcher::FetchTask(std::function<void(Result<remoteconfig
         if (done) done(Error("no content server address"));
         co_return;
     }
-    NetworkManager::DownloadResult response = co_await NetworkManager::GetRequestTask(*url, kTimeoutSeconds, false);
+    NetworkManager::DownloadResult response = co_await NetworkManager::GetDocumentRequestTask(*url, kTimeoutSeconds);
     Result<remoteconfig::Values> values = response.Success
         ? ParseValues(response.Text)
         : Result<remoteconfig::Values>(Error("remote configuration request failed: " + response.Error.value_or("status")));

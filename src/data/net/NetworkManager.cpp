@@ -1,5 +1,7 @@
 #include "data/net/NetworkManager.h"
 
+#include "data/net/ConditionalCache.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -38,6 +40,42 @@ Task<NetworkManager::DownloadResult> NetworkManager::GetRequestTask(std::string 
     });
     DownloadResult result = ToDownloadResult(request);
     if (waitFrameBeforeDispose) co_await Delay(0.02);
+    co_return result;
+}
+
+namespace {
+std::filesystem::path& ConditionalFolderPath() {
+    static std::filesystem::path folder;
+    return folder;
+}
+} // namespace
+
+void NetworkManager::SetConditionalFolder(std::filesystem::path folder) { ConditionalFolderPath() = std::move(folder); }
+const std::filesystem::path& NetworkManager::ConditionalFolder() { return ConditionalFolderPath(); }
+
+Task<NetworkManager::DownloadResult> NetworkManager::GetDocumentRequestTask(std::string url, int timeout) {
+    ConditionalCache cache(ConditionalFolder());
+    std::optional<ConditionalCache::Entry> kept = cache.Find(url);
+    http::HttpClient& client = http::HttpClient::Main();
+    http::HttpRequest request = client.Get({.Url = url,
+                                            .TimeoutSeconds = timeout,
+                                            .Headers = kept ? ConditionalCache::RequestHeaders(*kept)
+                                                            : std::vector<std::pair<std::string, std::string>>{}});
+    co_await WaitUntil([&client, &request] {
+        client.Poll();
+        return request.Done();
+    });
+    DownloadResult result = ToDownloadResult(request);
+    if (kept && request.Result() == http::RequestResult::ProtocolError && request.StatusCode() == 304) {
+        result.Success = true;
+        result.NotModified = true;
+        result.Error.reset();
+        result.Data = std::move(kept->Body);
+        result.Text = std::string(result.Data.begin(), result.Data.end());
+        if (result.Text.starts_with("\xEF\xBB\xBF")) result.Text.erase(0, 3);
+    } else if (result.Success) {
+        cache.Remember(url, result.Headers, result.Data);
+    }
     co_return result;
 }
 

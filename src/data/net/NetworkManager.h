@@ -10,7 +10,8 @@
 // per frame), so any number can be in flight without holding up the frame. A document is parsed
 // on a background worker. Error responses are parsed like any other body (a server that answers
 // 500 with a valid document still delivers it); a transfer that did not complete never yields a
-// document or file, because a failed transfer carries no body.
+// document or file, because a failed transfer carries no body. Document requests are
+// conditional once an answer with validators was kept (SetConditionalFolder).
 #include "data/library/IVersionedData.h"
 #include "engine/Log.h"
 #include "engine/time/Routines.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,7 +39,18 @@ public:
         std::string Text;                 // the body as text
         Bytes Data;                       // the body
         http::Headers Headers;            // names as received, looked up without regard to case
+        bool NotModified = false;         // a 304 answer: the body is the one kept from before
     };
+
+    // Where document answers that carry an ETag or Last-Modified are kept, so that later
+    // requests for them are conditional (see ConditionalCache.h); empty (the default) keeps none
+    // and makes every request unconditional.
+    static void SetConditionalFolder(std::filesystem::path folder);
+    static const std::filesystem::path& ConditionalFolder();
+
+    // GET a document: conditional when an earlier answer for the address was kept, and a "304
+    // Not Modified" then succeeds with that earlier body.
+    static Task<DownloadResult> GetDocumentRequestTask(std::string url, int timeout);
 
     // GET `url`; a time-out of 0 or less sets none. With waitFrameBeforeDispose the request is
     // kept 20 ms longer before it is released.
@@ -74,7 +87,7 @@ std::optional<T> NetworkManager::ParseDocument(T& document, const std::string& t
 template <VersionedDocument T>
 Task<std::optional<T>> NetworkManager::GetRequestTask(std::string url, int timeout) {
     T document;
-    DownloadResult response = co_await GetRequestTask(std::move(url), timeout, false);
+    DownloadResult response = co_await GetDocumentRequestTask(std::move(url), timeout);
     if (response.Text.empty()) co_return std::nullopt;
     std::optional<T> parsed =
         co_await RunInBackground(&NetworkManager::ParseDocument<T>, std::move(document), std::move(response.Text));

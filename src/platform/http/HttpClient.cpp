@@ -64,6 +64,7 @@ struct HttpRequest::Transfer {
     bool bodyTooLarge = false;
     bool headersTooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* requestHeaders = nullptr;
 
     void Fail(RequestResult kind, std::string message) {
         done = true;
@@ -83,6 +84,8 @@ struct HttpRequest::Transfer {
         }
         easy = nullptr;
         attached = false;
+        if (requestHeaders) curl_slist_free_all(requestHeaders);
+        requestHeaders = nullptr;
     }
 
     void Finish(CURLcode code) {
@@ -239,6 +242,13 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    // Every encoding libcurl decodes (gzip, deflate, ...): compressed documents arrive smaller.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    for (const auto& [name, value] : options.Headers) {
+        if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) continue;
+        t.requestHeaders = curl_slist_append(t.requestHeaders, (name + ": " + value).c_str());
+    }
+    if (t.requestHeaders) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.requestHeaders);
     if (options.TimeoutSeconds > 0) {
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(options.TimeoutSeconds));
     } else if (options.StallSeconds > 0) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pg::http {
@@ -30,7 +31,7 @@ enum class RequestResult {
     InProgress,
     Success,             // a whole response with a 2xx status
     ConnectionError,     // no whole response: refused, unreachable, timed out, cut off, bad address
-    ProtocolError,       // a whole response with a status that is not 2xx
+    ProtocolError,       // a whole response with a status that is not 2xx (304 Not Modified included)
     DataProcessingError, // the response could not be taken in (too large, bad encoding)
 };
 
@@ -44,6 +45,8 @@ struct RequestOptions {
     // With no time-out, a transfer that receives nothing for this long is ended as a connection
     // error, so a stalled server cannot keep a request open forever. 0 disables the guard.
     int StallSeconds = 60;
+    // Extra request headers (name, value), for example If-None-Match. Values must not hold line breaks.
+    std::vector<std::pair<std::string, std::string>> Headers = {};
 };
 
 class HttpClient;
