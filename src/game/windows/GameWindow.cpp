@@ -26,6 +26,7 @@
 #include "game/views/GridBoardView.h"
 #include "game/windows/GameToolViews.h"
 #include "game/windows/WinWindow.h"
+#include "game/windows/Sparks.h"
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
@@ -410,7 +411,7 @@ void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
     const bool tutorShown = services_.AppData && services_.AppData->TutorShown.Value();
     toolViews_->SetActive(tutorShown);
     scene_.Zoom->SetActive(false);
-    gratzTween_.Complete(Callbacks::Run);
+    CompleteGratz();
     gratzView_->SetActive(false);
     activeGratz_ = false;
     loading_.Reset();
@@ -563,7 +564,7 @@ void GameWindow::BackClick() {
 // ---- congratulation -----------------------------------------------------------------------------
 
 void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float length) {
-    gratzTween_.Complete(Callbacks::Run);
+    CompleteGratz();
     gratzGroup_->Alpha = 0;
     gratzView_->SetActive(true);
     static std::mt19937 random{std::random_device{}()};
@@ -576,11 +577,23 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
     gratzTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
     gratzTween_.AppendInterval(delay)
         .Append(TweenAlpha(*gratzGroup_, 1, TweenOptions(0.2)))
+        .AppendCallback([this] {
+            // A sparkle from each star of the ribbon (not when the sequence is cut short).
+            if (gratzCompleting_) return;
+            const Vec2 size = gratzView_->Rect()->Size();
+            for (float x : {58.0f, size.x - 58}) SparkBurst(*gratzView_, {x, size.y - 27}, Color(1.0f, 0.80f, 0.25f, 1), 14, 70, 0.9f);
+        })
         .AppendInterval(length)
         .AppendCallback([this] { activeGratz_ = false; })
         .Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2)))
         .AppendCallback([this] { gratzView_->SetActive(false); });
     if (services_.Audio) services_.Audio->Play(SoundId::Complete);
+}
+
+void GameWindow::CompleteGratz() {
+    gratzCompleting_ = true;
+    gratzTween_.Complete(Callbacks::Run);
+    gratzCompleting_ = false;
 }
 
 void GameWindow::StopGratzAnimation() {

@@ -149,6 +149,8 @@ private:
     Lifetime work_;
     script::StateRegistration stateRegistration_;
     ScopedConnection keys_;
+    bool gratzCompleting_ = false;
+    void CompleteGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(Key key);
 };

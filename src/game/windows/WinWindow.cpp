@@ -1,4 +1,5 @@
 #include "game/windows/WinWindow.h"
+#include "game/windows/Sparks.h"
 
 #include "data/daily/DailySearch.h"
 #include "data/progress/DailyLibrary.h"
@@ -255,39 +256,20 @@ Task<> WinWindow::CustomShow() {
 
 // Fireworks: bursts of sparks and stars flying out and fading, over the photograph.
 void WinWindow::Firework() {
-    World& world = GetWorld();
-    const GameArt& art = GameArt::Get();
     static std::mt19937 random{2024};
     std::uniform_real_distribution<float> u(0, 1);
     const Color palette[] = {{1, 0.8f, 0.3f, 1}, {0.98f, 0.4f, 0.6f, 1}, {0.5f, 0.8f, 1, 1}, {0.6f, 1, 0.6f, 1}, {0.8f, 0.6f, 1, 1}};
-    const Vec2 centre{60 + u(random) * 420, 560 + u(random) * 300};
-    const Color colour = palette[std::size_t(u(random) * 4.99f)];
-    for (int k = 0; k < 18; ++k) {
-        GameObject& s = world.CreateUiObject("spark", salut_);
-        s.Rect()->SetAnchors({0, 0}, {0, 0});
-        const float size = 10 + u(random) * 14;
-        s.Rect()->SetSizeDelta({size, size});
-        s.Rect()->SetAnchoredPosition(centre);
-        auto& img = s.AddComponent<ui::Image>();
-        img.Sprite = k % 3 == 0 ? art.Star : art.Spark;
-        img.Tint = colour;
-        img.RaycastTarget = false;
-        const float a = float(k) / 18 * 6.2832f + u(random) * 0.3f;
-        const float r = 70 + u(random) * 60;
-        const Vec2 to = centre + Vec2(std::cos(a), std::sin(a)) * r + Vec2(0, -30);
-        TweenAnchoredPosition(s, to, TweenOptions(1.0).Ease(Ease::OutCubic));
-        TweenColor(img, Color(colour.r, colour.g, colour.b, 0), TweenOptions(1.0).Ease(Ease::InQuad))
-            .OnComplete([&s] { s.Destroy(); });
-    }
+    const Vec2 centre{60 + u(random) * 420, 520 + u(random) * 360};
+    SparkBurst(*salut_, centre, palette[std::size_t(u(random) * 4.99f)], 24, 110 + u(random) * 60, 1.2f);
 }
 
 void WinWindow::Update(float) {
-    if (State() != WindowState::Active || bursts_ >= 7) return;
+    if (State() != WindowState::Active || bursts_ >= 12) return;
     const double now = GetWorld().Time();
     if (nextBurst_ > 0 && now >= nextBurst_) {
         Firework();
         ++bursts_;
-        nextBurst_ = now + 0.45;
+        nextBurst_ = now + 0.35;
     }
 }
 
