@@ -6,6 +6,7 @@
 #include "support/ToolRun.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);
+            // Ends with the test program too, should that crash before it can stop the server.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() == 1) ::_exit(1);
             FILE* out = std::fopen(output.c_str(), "w");
             if (out) {
                 ::dup2(::fileno(out), 1);

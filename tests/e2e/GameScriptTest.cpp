@@ -38,13 +38,15 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
 
 bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
-void Consent(ScriptedProgram& program) {
-    auto started = [](const Value& s) { return GameReady(s) || s["menu"].is_object(); };
+// Accepts the consent window of a first start and waits for the picture given with --open to be
+// ready, or, for a key that opens nothing, for the menu.
+void Consent(ScriptedProgram& program, bool opensAPicture = true) {
+    auto started = [opensAPicture](const Value& s) {
+        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
+    };
     WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    // Every test here starts with --open: the game comes up once start-up has run, after the menu
-    // (which a busy machine may show for a good while first).
-    WaitFor(program, GameReady, 60);
+    WaitFor(program, started);
     program.Ok("wait 0.6");
 }
 
@@ -244,7 +246,7 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackTo
 
     // An unknown key: one line and the menu.
     ScriptedProgram again(dir, {"--open", "4242"});
-    Consent(again);
+    Consent(again, false);
     state = again.State();
     EXPECT_TRUE(state["game"].is_null());
     EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);

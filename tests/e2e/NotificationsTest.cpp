@@ -18,7 +18,8 @@ std::vector<std::string> Schedule(const std::filesystem::path& dir) {
 void FirstSession(const std::filesystem::path& dir, std::vector<std::string> extra = {}) {
     pgtest::ScriptedProgram program(dir, std::move(extra));
     ASSERT_TRUE(program.AcceptConsent());
-    program.Ok("wait 1");
+    // The plan is written once the session has started and the texts are loaded.
+    program.WaitUntil([&dir](const pg::json::Value&) { return Schedule(dir).size() == 63u; });
     EXPECT_EQ(program.Quit(), 0);
 }
 
@@ -49,7 +50,10 @@ TEST(Reminders, ANewSessionWritesTheThirtyDayPlanInTheChosenLanguage) {
     // The next start keeps one plan (replaced, not added to); German texts with --locale de.
     pgtest::ScriptedProgram again(dir, {"--locale", "de"});
     EXPECT_TRUE(again.WaitForMenu());
-    again.Ok("wait 1");
+    again.WaitUntil([&dir, &lines](const pg::json::Value&) {
+        auto now = Schedule(dir);
+        return now.size() == 63u && now != lines;
+    });
     EXPECT_EQ(again.Quit(), 0);
     auto german = Schedule(dir);
     ASSERT_EQ(german.size(), 63u);

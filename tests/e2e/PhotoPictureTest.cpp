@@ -160,8 +160,7 @@ TEST(PhotoPicture, APhotoGivenAtStartIsStoredByUse) {
     auto picture = pg::image::Decode(*pg::files::ReadAll(dir / "Downloads/Images" / (keys[0] + ".png")));
     ASSERT_TRUE(picture.Ok());
     EXPECT_EQ(picture->Width(), 40); // the default size
-    state = program.State();
-    EXPECT_NE(state["top"], "CreatePictureWindow");
+    EXPECT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["top"] != "CreatePictureWindow"; }));
     EXPECT_EQ(program.Quit(), 0);
     fs::remove_all(dir);
 }

@@ -51,5 +51,14 @@ log="$scratch/run.log"
 grep -q "shipped content: $root/usr/share/pixelgem" "$log" || { cat "$log"; fail "the shipped content did not come from the package"; }
 if grep -q "cannot open" "$log"; then cat "$log"; fail "a shipped file could not be opened"; fi
 [ -s "$scratch/menu.png" ] || fail "no screenshot"
-"$root/usr/bin/pixelgem-tool" --help >/dev/null || fail "the installed tool"
+# Each manual page names every option and command its program lists.
+man_text() { sed 's/\\-/-/g; s/\\f[BIRP]//g' "$root/usr/share/man/$1"; }
+game_help=$("$root/usr/bin/pixelgem" --help 2>&1) || fail "pixelgem --help"
+for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$game_help" | sort -u); do
+  man_text man6/pixelgem.6 | grep -qF -- "$option" || fail "pixelgem(6) does not describe $option"
+done
+tool_help=$("$root/usr/bin/pixelgem-tool" --help 2>&1) || fail "the installed tool"
+for command in $(awk '/^commands:/ { listed = 1; next } listed && /^  [a-z]/ { print $1 }' <<<"$tool_help"); do
+  man_text man1/pixelgem-tool.1 | grep -qE -- "^\.BI \"$command " || fail "pixelgem-tool(1) does not describe $command"
+done
 echo "installed program ran from $root with its assets"

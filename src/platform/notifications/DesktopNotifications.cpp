@@ -91,6 +91,20 @@ void DesktopNotifications::RegisterChannel(const Channel& channel) {
 }
 
 int DesktopNotifications::Schedule(Scheduled n) {
+    int id = Add(std::move(n));
+    Sort();
+    Save();
+    return id;
+}
+
+void DesktopNotifications::ScheduleAll(std::vector<Scheduled> list) {
+    if (list.empty()) return;
+    for (auto& n : list) Add(std::move(n));
+    Sort();
+    Save();
+}
+
+int DesktopNotifications::Add(Scheduled n) {
     if (n.Id == 0) {
         // Assigned ids stay clear of explicit ones in use.
         while (std::any_of(pending_.begin(), pending_.end(), [&](const Scheduled& p) { return p.Id == nextId_; })) ++nextId_;
@@ -100,8 +114,6 @@ int DesktopNotifications::Schedule(Scheduled n) {
     }
     int id = n.Id;
     pending_.push_back(std::move(n));
-    Sort();
-    Save();
     return id;
 }
 

@@ -33,6 +33,7 @@ public:
     int SystemVersion() const override { return 34; }
     void RegisterChannel(const Channel& channel) override;
     int Schedule(Scheduled notification) override;
+    void ScheduleAll(std::vector<Scheduled> list) override;
     void CancelAll() override;
     void Cancel(int id) override;
     std::vector<Scheduled> Pending() const override { return pending_; }
@@ -47,6 +48,7 @@ public:
 
 private:
     void Save() const;
+    int Add(Scheduled notification);
     void Sort();
 
     std::filesystem::path file_;

@@ -40,6 +40,10 @@ public:
     virtual void RegisterChannel(const Channel& channel) = 0;
     // Schedules one notification under its id (or a new one when the id is 0); returns the id.
     virtual int Schedule(Scheduled notification) = 0;
+    // Schedules several at once; a device that keeps its schedule in a file writes it once.
+    virtual void ScheduleAll(std::vector<Scheduled> list) {
+        for (auto& n : list) Schedule(std::move(n));
+    }
     virtual void CancelAll() = 0;
     virtual void Cancel(int id) = 0;
     // What is waiting, earliest first.

@@ -69,7 +69,9 @@ void PushManager::RegisterChannel() {
     platform_.RegisterChannel({ChannelId, "Local Notify Channel", "Local notifications", 3, false, false, false, false});
 }
 
-void PushManager::SendNotification(const Notification& n) {
+void PushManager::SendNotification(const Notification& n) { platform_.Schedule(ToScheduled(n)); }
+
+notifications::Scheduled PushManager::ToScheduled(const Notification& n) const {
     notifications::Scheduled s;
     s.Id = n.Id;
     bool oldSystem = platform_.SystemVersion() <= 22;
@@ -80,14 +82,16 @@ void PushManager::SendNotification(const Notification& n) {
     s.SmallIcon = SmallIcon;
     s.IntentData = std::to_string(int(n.Callbacktype));
     s.ChannelId = ChannelId;
-    platform_.Schedule(std::move(s));
+    return s;
 }
 
 void PushManager::Schedule(std::vector<Notification> list, DateTime localNow) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Notification& a, const Notification& b) { return a.TargetTime.Ticks < b.TargetTime.Ticks; });
+    std::vector<notifications::Scheduled> due;
     for (const Notification& n : list)
-        if (n.TargetTime.Ticks >= localNow.Ticks) SendNotification(n);
+        if (n.TargetTime.Ticks >= localNow.Ticks) due.push_back(ToScheduled(n));
+    platform_.ScheduleAll(std::move(due));
 }
 
 } // namespace pg

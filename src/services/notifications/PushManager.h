@@ -36,6 +36,7 @@ public:
 
     void RegisterChannel();
     void SendNotification(const Notification& notification);
+    notifications::Scheduled ToScheduled(const Notification& notification) const;
     void CancelAll() { platform_.CancelAll(); }
     void CancelID(int id) { platform_.Cancel(id); }
 
