@@ -7,6 +7,7 @@
 // - a save point (the record's preview and its atomic file write), beside a plain write of the
 //   same bytes.
 #include "backend/SdlApp.h"
+#include "engine/render/Camera.h"
 #include "data/library/ImageInfo.h"
 #include "data/progress/ProgressFiles.h"
 #include "engine/scene/GameObject.h"
@@ -19,8 +20,7 @@
 #include "game/overview/GroupController.h"
 #include "game/pen/PenManager.h"
 #include "game/tools/GameToolsManager.h"
-#include "game/views/BoardViews.h"
-#include "game/views/GridBoardView.h"
+#include "game/windows/GameWindow.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -73,6 +73,7 @@ struct Screen {
     ManualWallClock clock{DateTime::FromParts(2024, 3, 13, 10, 0, 0, DateTimeKind::Utc)};
     std::unique_ptr<ApplicationData> appData;
     std::unique_ptr<GameToolsManager> tools;
+    GameWindow* window = nullptr;
     GameScene scene;
     std::map<std::string, TexturePtr> pictures;
 
@@ -105,33 +106,23 @@ struct Screen {
         services.Tools = tools.get();
         services.Clock = &clock;
         services.GetImage = [this](std::string key, GameServices::ImageCallback done) { done(pictures[key]); };
-        scene = GameScene::Build(world, canvasObject, services);
-        GameObject& views = world.CreateObject("views", scene.WorldRoot);
-        auto& board = views.AddComponent<GridBoardView>();
-        board.grid = scene.Grid;
-        auto& origin = views.AddComponent<OriginView>();
-        origin.grid = scene.Grid;
-        origin.SortingOrder = 1;
-        auto& sheets = views.AddComponent<SheetsView>();
-        sheets.groups = scene.Groups;
-        sheets.grid = scene.Grid;
-        sheets.SortingOrder = 2;
-        auto& effects = views.AddComponent<EffectsView>();
-        effects.grid = scene.Grid;
-        effects.SortingOrder = 3;
-        auto& pen = views.AddComponent<PenView>();
-        pen.pen = scene.Pen;
-        pen.grid = scene.Grid;
-        pen.SortingOrder = 4;
+        // The game's own window: its scene, views and interface, as the player sees them.
+        window = &GameWindow::Create(canvasObject, services);
+        window->Object().SetActive(true);
+        scene = window->Scene();
         app->Step(TestWorld::FrameTime);
     }
     ~Screen() { fs::remove(state); }
 
-    std::shared_ptr<ImageProgressData> Open(const std::string& key, std::shared_ptr<ImageProgressData> record) {
+    // Opens the picture through the window (its loading routine, then the controller, with a new
+    // record) and steps until the first interactive frame.
+    std::shared_ptr<ImageProgressData> Open(const std::string& key) {
         auto info = std::make_shared<ImageInfo>();
         info->Key = key;
-        scene.Game->Initialize({info, record}, [](bool) {}, [] {});
-        return record;
+        window->Init(info, LevelStartSource::main);
+        for (int i = 0; i < 600 && !window->Ready(); ++i) app->Step(TestWorld::FrameTime);
+        if (!window->Ready()) std::abort();
+        return window->Current().ImageProgressData;
     }
     void Run(double seconds) {
         for (int i = 0; i < int(seconds * 60); ++i) app->Step(TestWorld::FrameTime);
@@ -146,9 +137,8 @@ void Report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["worst_ms"] = ms.back();
 }
 
-// Baseline: a frame of the same window with nothing but a camera.
-void BM_EmptyFrame(benchmark::State& state) {
-    Screen s(false);
+// Times one frame of the screen per iteration.
+void TimeFrames(benchmark::State& state, Screen& s) {
     std::vector<double> ms;
     for (auto _ : state) {
         auto t = Clock::now();
@@ -158,15 +148,18 @@ void BM_EmptyFrame(benchmark::State& state) {
     Report(state, ms);
 }
 
+// Baseline: a frame of the same window with nothing but a camera.
+void BM_EmptyFrame(benchmark::State& state) {
+    Screen s(false);
+    TimeFrames(state, s);
+}
+
 // A 100 × 100 picture, a central zone open, its neighbours filled; the stamp is dragged to and
 // fro over the zone, placing where it lands on its number.
 void BM_DragInZone(benchmark::State& state) {
     Screen s;
     s.pictures["p"] = Bands(100, 10);
-    auto record = std::make_shared<ImageProgressData>("p");
-    record->Progress = ProgressGrid(100, 100);
-    s.Open("p", record);
-    s.app->Step(TestWorld::FrameTime);
+    auto record = s.Open("p");
     PageArea& area = s.scene.Game->Model().PageArea;
     PageInfo* centre = &area.Pages[area.Pages.size() / 2];
     // Fill the neighbours through the model as if painted earlier, then reopen.
@@ -174,7 +167,7 @@ void BM_DragInZone(benchmark::State& state) {
         for (int x = n->XArea.First; x < n->XArea.End; ++x)
             for (int y = n->YArea.First; y < n->YArea.End; ++y) record->Progress->Set(x, y, true);
     const int index = centre->Index;
-    s.Open("p", record);
+    s.scene.Game->Initialize(s.window->Current(), [](bool) {}, [] {});
     s.app->Step(TestWorld::FrameTime);
     s.scene.Game->OnClickGroup(index, true);
     s.Run(0.5);
@@ -202,15 +195,9 @@ void BM_DragInZone(benchmark::State& state) {
 void BM_Overview300(benchmark::State& state) {
     Screen s;
     s.pictures["big"] = Bands(300, 24);
-    s.Open("big", std::make_shared<ImageProgressData>("big"));
+    s.Open("big");
     s.Run(0.5);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t = Clock::now();
-        s.app->Step(TestWorld::FrameTime);
-        ms.push_back(Ms(Clock::now() - t));
-    }
-    Report(state, ms);
+    TimeFrames(state, s);
 }
 
 // From the image to the first interactive frame of a 100 × 100 picture.
@@ -220,8 +207,7 @@ void BM_Open100(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         auto t = Clock::now();
-        s.Open("p", std::make_shared<ImageProgressData>("p"));
-        s.app->Step(TestWorld::FrameTime);
+        s.Open("p");
         ms.push_back(Ms(Clock::now() - t));
     }
     Report(state, ms);

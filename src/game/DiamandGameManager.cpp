@@ -598,27 +598,8 @@ Task<> DiamandGameManager::FillPage(PageInfo& page, bool wait) {
     }
 }
 
-Task<> DiamandGameManager::FillAllPages() {
-    const LifetimeToken alive = Object().Token();
-    for (std::size_t i = 0; i < imageInfo_.PageArea.Pages.size(); ++i) {
-        if (alive.Expired() || !Object().ActiveInHierarchy()) co_return;
-        PageInfo& page = imageInfo_.PageArea.Pages[i];
-        if (page.IsComplete()) continue;
-        auto ready = [this] { return cameraManager->zooming() == 0; };
-        co_await WaitUntil(ready);
-        if (imageInfo_.PageArea.CurrentPage() != &page || groupController->SelectionModeOn || imageInfo_.PageArea.Pages.size() == 1) {
-            if (imageInfo_.PageArea.CurrentPage() != &page || groupController->SelectionModeOn) OnClickGroup(page.Index, false);
-        }
-        co_await FillPage(page, true);
-    }
-}
-
-Task<> DiamandGameManager::ForceFinishPage() {
-    if (services.Tools) services.Tools->SetSelected(services.Tools->Tool(GameToolType::Single), false);
-    if (PageInfo* page = imageInfo_.PageArea.CurrentPage()) co_await FillPage(*page, true);
-}
-
-Task<> DiamandGameManager::ForceWin() {
+// Every unfinished page in turn: wait for the camera, open the page, stamp all its cells.
+Task<> DiamandGameManager::FillPages(bool wait) {
     const LifetimeToken alive = Object().Token();
     for (std::size_t i = 0; i < imageInfo_.PageArea.Pages.size(); ++i) {
         if (alive.Expired() || !Object().ActiveInHierarchy()) co_return;
@@ -627,8 +608,17 @@ Task<> DiamandGameManager::ForceWin() {
         auto ready = [this] { return cameraManager->zooming() == 0; };
         co_await WaitUntil(ready);
         if (imageInfo_.PageArea.CurrentPage() != &page || groupController->SelectionModeOn) OnClickGroup(page.Index, false);
-        co_await FillPage(page, false);
+        co_await FillPage(page, wait);
     }
 }
+
+Task<> DiamandGameManager::FillAllPages() { return FillPages(true); }
+
+Task<> DiamandGameManager::ForceFinishPage() {
+    if (services.Tools) services.Tools->SetSelected(services.Tools->Tool(GameToolType::Single), false);
+    if (PageInfo* page = imageInfo_.PageArea.CurrentPage()) co_await FillPage(*page, true);
+}
+
+Task<> DiamandGameManager::ForceWin() { return FillPages(false); }
 
 } // namespace pg

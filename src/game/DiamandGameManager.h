@@ -136,6 +136,7 @@ private:
     double Now() const;
     void Send(const std::string& name, analytics::Params params);
     Task<> FillPage(PageInfo& page, bool wait);
+    Task<> FillPages(bool wait);
 
     ImageViewInfo imageInfo_;
     ImageInfoWithProgress imageData_;

@@ -58,11 +58,11 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.Pen->MoveSpeedMax = 0.11f;
     s.Pen->MoveSpeedBy = 1.0f;
     s.Pen->startPosition = {0, 16, 0};
-    s.Pen->SoundEffect = world.Audio().LoadClip("sounds/place.wav");
+    s.Pen->audio = services.Audio;
 
     GameObject& groupsObject = world.CreateObject("zones", &root);
     s.Groups = &groupsObject.AddComponent<GroupController>();
-    s.Groups->FlipSound = world.Audio().LoadClip("sounds/flip.wav");
+    s.Groups->audio = services.Audio;
 
     GameObject& rig = world.CreateObject("camera_rig", &root);
     GameObject& camObject = world.CreateObject("game_camera", &rig);

@@ -37,14 +37,15 @@ TEST_F(Headless, DummyDriverOpensTheMixerAndMissingSoundsAreNothing) {
 
 namespace pg::backendtest {
 
-// The shipped sounds decode through the mixer and stay what the game needs: two short effects
-// without a long tail, and a music loop long enough not to tire.
+// The shipped sounds decode through the mixer and stay what the game needs: short effects without
+// a long tail (the placement one sounds with every diamond), and a music loop long enough not to tire.
 TEST_F(Headless, TheShippedSoundsDecodeAtTheirLengths) {
     struct Case {
         const char* Asset;
         double MinSeconds, MaxSeconds;
     };
-    const Case cases[] = {{"sounds/tap", 0.03, 0.2}, {"sounds/flip", 0.08, 0.35}, {"sounds/background", 12, 60}};
+    const Case cases[] = {{"sounds/tap", 0.03, 0.2},      {"sounds/flip", 0.08, 0.35}, {"sounds/place", 0.03, 0.2},
+                          {"sounds/complete", 0.3, 1.0}, {"sounds/win", 0.8, 2.5},    {"sounds/background", 12, 60}};
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);

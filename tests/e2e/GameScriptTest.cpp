@@ -111,15 +111,18 @@ std::optional<Cell> TripleCentre(const Value& game, bool vertical) {
 } // namespace
 
 TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
-    auto dir = pgtest::E2eFolder("tutorial");
+    auto dir = pgtest::E2eFolder("tutorial", {}); // the shipped remote defaults
     {
-        // First visit: the tutorial hand, a few single diamonds, back to the menu.
-        ScriptedProgram program(dir, {"--open", kTutorial});
+        // First visit: the consent opens the tutorial picture by itself; no tools yet, a few
+        // single diamonds, back to the menu.
+        ScriptedProgram program(dir, {});
         Consent(program);
-        Value game = program.State()["game"];
+        Value state = program.State();
+        Value game = state["game"];
         ASSERT_TRUE(game.is_object()) << "the game window did not open";
         EXPECT_EQ(game["key"], kTutorial);
         EXPECT_TRUE(game["openZone"].is_null());
+        EXPECT_EQ(ScriptedProgram::Widget(state, "tool_0"), nullptr) << "the tools come after the tutorial";
         OpenZone(program);
         for (int i = 0; i < 3; ++i) {
             game = program.State()["game"];
@@ -234,11 +237,17 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(GameScript, TheDeveloperFillPaintsAWholePictureAndAMissingPictureGoesBackToTheMenu) {
-    auto dir = pgtest::E2eFolder("fill");
+TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheWinWindowAndAMissingPictureGoesBackToTheMenu) {
+    // The rate dialog is due at the first finished picture.
+    auto dir = pgtest::E2eFolder("fill", {{"tutorial_picture", "0"}, {"rate_us_levels_count", "1"}});
     ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
     Consent(program);
     ASSERT_TRUE(program.TapWidget("force_win"));
+    EXPECT_TRUE(WaitFor(program, [](const Value& s) {
+        const Value* cancel = ScriptedProgram::Widget(s, "cancelButton");
+        return s["top"] == "RateWindow" && cancel && (*cancel)["interactable"] == true;
+    })) << program.State()["windows"] << program.State()["widgets"];
+    ASSERT_TRUE(program.TapWidget("cancelButton"));
     EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
     Value state;
     EXPECT_EQ(program.Quit(), 0);

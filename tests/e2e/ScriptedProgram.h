@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 #include <string>
 #include <sys/wait.h>
@@ -18,10 +20,27 @@
 
 namespace pgtest {
 
-inline std::filesystem::path E2eFolder(const std::string& name) {
+using RemoteValues = std::map<std::string, std::string>;
+
+// Remote configuration values as an earlier run left them active in the private folder (an
+// offline run keeps them); they replace the shipped defaults of those keys.
+inline void SetRemoteValues(const std::filesystem::path& dir, const RemoteValues& values) {
+    pg::json::Value active = pg::json::Value::object();
+    for (const auto& [key, value] : values) active[key] = value;
+    pg::json::Value state = pg::json::Value::object();
+    state["active"] = std::move(active);
+    std::ofstream(dir / "remote_config.json") << state.dump();
+}
+
+// A fresh private folder. The first start's tutorial picture (which opens by itself after the
+// consent) is switched off, so a fresh start comes to the menu; a test of the first player's own
+// path passes its own values (none: the shipped defaults).
+inline std::filesystem::path E2eFolder(const std::string& name,
+                                       const RemoteValues& remote = {{"tutorial_picture", "0"}}) {
     auto dir = std::filesystem::temp_directory_path() / ("pixelgem_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    if (!remote.empty()) SetRemoteValues(dir, remote);
     return dir;
 }
 

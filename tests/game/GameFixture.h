@@ -18,6 +18,7 @@
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 #include "services/ApplicationData.h"
 #include "services/seams/AdsService.h"
+#include "services/seams/AudioService.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 
@@ -88,6 +89,17 @@ public:
     bool Grant = false;
 };
 
+// What the screen asked to hear and feel, in order.
+class RecordingAudio final : public pg::IAudioService {
+public:
+    void Play(pg::SoundId sound) override {
+        static const char* names[] = {"Tap", "Pop", "Win", "Place", "Flip", "Complete"};
+        Calls.emplace_back(names[int(sound)]);
+    }
+    void VibrateLight() override { Calls.emplace_back("pulse"); }
+    std::vector<std::string> Calls;
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
@@ -126,6 +138,7 @@ protected:
         services.Analytics = analytics_.get();
         services.Tools = tools_.get();
         services.Ads = &ads_;
+        services.Audio = &audio_;
         services.Clock = &clock_;
         services.GetImage = [this](std::string key, pg::GameServices::ImageCallback done) {
             auto it = pictures_.find(key);
@@ -216,6 +229,7 @@ protected:
     std::unique_ptr<pg::AnalyticsManager> analytics_;
     std::unique_ptr<pg::GameToolsManager> tools_;
     RecordingAds ads_;
+    RecordingAudio audio_;
     pg::TestWorld world_;
     pg::GameObject* canvasObject_ = nullptr;
     pg::GameScene scene_;

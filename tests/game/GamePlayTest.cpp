@@ -201,6 +201,31 @@ TEST_F(GamePlay, ZonesOfAPictureAreOpenedFromTheOverviewAndCompleteWithACongratu
     EXPECT_EQ(std::get<std::string>(Last("app_game_zoomout")->Params.at("placement")), "finish_part");
 }
 
+TEST_F(GamePlay, OpeningAZoneFlipsItsFilmAndEveryStampSoundsAndPulsesWhileVibrationIsOn) {
+    pictures_["two"] = Stripes(20, 20, 4);
+    ASSERT_TRUE(Open("two"));
+    Settle();
+    audio_.Calls.clear();
+    Game().OnClickGroup(1, false);
+    Settle();
+    EXPECT_EQ(audio_.Calls, (std::vector<std::string>{"Flip"}));
+    auto stampSelected = [&] {
+        for (int x = 10; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (Node* n = Grid().ExistingNode(x, y); n && !n->isComplete && n->IsSelected) return StampAt(x, y);
+    };
+    struct Case {
+        bool vibration;
+        std::vector<std::string> heard;
+    };
+    for (const Case& c : {Case{true, {"Place", "pulse"}}, Case{false, {"Place"}}}) {
+        app_->VibroEnabled.Set(c.vibration);
+        audio_.Calls.clear();
+        stampSelected();
+        EXPECT_EQ(audio_.Calls, c.heard) << "vibration " << c.vibration;
+    }
+}
+
 TEST_F(GamePlay, ZoneZoomAndTheCameraRig) {
     CameraManager& rig = *scene_.CameraRig;
     rig.CameraOffset = {10, 14};

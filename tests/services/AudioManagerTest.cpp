@@ -213,8 +213,13 @@ TEST_F(Audio, TheGameServiceMakesItsManagerAtStartUpAndRoutesRequests) {
     ASSERT_NE(world_.Find("AudioManager"), nullptr);
     service.Play(SoundId::Tap);
     service.Play(SoundId::Flip);
-    service.Play(SoundId::Win); // no sound of its own
-    EXPECT_EQ(device_.Calls, (std::vector<std::string>{"effect sounds/tap 1.0", "effect sounds/flip 1.0"}));
+    service.Play(SoundId::Place);
+    service.Play(SoundId::Complete);
+    service.Play(SoundId::Win);
+    service.Play(SoundId::Pop); // no sound of its own
+    EXPECT_EQ(device_.Calls, (std::vector<std::string>{"effect sounds/tap 1.0", "effect sounds/flip 1.0",
+                                                       "effect sounds/place 1.0", "effect sounds/complete 1.0",
+                                                       "effect sounds/win 1.0"}));
     EXPECT_TRUE(service.CanVibrate());
     service.VibrateLight();
     service.VibrateHeavy();

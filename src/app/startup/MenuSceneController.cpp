@@ -8,6 +8,8 @@
 #include "engine/ui/Canvas.h"
 #include "services/windows/WindowManager.h"
 
+#include <chrono>
+
 namespace pg {
 
 void MenuSceneController::Init(const SceneArgs& args) {
@@ -44,8 +46,21 @@ Task<> MenuSceneController::InitMenu(MenuWindowTabType tab) {
         }
     }
     bool opened = false;
-    if (app->SessionIndex.Value() == 1 && s.Progress() && s.Progress()->Ready()) {
-        if (ImageInfoPtr first = s.Progress()->GetImageInfo(s.RemoteConfig().FirstImageAfterGdpr()))
+    const std::string firstKey = s.RemoteConfig().FirstImageAfterGdpr();
+    // "000" is no picture: the first start without a tutorial picture stays on the menu (the
+    // progress store keeps a placeholder for it, which has no image). The first session is
+    // counted half a second after the splash: a consent given sooner still finds 0 here.
+    if (app->SessionIndex.Value() <= 1 && firstKey != GameConfig::kNoTutorialPictureKey && s.Progress() &&
+        s.Progress()->Ready()) {
+        // The device's library reaches the progress store from a background read: give it some
+        // seconds (of real time, whatever the frame clock does) before deciding without it.
+        ProgressManager* progress = s.Progress();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto libraryKnown = [progress, until] {
+            return !progress->GetAllImages().Empty() || std::chrono::steady_clock::now() > until;
+        };
+        co_await WaitUntil(libraryKnown);
+        if (ImageInfoPtr first = s.Progress()->GetImageInfo(firstKey))
             opened = s.PictureOpener().StartLevel(first, LevelStartSource::gdpr);
     }
     if (!opened) {

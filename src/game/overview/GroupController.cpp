@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/camera/CameraManager.h"
 #include "game/grid/GridManager.h"
+#include "services/seams/AudioService.h"
 
 #include <cmath>
 
@@ -308,7 +309,7 @@ void GroupController::SelectTopLeftZone(PageArea& area) {
 }
 
 void GroupController::ActivatePage(PageInfo& page, ListTurnAction turn, PageArea& area, bool instant) {
-    if (FlipSound) GetWorld().Audio().PlayOneShot(*FlipSound, 1);
+    if (audio) audio->Play(SoundId::Flip);
     GroupViewItem* item = GetPageByNumber(page.Index);
     if (!item || !item->Object().ActiveSelf()) return;
     if (cameraManager) cameraManager->NoKillFocus();

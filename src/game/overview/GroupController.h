@@ -15,6 +15,7 @@
 
 namespace pg {
 
+class IAudioService;
 class GridManager;
 class CameraManager;
 class BoxCollider;
@@ -88,7 +89,8 @@ public:
 
     Vec2 size{0, 0};
     CameraManager* cameraManager = nullptr;
-    std::shared_ptr<const AudioClip> FlipSound;
+    // Plays the film's flip when a zone opens (the service honours the sound switch).
+    IAudioService* audio = nullptr;
     // The whole-picture frame.
     Vec2 WhiteFrameSize{0, 0};
     float WhiteFrameScale = 1;

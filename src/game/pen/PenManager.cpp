@@ -10,6 +10,7 @@
 #include "game/palette/UIColorBar.h"
 #include "game/tools/GameToolsManager.h"
 #include "services/ApplicationData.h"
+#include "services/seams/AudioService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,10 @@ void PenManager::PlaceDiamonds(const std::vector<Node*>& nodes) {
         OnUseColor.Raise(*node);
     }
     SetNonActiveDiamondsGO();
-    if (appData && SoundEffect && appData->SoundsEnabled.Value()) GetWorld().Audio().PlayOneShot(*SoundEffect, 1);
+    if (audio) {
+        audio->Play(SoundId::Place);
+        if (appData && appData->VibroEnabled.Value()) audio->VibrateLight();
+    }
     if (!nodes.empty()) gridManager->PlayPutEffect(gridManager->GetPosition(nodes.back()->X, nodes.back()->Y), last);
     game->SendAppGameDiamondFirst();
     OnUnlocked.Raise();

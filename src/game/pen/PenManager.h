@@ -20,6 +20,7 @@
 
 namespace pg {
 
+class IAudioService;
 class GridManager;
 class GameToolsManager;
 class UIColorBar;
@@ -52,7 +53,9 @@ public:
     // The stamp part (pressed down on a stamp) and the pen's body (hidden when away).
     GameObject* Lead = nullptr;
     GameObject* Body = nullptr;
-    std::shared_ptr<const AudioClip> SoundEffect;
+    // The placement sound and pulse (the audio service honours the sound switch; the pulse is
+    // given only while vibration is switched on).
+    IAudioService* audio = nullptr;
 
     // State.
     bool Locked() const { return locked_; }

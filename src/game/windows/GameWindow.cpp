@@ -33,6 +33,7 @@
 #include "services/seams/AdsService.h"
 #include "services/seams/AudioService.h"
 #include "services/ui/Widgets.h"
+#include "services/windows/RateDialog.h"
 #include "services/windows/WindowManager.h"
 
 #include <cmath>
@@ -514,6 +515,8 @@ void GameWindow::OnActivate(bool) {
 }
 
 void GameWindow::OnDeactivate() {
+    // Covered by the rate dialog of the finished picture: nothing is left yet.
+    if (std::exchange(underDialog_, false)) return;
     ImageProgressData* record = current_.ImageProgressData.get();
     if (localTime_ > 0 && record && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
@@ -659,15 +662,26 @@ Task<> GameWindow::FinishRoutine() {
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
     TexturePtr photo = PhotographPicture(scene_.Game->Model());
-    if (services_.Audio) services_.Audio->Play(SoundId::Win);
-    WindowManager* windows = Manager();
-    auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
-    if (win) {
+    finishing_ = false;
+    // The rate dialog comes first when it is due; the win window opens once it is closed.
+    auto openWin = [this, photo, finished = current_, source = source_] {
+        WindowManager* windows = Manager();
+        auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
+        if (!win) return;
+        if (services_.Audio) services_.Audio->Play(SoundId::Win);
         CameraManager* rig = scene_.CameraRig;
         win->SetOnClose([rig] { rig->StopTweens(); });
-        win->Init(source_, photo, current_);
-    }
-    finishing_ = false;
+        win->Init(source, photo, finished);
+    };
+    WindowManager* windows = Manager();
+    if (windows && app && services_.Remote && IsTimeForRateDialog(*app, *services_.Remote))
+        // The dialog sits over the finished picture, which stays on screen under it.
+        if (auto* rate = (underDialog_ = true, dynamic_cast<RateWindowBase*>(windows->OpenRateWindow()))) {
+            rate->Init(openWin);
+            co_return;
+        }
+    underDialog_ = false;
+    openWin();
 }
 
 // ---- keyboard ----------------------------------------------------------------------------------

@@ -123,6 +123,7 @@ private:
     bool onAnimate_ = false;
     bool activeGratz_ = false;
     bool finishing_ = false;
+    bool underDialog_ = false; // the rate dialog is opening over the finished picture
 
     ui::CanvasGroup* cover_ = nullptr;
     GameObject* loader_ = nullptr;

@@ -10,6 +10,9 @@ std::string_view SoundName(Sounds sound) {
     switch (sound) {
     case Sounds::Tap: return "tap";
     case Sounds::Flip: return "flip";
+    case Sounds::Place: return "place";
+    case Sounds::Complete: return "complete";
+    case Sounds::Win: return "win";
     }
     return "";
 }

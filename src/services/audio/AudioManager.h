@@ -14,7 +14,9 @@ namespace pg {
 
 class ApplicationData;
 
-enum class Sounds { Tap = 0, Flip = 1 };
+// Tap and Flip are the interface sounds; the painting screen adds a diamond landing, a finished
+// number or zone and a finished picture.
+enum class Sounds { Tap = 0, Flip = 1, Place = 2, Complete = 3, Win = 4 };
 std::string_view SoundName(Sounds sound);
 
 class AudioManager : public Component {

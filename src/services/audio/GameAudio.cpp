@@ -24,6 +24,9 @@ void GameAudio::Play(SoundId sound) {
     switch (sound) {
     case SoundId::Tap: manager_->PlayOneShot(Sounds::Tap, 1); break;
     case SoundId::Flip: manager_->PlayOneShot(Sounds::Flip, 1); break;
+    case SoundId::Place: manager_->PlayOneShot(Sounds::Place, 1); break;
+    case SoundId::Complete: manager_->PlayOneShot(Sounds::Complete, 1); break;
+    case SoundId::Win: manager_->PlayOneShot(Sounds::Win, 1); break;
     default: break;
     }
 }

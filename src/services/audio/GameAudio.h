@@ -17,7 +17,7 @@ public:
     ~GameAudio() override;
 
     void Create() override;
-    // Tap and Flip have sounds; the others stay silent.
+    // Every id but Pop has a sound; Pop stays silent.
     void Play(SoundId sound) override;
     void CheckBackgroundMusic(bool musicEnabled) override;
     bool CanVibrate() const override;

@@ -1,6 +1,6 @@
 #pragma once
-// The game's sounds by name: the two interface sounds and the painting screen's music. A clip is
-// loaded from its asset the first time it is played.
+// The game's sounds by name: the interface sounds, the painting screen's effects and its music. A
+// clip is loaded from its asset the first time it is played.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace pg {
 
 struct NamedSound {
-    std::string Name;  // "tap", "flip", "background"
+    std::string Name;  // "tap", "flip", "place", "complete", "win", "background"
     std::string Asset; // shipped file, without extension: "sounds/tap"
 };
 
@@ -22,9 +22,14 @@ struct ScriptbleSounds {
         return nullptr;
     }
 
-    // The shipped table: assets/sounds/{tap,flip,background}.ogg.
+    // The shipped table: assets/sounds/{tap,flip,place,complete,win,background}.ogg.
     static ScriptbleSounds Default() {
-        return {{{"tap", "sounds/tap"}, {"flip", "sounds/flip"}, {"background", "sounds/background"}}};
+        return {{{"tap", "sounds/tap"},
+                 {"flip", "sounds/flip"},
+                 {"place", "sounds/place"},
+                 {"complete", "sounds/complete"},
+                 {"win", "sounds/win"},
+                 {"background", "sounds/background"}}};
     }
 };
 
