@@ -7,7 +7,8 @@
 //                                   objects, zoomed so that `visible` cells fill the screen's width
 //   BM_GridBoard/side/visible       the same board drawn by one GridRenderer under a camera
 // Both boards move by a pixel each frame (a slow pan), so every frame is drawn.
-//   BM_Thumbnails                   4,000 captioned thumbnails in a scroll area, 24 on screen, moving
+//   BM_GridCellChange/side/visible  the grid board still, one cell changed a frame
+//   BM_Thumbnails/filter            4,000 captioned thumbnails in a scroll area, 24 on screen, moving
 //   BM_TextureChange/whole          one changed pixel of a 300 × 300 texture drawn: the upload
 //
 // Scenes are left alive at the end: tearing tens of thousands of objects down is not what is
@@ -158,13 +159,38 @@ void BM_GridBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_GridBoard)->Apply(BoardScenes);
 
+// The grid board standing still while one cell changes each frame: its background texel goes up
+// as a one-pixel rectangle and its chunk is rebuilt (quads and, seen straight on, its image).
+void BM_GridCellChange(benchmark::State& state) {
+    auto* scene = new GridBoard(int(state.range(0)), int(state.range(1)));
+    GridRenderer& grid = *scene->grid;
+    const int side = int(state.range(0));
+    const std::uint64_t builds = grid.ChunkBuilds(), images = grid.ImageBuilds();
+    const std::uint64_t uploaded = scene->app->Device().UploadedPixels();
+    for (auto _ : state) {
+        ++scene->frame;
+        GridCell c = grid.Cell(side / 2, side / 2);
+        c.Number = c.Number % 24 + 1;
+        c.Background = CellColor(scene->frame);
+        grid.SetCell(side / 2, side / 2, c);
+        scene->Frame();
+    }
+    const double frames = double(state.iterations());
+    state.counters["chunk_builds"] = double(grid.ChunkBuilds() - builds) / frames;
+    state.counters["image_builds"] = double(grid.ImageBuilds() - images) / frames;
+    state.counters["uploaded_px"] = double(scene->app->Device().UploadedPixels() - uploaded) / frames;
+}
+BENCHMARK(BM_GridCellChange)->Args({300, 300})->Args({300, 20})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // A library page: a grid of 4,000 thumbnails with captions in a clipped scroll area.
 struct Thumbnails : Screen {
     GameObject* content = nullptr;
     float contentHeight = 0;
     int frame = 0;
 
-    Thumbnails() {
+    // Pictures of one pixel per cell are drawn point-filtered, as the library's thumbnails are;
+    // bilinear is the smooth-picture case beside it.
+    explicit Thumbnails(TextureFilter filter) {
         GameObject& view = world.CreateUiObject("view", canvas);
         view.Rect()->SetAnchors({0, 0}, {1, 1});
         view.Rect()->SetSizeDelta({0, 0});
@@ -188,7 +214,7 @@ struct Thumbnails : Screen {
                 px[k * 4] = std::uint8_t(c.r * 255), px[k * 4 + 1] = std::uint8_t(c.g * 255);
                 px[k * 4 + 2] = std::uint8_t(c.b * 255), px[k * 4 + 3] = 255;
             }
-            pictures.push_back(Sprite::FromTexture(Texture::Create(64, 64, px), 100));
+            pictures.push_back(Sprite::FromTexture(Texture::Create(64, 64, px, filter), 100));
         }
         for (int i = 0; i < Count; ++i) {
             GameObject& item = world.CreateUiObject("thumb", content);
@@ -222,11 +248,12 @@ struct Thumbnails : Screen {
 };
 
 void BM_Thumbnails(benchmark::State& state) {
-    auto* scene = new Thumbnails();
+    auto* scene = new Thumbnails(state.range(0) ? TextureFilter::Bilinear : TextureFilter::Point);
     for (auto _ : state) scene->Scroll();
     state.counters["draw_commands"] = double(scene->world.LastDrawList().CommandCount());
 }
-BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument: 0 = point-filtered pictures (the library's), 1 = bilinear.
+BENCHMARK(BM_Thumbnails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A 300 × 300 picture texture drawn into a small off-screen target, so the time is the upload:
 // each frame changes one pixel (the whole image with argument 1) and draws.

@@ -97,6 +97,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     InputSystem& input = world_.Input();
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_RENDER_TARGETS_RESET:
+        device_->TargetsLost();
+        redraw_ = true;
+        break;
     case SDL_DROPFILE:
         if (e.drop.file) {
             gallery::PushDropped(e.drop.file);

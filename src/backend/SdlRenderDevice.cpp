@@ -33,7 +33,7 @@ Result<std::vector<std::uint8_t>> ReadCurrent(SDL_Renderer* renderer, int width,
 // top-right, bottom-right / top-left, bottom-right, bottom-left. Quads within SnapPixels of a
 // rectangle (a camera looking straight down at a tiny tilt) are snapped to it and put in that
 // order (any split of a rectangle maps the texture the same way); every other triangle is left
-// alone.
+// alone. Snapped rectangles get whole-pixel edges.
 constexpr float SnapPixels = 0.05f;
 constexpr float SnapUv = 1e-4f;
 
@@ -100,6 +100,9 @@ int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
             x0 = rx0, x1 = rx1, y0 = ry0, y1 = ry1;
         const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
         differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
+        // Whole-pixel edges: SDL cuts a rectangle's position and size to whole pixels apart, so
+        // two rectangles sharing a fractional edge could leave a pixel between them uncovered.
+        x0 = std::round(x0), x1 = std::round(x1), y0 = std::round(y0), y1 = std::round(y1);
         v[tl].position = {x0, y0}, v[tr].position = {x1, y0}, v[br].position = {x1, y1}, v[bl].position = {x0, y1};
         v[tl].tex_coord = {u0, v0}, v[tr].tex_coord = {u1, v0}, v[br].tex_coord = {u1, v1}, v[bl].tex_coord = {u0, v1};
         const int order[6] = {tl, tr, br, tl, br, bl};
@@ -151,6 +154,16 @@ void KeepTexelEdges(std::vector<SDL_Vertex>& v, int width, int height) {
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : renderer_(renderer), fonts_(fonts) {
     Check(SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND), "setting the blend mode");
+    // Opaque targets are kept in the screen's format where the renderer allows it: copying one to
+    // the screen is then a plain copy of rows, with no conversion per pixel.
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    const Uint32 screen = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    if (screen != SDL_PIXELFORMAT_UNKNOWN && Check(SDL_GetRendererInfo(renderer_, &info), "asking for the renderer")) {
+        bool supported = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) supported = supported || info.texture_formats[i] == screen;
+        if (supported && !SDL_ISPIXELFORMAT_INDEXED(screen) && SDL_BYTESPERPIXEL(screen) == 4) opaqueFormat_ = screen;
+    }
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -228,14 +241,19 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
 SDL_Texture* SdlRenderDevice::TargetTexture(const RenderTargetPtr& target) {
     Target& slot = targets_[target->Id()];
     if (!slot.Texture) {
-        slot.Texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                         std::max(1, target->Width()), std::max(1, target->Height()));
+        slot.Texture = SDL_CreateTexture(renderer_, target->Opaque() ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_RGBA32),
+                                         SDL_TEXTUREACCESS_TARGET, std::max(1, target->Width()),
+                                         std::max(1, target->Height()));
         if (!slot.Texture) {
             Check(-1, "creating a render target");
             targets_.erase(target->Id());
             return nullptr;
         }
         slot.Source = target;
+        slot.Blend = SDL_BLENDMODE_BLEND;
+        Check(SDL_SetTextureBlendMode(slot.Texture, slot.Blend), "setting a texture's blend mode");
+        // Drawn from at its own size: each pixel as it is.
+        Check(SDL_SetTextureScaleMode(slot.Texture, SDL_ScaleModeNearest), "setting a texture's filter");
     }
     return slot.Texture;
 }
@@ -273,8 +291,14 @@ void SdlRenderDevice::ClearScreen(Color color) {
     screenCleared_ = true;
 }
 
-void SdlRenderDevice::SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode) {
-    if (texture) {
+void SdlRenderDevice::SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode) {
+    const TexturePtr& texture = c.Texture;
+    if (c.Source) {
+        auto it = targets_.find(c.Source->Id());
+        if (it == targets_.end()) return;
+        SDL_BlendMode& now = it->second.Blend;
+        if (now != mode && Check(SDL_SetTextureBlendMode(drawn, mode), "setting a texture's blend mode")) now = mode;
+    } else if (texture) {
         auto it = textures_.find(texture->Id());
         if (it == textures_.end()) return;
         Uploaded& slot = it->second;
@@ -364,7 +388,11 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
     }
     const int mirror = SnapRectangles(vertices_, indices_);
     SDL_Texture* texture = nullptr;
-    if (c.Texture) {
+    if (c.Source) {
+        // What an earlier pass drew (the draw list is in order): its target's texture.
+        texture = TargetTexture(c.Source);
+        if (!texture) return;
+    } else if (c.Texture) {
         texture = Upload(c.Texture);
         if (!texture) return; // said where it failed
         // Rectangles that show the texture mirrored would take SDL's slow flipping path: they
@@ -380,7 +408,7 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
         }
     }
     if (c.Texture) KeepTexelEdges(vertices_, c.Texture->Width(), c.Texture->Height());
-    SetBlend(c.Texture, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SetBlend(c, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                              int(indices_.size())),
           "drawing triangles");
@@ -417,6 +445,11 @@ static void DropExpired(Map& map) {
             ++it;
         }
     }
+}
+
+void SdlRenderDevice::TargetsLost() {
+    for (auto& [id, t] : targets_)
+        if (auto target = t.Source.lock()) target->MarkContentsLost();
 }
 
 void SdlRenderDevice::Forget() {

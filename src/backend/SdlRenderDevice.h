@@ -37,6 +37,9 @@ public:
     Result<Image> ReadScreen();
     Vec2 OutputSize() const;
 
+    // SDL dropped what was drawn into every render target: their engine targets are told.
+    void TargetsLost();
+
     // Textures alive on the renderer, for tests.
     std::size_t TextureCount() const { return textures_.size(); }
     // SDL calls that failed so far, and texture pixels uploaded so far.
@@ -77,7 +80,7 @@ private:
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
     void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);
     void ClearScreen(Color color);
-    void SetBlend(const TexturePtr& texture, SDL_Texture* drawn, SDL_BlendMode mode);
+    void SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
     void Forget();
 
@@ -87,12 +90,14 @@ private:
     struct Target {
         SDL_Texture* Texture = nullptr;
         std::weak_ptr<RenderTarget> Source;
+        SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
         void Destroy() {
             if (Texture) SDL_DestroyTexture(Texture);
             Texture = nullptr;
         }
     };
     std::unordered_map<std::uint64_t, Target> targets_;
+    Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGBA32; // opaque targets: the screen's format
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint8_t> upload_;

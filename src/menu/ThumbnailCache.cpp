@@ -38,75 +38,46 @@ std::vector<std::uint8_t> ComposeThumbnail(const std::vector<std::uint8_t>& pict
     return out;
 }
 
+ThumbnailCache::ThumbnailCache(IDataManager* data, std::size_t capacity)
+    : data_(data), cache_([this](const std::string& id, TextureCache::Done done) { Fetch(id, std::move(done)); }, capacity) {}
+
 std::string ThumbnailCache::IdOf(const std::string& key, std::int64_t version) { return key + "#" + std::to_string(version); }
 
-TexturePtr ThumbnailCache::Cached(const std::string& key, std::int64_t version) {
-    auto it = index_.find(IdOf(key, version));
-    if (it == index_.end()) return nullptr;
-    entries_.splice(entries_.begin(), entries_, it->second);
-    return it->second->Texture;
-}
-
-void ThumbnailCache::Store(const std::string& id, TexturePtr texture) {
-    if (auto it = index_.find(id); it != index_.end()) {
-        it->second->Texture = texture;
-        entries_.splice(entries_.begin(), entries_, it->second);
-    } else {
-        entries_.push_front({id, texture});
-        index_[id] = entries_.begin();
-        while (entries_.size() > capacity_) {
-            index_.erase(entries_.back().Id);
-            entries_.pop_back();
-        }
-    }
-}
-
-void ThumbnailCache::Clear() {
-    entries_.clear();
-    index_.clear();
-}
+TexturePtr ThumbnailCache::Cached(const std::string& key, std::int64_t version) { return cache_.Cached(IdOf(key, version)); }
 
 void ThumbnailCache::Get(const std::string& key, std::int64_t version, ThumbnailColouring colouring,
                          std::optional<std::vector<std::uint8_t>> mask, Callback done) {
     std::string id = IdOf(key, version);
-    if (TexturePtr cached = Cached(key, version)) {
-        done(cached);
-        return;
+    // The first asker's colouring and mask make the thumbnail; later ones wait for it.
+    if (!cache_.Cached(id) && !cache_.Fetching(id)) requests_[id] = {key, colouring, std::move(mask)};
+    cache_.Get(id, std::move(done));
+}
+
+void ThumbnailCache::Fetch(const std::string& id, TextureCache::Done done) {
+    auto it = requests_.find(id);
+    if (it == requests_.end() || !data_) {
+        if (it != requests_.end()) requests_.erase(it);
+        return done(nullptr);
     }
-    auto& queue = waiting_[id];
-    queue.push_back(std::move(done));
-    if (queue.size() > 1 || !data_) {
-        if (!data_) {
-            auto callbacks = std::move(waiting_[id]);
-            waiting_.erase(id);
-            for (auto& c : callbacks) c(nullptr);
-        }
-        return;
-    }
-    data_->GetImage(key, [this, id, colouring, mask = std::move(mask)](TexturePtr picture) mutable {
-        if (!picture) {
-            auto callbacks = std::move(waiting_[id]);
-            waiting_.erase(id);
-            for (auto& c : callbacks) c(nullptr);
-            return;
-        }
-        StartRoutine(life_, Compose(id, std::move(picture), colouring, std::move(mask)));
+    Request request = std::move(it->second);
+    requests_.erase(it);
+    const std::string key = request.Key;
+    LifetimeToken alive = life_.Token();
+    data_->GetImage(key, [this, alive, request = std::move(request), done = std::move(done)](TexturePtr picture) mutable {
+        if (alive.Expired()) return;
+        if (!picture) return done(nullptr);
+        StartRoutine(life_, Compose(std::move(picture), std::move(request), std::move(done)));
     });
 }
 
-Task<> ThumbnailCache::Compose(std::string id, TexturePtr picture, ThumbnailColouring colouring,
-                               std::optional<std::vector<std::uint8_t>> mask) {
+Task<> ThumbnailCache::Compose(TexturePtr picture, Request request, TextureCache::Done done) {
     int w = picture->Width(), h = picture->Height();
     std::vector<std::uint8_t> pixels = picture->Pixels();
-    auto compose = [pixels = std::move(pixels), w, h, colouring, mask = std::move(mask)] {
+    auto compose = [pixels = std::move(pixels), w, h, colouring = request.Colouring, mask = std::move(request.Mask)] {
         return ComposeThumbnail(pixels, w, h, colouring, mask ? &*mask : nullptr);
     };
     std::vector<std::uint8_t> composed = co_await RunInBackground(compose);
-    TexturePtr texture = Texture::Create(w, h, std::move(composed), TextureFilter::Point);
-    Store(id, texture);
-    auto callbacks = std::move(waiting_[id]);
-    waiting_.erase(id);
-    for (auto& c : callbacks) c(texture);
+    done(Texture::Create(w, h, std::move(composed), TextureFilter::Point));
 }
 
 } // namespace pg

@@ -1,14 +1,14 @@
 #pragma once
 // Picture cells' textures: the picture (one pixel per cell) coloured where the player has filled
-// it and drawn pale elsewhere, composed on a worker thread and kept in a bounded cache (least
-// recently used out first). Main thread only, apart from the composing.
+// it and drawn pale elsewhere, composed on a worker thread and kept in a bounded TextureCache
+// (least recently used out first). Main thread only, apart from the composing.
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,8 +30,7 @@ class ThumbnailCache {
 public:
     static constexpr std::size_t DefaultCapacity = 256;
 
-    explicit ThumbnailCache(IDataManager* data, std::size_t capacity = DefaultCapacity)
-        : data_(data), capacity_(capacity) {}
+    explicit ThumbnailCache(IDataManager* data, std::size_t capacity = DefaultCapacity);
 
     // `version` tells states of the same picture apart (its progress record's change time and
     // colouring); calls back on the main thread with the texture, or null when the picture has no
@@ -41,25 +40,24 @@ public:
              std::optional<std::vector<std::uint8_t>> mask, Callback done);
     TexturePtr Cached(const std::string& key, std::int64_t version);
 
-    std::size_t Size() const { return entries_.size(); }
-    std::size_t Capacity() const { return capacity_; }
-    void Clear();
+    std::size_t Size() const { return cache_.Size(); }
+    std::size_t Capacity() const { return cache_.Capacity(); }
+    void Clear() { cache_.Clear(); }
 
 private:
-    struct Entry {
-        std::string Id;
-        TexturePtr Texture;
+    // What to compose for a thumbnail being fetched.
+    struct Request {
+        std::string Key;
+        ThumbnailColouring Colouring = ThumbnailColouring::Pale;
+        std::optional<std::vector<std::uint8_t>> Mask;
     };
-    Task<> Compose(std::string id, TexturePtr picture, ThumbnailColouring colouring,
-                   std::optional<std::vector<std::uint8_t>> mask);
-    void Store(const std::string& id, TexturePtr texture);
+    void Fetch(const std::string& id, TextureCache::Done done);
+    Task<> Compose(TexturePtr picture, Request request, TextureCache::Done done);
     static std::string IdOf(const std::string& key, std::int64_t version);
 
     IDataManager* data_;
-    std::size_t capacity_;
-    std::list<Entry> entries_; // most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
-    std::unordered_map<std::string, std::vector<Callback>> waiting_;
+    std::unordered_map<std::string, Request> requests_;
+    TextureCache cache_;
     Lifetime life_;
 };
 

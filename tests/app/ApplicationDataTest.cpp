@@ -33,6 +33,18 @@ TEST_F(ApplicationDataTest, FirstLaunchFacts) {
     EXPECT_EQ(app_->CurrentOpenTime.Value(), DateTime::FromParts(2024, 3, 13, 11, 0, 0));
 }
 
+TEST_F(ApplicationDataTest, AStartCommitsItsMarksOnceAndANewSessionOnce) {
+    // Each commit is a sync of the file: the first start's dozen marks must not be a dozen.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::uint64_t before = store_->Commits();
+        Launch();
+        EXPECT_EQ(store_->Commits(), before + 1);
+        app_->NextSession(*analytics_);
+        EXPECT_EQ(store_->Commits(), before + 2);
+    }
+}
+
 TEST_F(ApplicationDataTest, UpdateFromAnOldVersionGrantsConsentToPlayersWithSessions) {
     struct Case {
         const char* StoredVersion;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GridRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -377,6 +379,82 @@ TEST_F(Headless, TextIsKernedAndDrawnFromTheGlyphAtlasOnce) {
 TEST(SdlFontSizes, SmallSizesAreExactAndLargeOnesComeInSteps) {
     const std::pair<float, int> cases[] = {{0.2f, 1}, {12.4f, 12}, {40, 40}, {41, 40}, {47, 48}, {100, 104}, {103, 104}, {900, 400}};
     for (auto [asked, rendered] : cases) EXPECT_EQ(backend::SdlFonts::RenderedSize(asked), rendered) << asked;
+}
+
+// A numbered board with diamonds under an orthographic camera at 23.3 pixels a cell, its
+// corner on a whole pixel.
+struct ScreenBoard {
+    GridRenderer* Grid = nullptr;
+    explicit ScreenBoard(TestWorld& world) {
+        GameObject& cam = world.CreateObject("camera");
+        auto& camera = cam.AddComponent<Camera>();
+        camera.Mode = Projection::Orthographic;
+        camera.OrthographicSize = 480 / 23.3f;
+        cam.GetTransform().SetPosition({10, 20, 10});
+        Grid = &world.CreateObject("board").AddComponent<GridRenderer>();
+        Grid->Style.CellSize = 1;
+        Grid->Digits = world.Fonts().Digits(0);
+        Grid->Style.Diamond = Sprite::FromTexture(Quadrants());
+        Grid->Resize(40, 50);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 40; ++x) {
+                GridCell c;
+                c.Number = 1 + (x * 7 + y * 3) % 30;
+                c.Background = Color(0.6f + 0.1f * float(x % 4), 0.9f, 0.5f + 0.1f * float(y % 5), 1);
+                c.HasDiamond = (x + 2 * y) % 7 == 0;
+                c.DiamondColor = Color(1, 0.5f, 0.8f, 1);
+                Grid->SetCell(x, y, c);
+            }
+    }
+};
+
+TEST_F(Headless, ABoardCopiedFromChunkImagesLooksLikeOneDrawnDirectly) {
+    ASSERT_NE(world.Fonts().Digits(0), nullptr);
+    ScreenBoard board(world);
+    GridRenderer& grid = *board.Grid;
+    grid.CacheChunks = false;
+    Frames(4);
+    auto direct = app->Device().ReadScreen();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(grid.ImageBuilds(), 0u);
+
+    grid.CacheChunks = true;
+    Frames(3);
+    const std::size_t seen = grid.DrawnChunks();
+    EXPECT_EQ(grid.ImageBuilds(), seen);
+    EXPECT_EQ(grid.CopiedChunks(), seen);
+    auto copied = app->Device().ReadScreen();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->Pixels().size(), direct->Pixels().size());
+    std::size_t differ = 0;
+    for (int y = 0; y < direct->Height(); ++y)
+        for (int x = 0; x < direct->Width(); ++x) {
+            Rgba8 a = direct->GetPixel(x, y), b = copied->GetPixel(x, y);
+            if (std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) > 24) ++differ;
+        }
+    // Rectangles reach SDL with whole-pixel edges either way, so the pixels are the same.
+    EXPECT_EQ(differ, 0u);
+
+    // A changed cell redraws its own chunk's image and shows at once.
+    GridCell cell = grid.Cell(12, 20);
+    cell.Number = 0;
+    cell.HasDiamond = false;
+    cell.Background = Color(1, 0, 0, 1);
+    grid.SetCell(12, 20, cell);
+    Frames(1);
+    EXPECT_EQ(grid.ImageBuilds(), seen + 1);
+    auto changed = app->Device().ReadScreen();
+    ASSERT_TRUE(changed);
+    // Cell (12, 20) is centred 2.5 cells right of and 0.5 cell above the screen's centre.
+    EXPECT_EQ(changed->GetPixel(270 + int(2.5f * 23.3f), 480 + int(0.5f * 23.3f)), Red);
+
+    // Images the device lost are drawn again.
+    app->Device().TargetsLost();
+    Frames(1);
+    EXPECT_EQ(grid.ImageBuilds(), 2 * seen + 1);
+    auto redrawn = app->Device().ReadScreen();
+    ASSERT_TRUE(redrawn);
+    EXPECT_TRUE(*redrawn == *changed);
 }
 
 } // namespace pg::backendtest

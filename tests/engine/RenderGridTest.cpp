@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace pg;
 
@@ -302,4 +303,114 @@ TEST(RenderGrid, CellLookUpAndSizeLimits) {
     EXPECT_FALSE(capture.Lines().empty());
     b.Draw();
     EXPECT_EQ(b.grid->DrawnChunks(), 0u);
+}
+
+namespace {
+// Passes drawn into chunk images in the last draw list, and copies of them on the screen.
+std::size_t ImagePasses(const DrawList& list) {
+    return std::size_t(std::count_if(list.Passes.begin(), list.Passes.end(), [](const DrawPass& p) { return bool(p.Target); }));
+}
+std::size_t Copies(const DrawList& list) {
+    std::size_t n = 0;
+    for (const DrawPass& p : list.Passes)
+        for (const DrawCommand& c : p.Commands) n += c.Source && c.Opaque ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(RenderGrid, ABoardSeenStraightOnAtASteadyZoomIsCopiedFromChunkImages) {
+    Board b(64, 64);
+    b.Look({32, 32}, 40); // 12 px cells: the 16 chunks are 192 px images
+    b.Draw();
+    b.Draw();
+    EXPECT_EQ(b.grid->ImageBuilds(), 0u) << "the zoom has not held yet";
+    const DrawList& list = b.Draw();
+    EXPECT_EQ(b.grid->ImageBuilds(), 16u);
+    EXPECT_EQ(ImagePasses(list), 16u);
+    EXPECT_EQ(Copies(list), 16u);
+    // The images come before the screen pass that copies them, and tile it edge to edge.
+    EXPECT_FALSE(list.Passes.at(16).Target);
+    for (const DrawCommand& c : list.Passes.at(16).Commands) EXPECT_TRUE(c.Source) << "nothing drawn directly";
+    float area = 0;
+    for (const DrawCommand& c : list.Passes.at(16).Commands) area += b.Bounds(c).Width() * b.Bounds(c).Height();
+    EXPECT_FLOAT_EQ(area, 768.0f * 768.0f);
+
+    // Nothing changed: only the copies. One cell changed: its chunk's image alone.
+    b.Draw();
+    EXPECT_EQ(ImagePasses(b.world.LastDrawList()), 0u);
+    EXPECT_EQ(b.grid->CopiedChunks(), 16u);
+    b.Number(40, 40, 9);
+    b.Draw();
+    EXPECT_EQ(ImagePasses(b.world.LastDrawList()), 1u);
+    EXPECT_EQ(b.grid->ImageBuilds(), 17u);
+    // Moving the camera keeps the images.
+    b.Look({30.3f, 31.7f}, 40);
+    b.Draw();
+    EXPECT_EQ(b.grid->ImageBuilds(), 17u);
+    EXPECT_EQ(b.grid->CopiedChunks(), 16u);
+}
+
+TEST(RenderGrid, ChunksAreDrawnDirectlyWhenImagesWouldNotHold) {
+    struct Case {
+        const char* What;
+        std::function<void(Board&)> Change; // done before each of the draws
+    } cases[] = {
+        {"a zoom in progress", [](Board& b) { b.Look({32, 32}, b.camera->OrthographicSize * 0.97f); }},
+        {"a style fading", [](Board& b) { b.grid->Style.NumberColor.a = b.grid->Style.NumberColor.a > 0.5f ? 0.4f : 0.9f; }},
+        {"a board turned on screen", [](Board& b) { b.grid->Object().GetTransform().SetLocalEulerAngles({0, 0, 30}); }},
+        {"a board seen at a slant",
+         [](Board& b) {
+             b.camera->Mode = Projection::Perspective;
+             b.camera->Object().GetTransform().SetPosition({32, -40, 60});
+             b.camera->Object().GetTransform().LookAt({32, 32, 0});
+         }},
+        {"see-through cells",
+         [](Board& b) {
+             GridCell c = b.grid->Cell(0, 0);
+             c.Background.a = 0.5f;
+             b.grid->SetCell(0, 0, c);
+         }},
+        {"images turned off", [](Board& b) { b.grid->CacheChunks = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Board b(64, 64);
+        b.Look({32, 32}, 40);
+        for (int i = 0; i < 4; ++i) {
+            c.Change(b);
+            b.Draw();
+        }
+        EXPECT_EQ(b.grid->ImageBuilds(), 0u);
+        EXPECT_GT(b.grid->DrawnChunks(), 0u);
+        EXPECT_EQ(b.With(b.grid->BackgroundTexture()).size(), 1u);
+    }
+}
+
+TEST(RenderGrid, ChunkImagesAreBoundedAndANewViewFillsInOverAFewFrames) {
+    Board b(256, 256);
+    b.atlas.Sizes.resize(1);
+    b.Look({16, 16}, 12); // 40 px cells: four 640 px chunk images in view
+    const std::size_t screen = 540 * 960, image = 640 * 640;
+    // A frame makes about two screens' worth of new images; the rest of the view is drawn
+    // directly and gets its images over the next frames.
+    auto fill = [&] {
+        int frames = 1;
+        b.Draw();
+        EXPECT_GT(b.grid->CopiedChunks(), 0u);
+        EXPECT_LT(b.grid->CopiedChunks(), b.grid->DrawnChunks());
+        for (; b.grid->CopiedChunks() < b.grid->DrawnChunks() && frames < 10; ++frames) b.Draw();
+        EXPECT_EQ(b.grid->CopiedChunks(), b.grid->DrawnChunks());
+        return frames;
+    };
+    b.Draw();
+    b.Draw();
+    EXPECT_EQ(fill(), 2);
+    // Panning across the board: the images of chunks left behind go, the ones in view stay.
+    for (int step = 1; step < 30; ++step) {
+        b.Look({16.0f + 8 * step, 16.0f + 5 * step}, 12);
+        b.Draw();
+        EXPECT_LE(b.grid->ImagePixels(), 4 * screen + b.grid->DrawnChunks() * image) << step;
+    }
+    b.Look({200, 200}, 12);
+    EXPECT_EQ(fill(), 2);
 }

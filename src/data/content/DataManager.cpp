@@ -19,7 +19,10 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
     : gameConfig_(gameConfig),
       context_(std::move(context)),
       storageManager_(std::make_unique<StorageManager>()),
-      serverDataManager_(std::make_unique<ServerDataManager>(gameConfig)) {
+      serverDataManager_(std::make_unique<ServerDataManager>(gameConfig)),
+      images_([this](const std::string& key, TextureCache::Done done) {
+          StartRoutine(lifetime_, GetImageTask(key, std::move(done)));
+      }, kImageCacheCapacity) {
     // Documents answered with an ETag or Last-Modified are asked for again only if they changed.
     NetworkManager::SetConditionalFolder(LoadingLocal::LocalPath() / "Downloads" / "Validators");
     StartRoutine(lifetime_, UpdateServers());
@@ -184,9 +187,7 @@ TexturePtr DataManager::DecodeTexture(const files::Bytes& bytes, const std::stri
     return Texture::Create(image->Width(), image->Height(), std::move(rgba), TextureFilter::Point);
 }
 
-void DataManager::GetImage(std::string key, ImageCallback callback) {
-    StartRoutine(lifetime_, GetImageTask(std::move(key), std::move(callback)));
-}
+void DataManager::GetImage(std::string key, ImageCallback callback) { images_.Get(key, std::move(callback)); }
 
 Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
     auto answer = [&callback](TexturePtr texture) { if (callback) callback(std::move(texture)); };
@@ -197,7 +198,9 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
     }
     AsyncResult<files::Bytes> local = co_await storageManager_->GetLocalBinaryFile(*fileName);
     if (local.Success()) {
-        if (TexturePtr texture = DecodeTexture(local.Value(), key)) {
+        // Inflating a picture takes longer than a frame has: a worker does it.
+        TexturePtr texture = co_await RunInBackground(&DataManager::DecodeTexture, std::move(local).Value(), key);
+        if (texture) {
             answer(std::move(texture));
             co_return;
         }
@@ -208,7 +211,7 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
         answer(nullptr);
         co_return;
     }
-    TexturePtr texture = DecodeTexture(remote.Value(), key);
+    TexturePtr texture = co_await RunInBackground(&DataManager::DecodeTexture, remote.Value(), key);
     if (texture) co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
     answer(std::move(texture));
 }
@@ -216,7 +219,9 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
 Task<bool> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
     std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
     if (!fileName) co_return false;
-    co_return co_await storageManager_->SaveBinaryFile(*fileName, std::move(encodedImage));
+    const bool saved = co_await storageManager_->SaveBinaryFile(*fileName, std::move(encodedImage));
+    images_.Forget(key); // the kept texture, or one being read, is of the file before
+    co_return saved;
 }
 
 namespace {
@@ -234,6 +239,7 @@ Task<> DataManager::RemoveImageAsync(std::string key) {
     if (!path.Ok()) co_return;
     std::filesystem::path target = *path;
     co_await RunInBackground(RemoveFile, target);
+    images_.Forget(key);
 }
 
 // ---- localisation table ----

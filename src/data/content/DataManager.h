@@ -21,6 +21,7 @@
 #include "data/library/LibraryPagesInfo.h"
 #include "data/storage/StorageManager.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 #include "platform/Files.h"
@@ -44,7 +45,8 @@ public:
     virtual ~IDataManager() = default;
     // Returns at once; calls back up to twice (the device's library, then the refreshed one).
     virtual void GetLibraryInfo(LibraryCallback callback) = 0;
-    // Returns at once; calls back once with a point-filtered texture, or null.
+    // Returns at once; calls back once with a point-filtered texture (shared: read it, do not
+    // change it), or null.
     virtual void GetImage(std::string key, ImageCallback callback) = 0;
     // Saves encoded picture bytes (PNG) as that picture's local image; true when written.
     virtual Task<bool> SaveImageAsync(std::string key, files::Bytes encodedImage) = 0;
@@ -68,6 +70,8 @@ public:
     // Refusal limits for server documents.
     static constexpr std::size_t kMaxPageItems = 10000;
     static constexpr std::size_t kMaxPages = 10000;
+    // Picture textures kept for the next ask (a library page or two of them).
+    static constexpr std::size_t kImageCacheCapacity = 64;
 
     // Creates the storage (and its download folders) and starts the server-list update. The
     // configuration is kept by reference and must outlive the loader (it lives for the run).
@@ -110,6 +114,8 @@ private:
     std::unique_ptr<StorageManager> storageManager_;
     std::unique_ptr<ServerDataManager> serverDataManager_;
     bool serversUpdated_ = false;
+    // Pictures asked for lately, fetched by GetImageTask (decoded off the main thread).
+    TextureCache images_;
     Lifetime lifetime_; // last: routines end before the members they use
 };
 

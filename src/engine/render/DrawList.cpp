@@ -11,7 +11,7 @@ bool SameRun(const TextRun& a, const TextRun& b) {
            a.Text == b.Text;
 }
 bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
-    return a.Type == b.Type && a.Texture == b.Texture && a.TextureVersion == b.TextureVersion &&
+    return a.Type == b.Type && a.Texture == b.Texture && a.Source == b.Source && a.TextureVersion == b.TextureVersion &&
            a.Clipped == b.Clipped && (!a.Clipped || a.Clip == b.Clip) && a.Opaque == b.Opaque &&
            a.FirstVertex == b.FirstVertex && a.VertexCount == b.VertexCount && a.FirstIndex == b.FirstIndex &&
            a.IndexCount == b.IndexCount && (a.Type != DrawCommand::Kind::Text || SameRun(a.Text, b.Text));
@@ -41,8 +41,36 @@ DrawPass& DrawWriter::BeginPass(RenderTargetPtr target, Vec2 pixelSize) {
     DrawPass& pass = list_.Passes.emplace_back();
     pass.Target = std::move(target);
     pass.PixelSize = pixelSize;
+    pass_ = list_.Passes.size() - 1;
+    resume_ = 0;
     clipped_ = false;
     return pass;
+}
+
+DrawPass& DrawWriter::BeginPassBefore(RenderTargetPtr target, Vec2 pixelSize) {
+    if (list_.Passes.empty()) return BeginPass(std::move(target), pixelSize);
+    if (!resume_) {
+        resume_ = pass_ + 1;
+        resumeClipped_ = clipped_;
+        resumeClip_ = clip_;
+    }
+    // Commands name their vertices by index, so moving the interrupted pass along is safe.
+    const std::size_t at = resume_ - 1;
+    DrawPass& pass = *list_.Passes.emplace(list_.Passes.begin() + std::ptrdiff_t(at));
+    pass.Target = std::move(target);
+    pass.PixelSize = pixelSize;
+    pass_ = at;
+    resume_ = at + 2;
+    clipped_ = false;
+    return pass;
+}
+
+void DrawWriter::EndPassBefore() {
+    if (!resume_) return;
+    pass_ = resume_ - 1;
+    resume_ = 0;
+    clipped_ = resumeClipped_;
+    clip_ = resumeClip_;
 }
 
 void DrawWriter::SetClip(const pg::Rect* clip) {
@@ -52,17 +80,24 @@ void DrawWriter::SetClip(const pg::Rect* clip) {
 
 void DrawWriter::AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
                               const std::uint32_t* indices, std::size_t indexCount, bool opaque) {
-    if (indexCount == 0 || list_.Passes.empty()) return;
-    auto& commands = list_.Passes.back().Commands;
+    Add(texture, nullptr, vertices, vertexCount, indices, indexCount, opaque);
+}
+
+void DrawWriter::Add(const TexturePtr& texture, const RenderTargetPtr& source, const DrawVertex* vertices,
+                     std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount, bool opaque) {
+    if (indexCount == 0 || pass_ >= list_.Passes.size()) return;
+    auto& commands = list_.Passes[pass_].Commands;
     auto end = static_cast<std::uint32_t>(list_.Vertices.size());
     bool merge = !commands.empty() && commands.back().Type == DrawCommand::Kind::Triangles &&
-                 commands.back().Texture == texture && commands.back().Clipped == clipped_ &&
+                 commands.back().Texture == texture && commands.back().Source == source &&
+                 commands.back().Clipped == clipped_ &&
                  (!clipped_ || commands.back().Clip == clip_) && commands.back().Opaque == opaque &&
                  commands.back().FirstVertex + commands.back().VertexCount == end &&
                  commands.back().FirstIndex + commands.back().IndexCount == list_.Indices.size();
     if (!merge) {
         DrawCommand& c = commands.emplace_back();
         c.Texture = texture;
+        c.Source = source;
         c.Clipped = clipped_;
         c.Clip = clip_;
         c.Opaque = opaque;
@@ -82,6 +117,16 @@ void DrawWriter::AddTriangles(const TexturePtr& texture, const DrawVertex* verti
 }
 
 void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint, bool opaque) {
+    AddQuad(texture, nullptr, corners, uv, tint, opaque);
+}
+
+void DrawWriter::AddQuad(const RenderTargetPtr& source, const Vec2 corners[4], const pg::Rect& uv, Color tint,
+                         bool opaque) {
+    AddQuad(nullptr, source, corners, uv, tint, opaque);
+}
+
+void DrawWriter::AddQuad(const TexturePtr& texture, const RenderTargetPtr& source, const Vec2 corners[4],
+                         const pg::Rect& uv, Color tint, bool opaque) {
     const DrawVertex v[4] = {
         {corners[0], tint, {uv.Min.x, uv.Min.y}},
         {corners[1], tint, {uv.Max.x, uv.Min.y}},
@@ -89,16 +134,16 @@ void DrawWriter::AddQuad(const TexturePtr& texture, const Vec2 corners[4], const
         {corners[3], tint, {uv.Min.x, uv.Max.y}},
     };
     static constexpr std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, v, 4, idx, 6, opaque);
+    Add(texture, source, v, 4, idx, 6, opaque);
 }
 
 void DrawWriter::AddText(TextRun run) {
-    if (list_.Passes.empty() || run.Text.empty()) return;
+    if (pass_ >= list_.Passes.size() || run.Text.empty()) return;
     if (glyphs_) {
         AddGlyphs(run, *glyphs_);
         return;
     }
-    DrawCommand& c = list_.Passes.back().Commands.emplace_back();
+    DrawCommand& c = list_.Passes[pass_].Commands.emplace_back();
     c.Type = DrawCommand::Kind::Text;
     c.Clipped = clipped_;
     c.Clip = clip_;

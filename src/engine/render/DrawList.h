@@ -36,6 +36,8 @@ struct DrawCommand {
     enum class Kind { Triangles, Text };
     Kind Type = Kind::Triangles;
     TexturePtr Texture; // none: untextured (vertex colours only)
+    // Drawn from what an earlier pass drew into this target instead of from Texture.
+    RenderTargetPtr Source;
     std::uint64_t TextureVersion = 0; // the texture's version when the command was written
     bool Clipped = false;
     pg::Rect Clip;      // screen pixels, when Clipped
@@ -83,9 +85,15 @@ struct DrawList {
 // Appends geometry to the current pass, merging with the previous command where it can.
 class DrawWriter {
 public:
-    explicit DrawWriter(DrawList& list) : list_(list) {}
+    // Writes on into the list's last pass, if it has one.
+    explicit DrawWriter(DrawList& list) : list_(list), pass_(list.Passes.empty() ? 0 : list.Passes.size() - 1) {}
 
     DrawPass& BeginPass(RenderTargetPtr target, Vec2 pixelSize);
+    // Starts a pass drawn just before the pass being written, for an image that pass then draws
+    // from (a cached part of the scene); EndPassBefore goes back to the interrupted pass. Passes
+    // begun this way one after another are drawn in the order they were begun.
+    DrawPass& BeginPassBefore(RenderTargetPtr target, Vec2 pixelSize);
+    void EndPassBefore();
     void SetClip(const pg::Rect* clip); // none: unclipped
     // Triangles in screen pixels; indices are relative to the given vertices. Opaque: the caller
     // knows every pixel they cover comes out opaque.
@@ -93,6 +101,9 @@ public:
                       const std::uint32_t* indices, std::size_t indexCount, bool opaque = false);
     // A quad with corners in order bottom-left, bottom-right, top-right, top-left.
     void AddQuad(const TexturePtr& texture, const Vec2 corners[4], const pg::Rect& uv, Color tint,
+                 bool opaque = false);
+    // The same, drawn from the pixels an earlier pass left in `source`.
+    void AddQuad(const RenderTargetPtr& source, const Vec2 corners[4], const pg::Rect& uv, Color tint,
                  bool opaque = false);
     void AddText(TextRun run);
     // Glyph pixels for text: with a source that has them, text is written as quads.
@@ -103,10 +114,19 @@ public:
     DrawList& List() { return list_; }
 
 private:
+    void Add(const TexturePtr& texture, const RenderTargetPtr& source, const DrawVertex* vertices,
+             std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount, bool opaque);
+    void AddQuad(const TexturePtr& texture, const RenderTargetPtr& source, const Vec2 corners[4], const pg::Rect& uv,
+                 Color tint, bool opaque);
+
     DrawList& list_;
     const GlyphSource* glyphs_ = nullptr;
+    std::size_t pass_ = 0;   // the pass being written
+    std::size_t resume_ = 0; // the pass a pass begun before it interrupted, plus one; 0: none
     bool clipped_ = false;
     pg::Rect clip_;
+    bool resumeClipped_ = false;
+    pg::Rect resumeClip_;
 };
 
 } // namespace pg

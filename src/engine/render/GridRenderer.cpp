@@ -13,6 +13,18 @@ namespace {
 // A board takes about 40 bytes a cell; this keeps a damaged size from becoming gigabytes.
 constexpr std::size_t MaxCells = std::size_t(1) << 22;
 
+// Seen straight on: the board's corners within this of an upright rectangle on screen, pixels.
+constexpr float FlatPixels = 0.05f;
+// Zooms this close (relative) are the same zoom: a chunk image drawn at one serves the other.
+constexpr float SameZoom = 1e-5f;
+// New chunk images a draw may make, and images kept, in screens' worth of pixels.
+constexpr float NewImageScreens = 2;
+constexpr float KeptImageScreens = 4;
+
+bool SameScale(Vec2 a, Vec2 b) {
+    return std::abs(a.x - b.x) <= SameZoom * std::abs(b.x) && std::abs(a.y - b.y) <= SameZoom * std::abs(b.y);
+}
+
 // Outcode bits of a clip-space point: outside left, right, bottom, top, near, far.
 unsigned Outcode(const Vec4& c) {
     return (c.x < -c.w ? 1u : 0u) | (c.x > c.w ? 2u : 0u) | (c.y < -c.w ? 4u : 0u) | (c.y > c.w ? 8u : 0u) |
@@ -46,6 +58,7 @@ void GridRenderer::Resize(int width, int height) {
     chunks_.resize(std::size_t(ChunksX()) * ChunksY());
     highlighted_.clear();
     highlightedStale_ = false;
+    imagePixels_ = 0;
 }
 
 const GridCell& GridRenderer::Cell(int x, int y) const {
@@ -65,6 +78,7 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     old = cell;
     if (background) WriteBackground(x, y);
     if (chunk) ChunkOf(x, y).Dirty = true;
+    if (background || chunk) ChunkOf(x, y).ImageDirty = true;
 }
 
 Vec3 GridRenderer::CellCenter(int x, int y) const {
@@ -99,10 +113,11 @@ void GridRenderer::RestyleIfChanged() const {
     if (builtStyle_ == Style && builtDigits_ == Digits && builtDigitTexture_ == digitTexture) return;
     const bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
     // The highlight colour lives in the background texels only: a pulsing highlight rewrites the
-    // highlighted cells' texels and leaves every chunk as built.
+    // highlighted cells' texels (and redraws their chunks' images) and leaves every chunk as built.
     GridStyle withOldHighlight = Style;
     withOldHighlight.HighlightColor = builtStyle_.HighlightColor;
     const bool chunks = !(withOldHighlight == builtStyle_) || builtDigits_ != Digits || builtDigitTexture_ != digitTexture;
+    if (chunks) restyled_ = draws_;
     builtStyle_ = Style;
     builtDigits_ = Digits;
     builtDigitTexture_ = digitTexture;
@@ -116,12 +131,17 @@ void GridRenderer::RestyleIfChanged() const {
         highlightedStale_ = false;
     }
     for (std::uint32_t i : highlighted_)
-        if (cells_[i].Highlighted) WriteBackground(int(i % std::uint32_t(width_)), int(i / std::uint32_t(width_)));
+        if (cells_[i].Highlighted) {
+            const int x = int(i % std::uint32_t(width_)), y = int(i / std::uint32_t(width_));
+            WriteBackground(x, y);
+            ChunkOf(x, y).ImageDirty = true;
+        }
 }
 
 void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const {
     ++chunkBuilds_;
     chunk.Dirty = false;
+    chunk.ImageDirty = true;
     chunk.Size = size;
     chunk.Numbers.clear();
     chunk.Diamonds.clear();
@@ -168,6 +188,14 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     }
 }
 
+const std::uint32_t* GridRenderer::QuadIndices(std::size_t quads) const {
+    for (std::size_t q = quadIndices_.size() / 6; q < quads; ++q) {
+        auto b = std::uint32_t(q * 4);
+        quadIndices_.insert(quadIndices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    return quadIndices_.data();
+}
+
 void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
                              bool opaque) const {
     if (local.empty()) return;
@@ -176,15 +204,130 @@ void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const 
     for (std::size_t i = 0; i < local.size(); ++i)
         scratch_[i] = {Vec3(world * Vec4(local[i].Position, 1)), local[i].Tint, local[i].Uv};
     const std::size_t quads = local.size() / 4;
-    for (std::size_t q = quadIndices_.size() / 6; q < quads; ++q) {
-        auto b = std::uint32_t(q * 4);
-        quadIndices_.insert(quadIndices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    out.AddTriangles(texture, scratch_.data(), scratch_.size(), QuadIndices(quads), quads * 6, opaque);
+}
+
+bool GridRenderer::SeenFlat(const Mat4& mvp, Vec2 pixels, Flat& flat) const {
+    const float w = float(width_) * Style.CellSize, h = float(height_) * Style.CellSize;
+    const Vec2 corner[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    Vec2 s[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 clip = mvp * Vec4(corner[i], 0, 1);
+        if (!(clip.w > 0)) return false;
+        s[i] = (Vec2(clip) / clip.w + Vec2(1)) * 0.5f * pixels;
     }
-    out.AddTriangles(texture, scratch_.data(), scratch_.size(), quadIndices_.data(), quads * 6, opaque);
+    auto near = [](float a, float b) { return std::abs(a - b) <= FlatPixels; };
+    // Upright: +x to the right and +y up on screen. A mapping that takes the board's corners to a
+    // rectangle's takes every point of the board there too, so the four corners tell.
+    if (!near(s[0].y, s[1].y) || !near(s[3].y, s[2].y) || !near(s[0].x, s[3].x) || !near(s[1].x, s[2].x)) return false;
+    if (!(s[1].x > s[0].x) || !(s[3].y > s[0].y)) return false;
+    flat.Origin = s[0];
+    flat.Scale = {(s[1].x - s[0].x) / float(width_), (s[3].y - s[0].y) / float(height_)};
+    return true;
+}
+
+void GridRenderer::ImageSpan(int cx, int cy, int& x0, int& y0, int& x1, int& y1) const {
+    // Cell edges rounded to whole pixels, as the backend rounds rectangles: neighbouring chunks
+    // meet without a gap or an overlap, and a chunk's cells land on the same pixels inside its
+    // image as when drawn on the screen directly.
+    x0 = int(std::lround(float(cx * ChunkSide) * imageScale_.x));
+    y0 = int(std::lround(float(cy * ChunkSide) * imageScale_.y));
+    x1 = int(std::lround(float(std::min((cx + 1) * ChunkSide, width_)) * imageScale_.x));
+    y1 = int(std::lround(float(std::min((cy + 1) * ChunkSide, height_)) * imageScale_.y));
+}
+
+void GridRenderer::DropImage(Chunk& chunk) const {
+    if (!chunk.Image) return;
+    imagePixels_ -= std::size_t(chunk.Image->Width()) * std::size_t(chunk.Image->Height());
+    chunk.Image.reset();
+}
+
+void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) const {
+    int x0, y0, x1, y1;
+    ImageSpan(cx, cy, x0, y0, x1, y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (!chunk.Image || chunk.Image->Width() != w || chunk.Image->Height() != h || chunk.Image->ContentsLost()) {
+        DropImage(chunk);
+        chunk.Image = RenderTarget::Create(w, h, true);
+        imagePixels_ += std::size_t(w) * std::size_t(h);
+    }
+    ++imageBuilds_;
+    chunk.Epoch = imageEpoch_;
+    chunk.ImageDirty = false;
+
+    const int cellX0 = cx * ChunkSide, cellY0 = cy * ChunkSide;
+    DrawPass& pass = out.BeginPassBefore(chunk.Image, {float(w), float(h)});
+    pass.Clear = true;
+    pass.ClearColor = cells_[std::size_t(cellY0) * width_ + cellX0].Background;
+    const Vec2 offset{float(x0), float(y0)};
+    const Vec2 perUnit = imageScale_ / Style.CellSize;
+
+    // Background: the chunk's texels over the whole image (the cells' own edges, unrounded).
+    const Vec2 lo{float(cellX0), float(cellY0)};
+    const Vec2 hi{float(std::min(cellX0 + ChunkSide, width_)), float(std::min(cellY0 + ChunkSide, height_))};
+    const Vec2 a = lo * imageScale_ - offset, b = hi * imageScale_ - offset;
+    const Vec2 corners[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+    const Vec2 texels{float(width_), float(height_)};
+    out.AddQuad(background_, corners, {lo / texels, hi / texels}, colors::White, true);
+
+    auto layer = [&](const TexturePtr& texture, const std::vector<WorldVertex>& local) {
+        if (local.empty()) return;
+        pixelScratch_.resize(local.size());
+        for (std::size_t i = 0; i < local.size(); ++i)
+            pixelScratch_[i] = {Vec2(local[i].Position) * perUnit - offset, local[i].Tint, local[i].Uv};
+        const std::size_t quads = local.size() / 4;
+        out.AddTriangles(texture, pixelScratch_.data(), pixelScratch_.size(), QuadIndices(quads), quads * 6);
+    };
+    if (Digits && !Digits->Empty()) layer(Digits->Texture, chunk.Numbers);
+    layer(drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds);
+    out.EndPassBefore();
+}
+
+void GridRenderer::TrimImages(std::size_t budget) const {
+    if (imagePixels_ <= budget) return;
+    // Out of view the longest first; the ones in view stay.
+    std::vector<Chunk*> kept;
+    for (Chunk& c : chunks_)
+        if (c.Image && c.LastSeen != draws_) kept.push_back(&c);
+    std::sort(kept.begin(), kept.end(), [](const Chunk* a, const Chunk* b) { return a->LastSeen < b->LastSeen; });
+    for (Chunk* c : kept) {
+        if (imagePixels_ <= budget) break;
+        DropImage(*c);
+    }
+}
+
+void GridRenderer::EmitDirect(SceneWriter& out, const std::vector<int>& chunks) const {
+    if (chunks.empty()) return;
+    const float cs = Style.CellSize;
+    // Backgrounds: one quad per chunk over its texels.
+    batch_.clear();
+    const Vec2 texels{float(width_), float(height_)};
+    for (int index : chunks) {
+        const int cx = index % ChunksX(), cy = index / ChunksX();
+        const Vec2 lo(float(cx * ChunkSide), float(cy * ChunkSide));
+        const Vec2 hi(float(std::min((cx + 1) * ChunkSide, width_)), float(std::min((cy + 1) * ChunkSide, height_)));
+        AddQuad(batch_, lo * cs, hi * cs, {lo / texels, hi / texels}, colors::White);
+    }
+    EmitQuads(out, background_, batch_, background_->Opaque()); // opaque cells: drawn without blending
+
+    batch_.clear();
+    for (int index : chunks) {
+        const auto& n = chunks_[std::size_t(index)].Numbers;
+        batch_.insert(batch_.end(), n.begin(), n.end());
+    }
+    if (Digits && !Digits->Empty()) EmitQuads(out, Digits->Texture, batch_);
+
+    batch_.clear();
+    for (int index : chunks) {
+        const auto& d = chunks_[std::size_t(index)].Diamonds;
+        batch_.insert(batch_.end(), d.begin(), d.end());
+    }
+    EmitQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, batch_);
 }
 
 void GridRenderer::Emit(SceneWriter& out) const {
     drawnChunks_ = 0;
+    ++draws_;
     if (width_ <= 0 || height_ <= 0 || Style.CellSize <= 0) return;
     RestyleIfChanged();
     const Camera& camera = out.Cam();
@@ -228,38 +371,63 @@ void GridRenderer::Emit(SceneWriter& out) const {
             }
             Chunk& chunk = chunks_[std::size_t(cy) * ChunksX() + cx];
             if (chunk.Dirty || chunk.Size != size) Rebuild(cx, cy, chunk, size);
+            chunk.LastSeen = draws_;
             visible_.push_back(cy * ChunksX() + cx);
         }
     }
     drawnChunks_ = visible_.size();
+    copiedChunks_ = 0;
     if (visible_.empty()) return;
 
-    // Backgrounds: one quad per chunk over its texels.
-    batch_.clear();
-    const Vec2 texels{float(width_), float(height_)};
-    for (int index : visible_) {
-        const int cx = index % ChunksX(), cy = index / ChunksX();
-        const Vec2 lo(float(cx * ChunkSide), float(cy * ChunkSide));
-        const Vec2 hi(float(std::min((cx + 1) * ChunkSide, width_)), float(std::min((cy + 1) * ChunkSide, height_)));
-        AddQuad(batch_, lo * cs, hi * cs, {lo / texels, hi / texels}, colors::White);
-    }
-    EmitQuads(out, background_, batch_, background_->Opaque()); // opaque cells: drawn without blending
+    drawnDiamond_ = Style.SmallDiamond && largestCell < Style.SmallDiamondPixels ? Style.SmallDiamond : Style.Diamond;
 
-    batch_.clear();
-    for (int index : visible_) {
-        const auto& n = chunks_[std::size_t(index)].Numbers;
-        batch_.insert(batch_.end(), n.begin(), n.end());
+    // Chunk images: only for a board seen straight on at a zoom and style that held since the
+    // last draw (a zoom or a fade in progress would draw every image anew each frame).
+    Flat flat;
+    const bool seenFlat = SeenFlat(mvp, pixels, flat);
+    const bool steady = seenFlat && lastScale_.x > 0 && SameScale(flat.Scale, lastScale_) && restyled_ + 1 < draws_;
+    lastScale_ = seenFlat ? flat.Scale : Vec2(0);
+    const bool images = CacheChunks && steady && background_->Opaque() &&
+                        flat.Scale.x * ChunkSide <= float(MaxImageSide) && flat.Scale.y * ChunkSide <= float(MaxImageSide);
+    const float screen = std::max(1.0f, pixels.x * pixels.y);
+    if (images && !SameScale(flat.Scale, imageScale_)) {
+        imageScale_ = flat.Scale;
+        ++imageEpoch_;
+        for (Chunk& c : chunks_) DropImage(c);
     }
-    if (digits) EmitQuads(out, Digits->Texture, batch_);
 
-    batch_.clear();
-    for (int index : visible_) {
-        const auto& d = chunks_[std::size_t(index)].Diamonds;
-        batch_.insert(batch_.end(), d.begin(), d.end());
+    direct_.clear();
+    if (!images) {
+        direct_ = visible_;
+    } else {
+        DrawWriter& writer = out.Out();
+        const Vec2 origin = glm::round(flat.Origin);
+        std::size_t made = 0;
+        const auto newBudget = std::size_t(screen * NewImageScreens);
+        for (int index : visible_) {
+            Chunk& chunk = chunks_[std::size_t(index)];
+            const int cx = index % ChunksX(), cy = index / ChunksX();
+            int x0, y0, x1, y1;
+            ImageSpan(cx, cy, x0, y0, x1, y1);
+            const std::size_t area = std::size_t(std::max(0, x1 - x0)) * std::size_t(std::max(0, y1 - y0));
+            const bool current = chunk.Image && chunk.Epoch == imageEpoch_ && !chunk.ImageDirty &&
+                                 !chunk.Image->ContentsLost();
+            if (area == 0 || (!current && made > 0 && made + area > newBudget)) {
+                direct_.push_back(index); // drawn from its quads this frame, its image the next
+                continue;
+            }
+            if (!current) {
+                DrawImage(writer, cx, cy, chunk);
+                made += area;
+            }
+            const Vec2 lo = origin + Vec2(float(x0), float(y0)), hi = origin + Vec2(float(x1), float(y1));
+            const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+            writer.AddQuad(chunk.Image, corners, {{0, 0}, {1, 1}}, colors::White, true);
+            ++copiedChunks_;
+        }
     }
-    const SpritePtr& diamond =
-        Style.SmallDiamond && largestCell < Style.SmallDiamondPixels ? Style.SmallDiamond : Style.Diamond;
-    EmitQuads(out, diamond ? diamond->Texture : nullptr, batch_);
+    EmitDirect(out, direct_);
+    TrimImages(std::size_t(screen * KeptImageScreens));
 }
 
 } // namespace pg

@@ -17,6 +17,12 @@
 // - Only chunks the camera sees are emitted; each layer of the visible chunks goes out as one
 //   batch (backgrounds, then numbers, then diamonds), so a board is three draw commands; the
 //   diamonds' texture is the small one while the board's cells are small on screen.
+// - Seen straight on (the board an upright rectangle on screen, as under a camera looking straight
+//   down at it) and at a zoom that held since the last frame, each chunk is drawn once into an
+//   off-screen image at the zoom and then copied to the screen pixel for pixel, frame after frame,
+//   until one of its cells, the style or the zoom changes. The images are bounded (those of chunks
+//   out of view go first), a frame draws only so many new ones (the rest are drawn directly that
+//   frame), and a zoom in progress draws directly.
 // - Digits come from a DigitAtlas at the size nearest to the number's height on screen (chosen
 //   per chunk, so the near side of a tilted board gets larger digits); numbers smaller than
 //   Style.MinNumberPixels on screen are left out.
@@ -69,6 +75,9 @@ public:
     // The digits to number cells with; none: numbers are not drawn. The atlas must outlive its
     // use here (the backend's lives as long as the window).
     const DigitAtlas* Digits = nullptr;
+    // Chunks seen straight on are kept as images at the current zoom (see above); off: always
+    // drawn from their quads.
+    bool CacheChunks = true;
 
     // A new grid of width × height default cells (all chunks rebuilt on the next draw).
     void Resize(int width, int height);
@@ -87,9 +96,16 @@ public:
     // The background texture (one texel per cell); shared so a picture can be drawn from it.
     const TexturePtr& BackgroundTexture() const { return background_; }
 
-    // For tests and benchmarks: chunk rebuilds so far, and chunks drawn by the last draw.
+    // For tests and benchmarks: chunk rebuilds so far, and chunks drawn by the last draw; chunk
+    // images drawn so far, images the last draw copied, and pixels the images hold now.
     std::uint64_t ChunkBuilds() const { return chunkBuilds_; }
     std::size_t DrawnChunks() const { return drawnChunks_; }
+    std::uint64_t ImageBuilds() const { return imageBuilds_; }
+    std::size_t CopiedChunks() const { return copiedChunks_; }
+    std::size_t ImagePixels() const { return imagePixels_; }
+
+    // A chunk's image is at most this many pixels a side (a closer zoom draws directly).
+    static constexpr int MaxImageSide = 1024;
 
     Vec3 SortPoint() const override;
     void Emit(SceneWriter& out) const override;
@@ -100,6 +116,17 @@ private:
         std::vector<WorldVertex> Diamonds; // local space, four per quad
         const DigitSize* Size = nullptr;   // the digits Numbers were built with
         bool Dirty = true;
+        // The chunk drawn at the zoom of imageEpoch_ (when Epoch matches it and nothing changed).
+        RenderTargetPtr Image;
+        std::uint64_t Epoch = 0;
+        bool ImageDirty = true;
+        std::uint64_t LastSeen = 0; // the draw that last had it in view
+    };
+    // How the grid's cells land on screen when it is seen straight on: cell (x, y) has its
+    // bottom-left corner at Origin + (x, y) * Scale pixels.
+    struct Flat {
+        Vec2 Origin;
+        Vec2 Scale;
     };
 
     int ChunksX() const { return (width_ + ChunkSide - 1) / ChunkSide; }
@@ -110,6 +137,14 @@ private:
     void RestyleIfChanged() const;
     void EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
                    bool opaque = false) const;
+    const std::uint32_t* QuadIndices(std::size_t quads) const;
+    bool SeenFlat(const Mat4& mvp, Vec2 pixels, Flat& flat) const;
+    // The chunk's pixel span on screen relative to the rounded origin, at the images' zoom.
+    void ImageSpan(int cx, int cy, int& x0, int& y0, int& x1, int& y1) const;
+    void DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) const;
+    void EmitDirect(SceneWriter& out, const std::vector<int>& chunks) const;
+    void DropImage(Chunk& chunk) const;
+    void TrimImages(std::size_t budget) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -124,7 +159,19 @@ private:
     mutable std::vector<std::uint32_t> highlighted_;
     mutable bool highlightedStale_ = false;
     mutable std::uint64_t chunkBuilds_ = 0;
+    mutable SpritePtr drawnDiamond_; // Diamond or SmallDiamond, for the zoom of the current draw
     mutable std::size_t drawnChunks_ = 0;
+    // Chunk images: the zoom they are drawn at, counted up whenever it changes.
+    mutable Vec2 imageScale_{0, 0};
+    mutable std::uint64_t imageEpoch_ = 1;
+    mutable Vec2 lastScale_{0, 0}; // the zoom of the previous draw (none: not seen flat)
+    mutable std::uint64_t draws_ = 0;
+    mutable std::uint64_t imageBuilds_ = 0;
+    mutable std::size_t copiedChunks_ = 0;
+    mutable std::size_t imagePixels_ = 0;
+    mutable std::vector<int> direct_;
+    mutable std::uint64_t restyled_ = 0; // the draw that last saw the style change
+    mutable std::vector<DrawVertex> pixelScratch_;
     // Scratch buffers reused from frame to frame, so drawing allocates nothing once warm.
     mutable std::vector<int> visible_;
     mutable std::vector<WorldVertex> scratch_;

@@ -21,6 +21,9 @@ public:
     SceneWriter(DrawWriter& out, const Camera& camera);
 
     const Camera& Cam() const { return camera_; }
+    // The pass being written, for a renderer that places its own screen-pixel quads or draws
+    // off-screen passes for this one to use.
+    DrawWriter& Out() { return out_; }
     Vec3 CameraPosition() const { return cameraPosition_; }
     Vec3 CameraRight() const { return cameraRight_; }
     Vec3 CameraUp() const { return cameraUp_; }

@@ -87,6 +87,30 @@ Vec2 RectTransform::WorldToLocal(Vec2 world) const {
 
 Vec2 RectTransform::WorldScale() const { return ToWorld().Scale; }
 
+Rect RectTransform::Placement::World() const {
+    Vec2 a = Origin + Scale * Local.Min, b = Origin + Scale * Local.Max;
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+RectTransform::Placement RectTransform::PlaceUnder(const Placement* parent) const {
+    Placement out;
+    if (root_ || !parent) {
+        Mapping m = Resolve(out.Local);
+        out.Origin = m.Origin;
+        out.Scale = m.Scale;
+        return out;
+    }
+    // One step of Resolve's walk down.
+    const Rect& p = parent->Local;
+    Vec2 anchorLo = p.Min + anchorMin_ * p.Size();
+    Vec2 anchorHi = p.Min + anchorMax_ * p.Size();
+    Vec2 size = (anchorHi - anchorLo) + sizeDelta_;
+    out.Local = {-size * pivot_, size * (Vec2(1) - pivot_)};
+    out.Origin = parent->Origin + parent->Scale * (anchorLo + (anchorHi - anchorLo) * pivot_ + anchoredPosition_);
+    out.Scale = parent->Scale * scale_;
+    return out;
+}
+
 Rect RectTransform::WorldRect() const {
     Rect local;
     Mapping m = Resolve(local);

@@ -56,6 +56,17 @@ public:
     // The combined scale from local units to screen pixels.
     Vec2 WorldScale() const;
 
+    // Where this object lands given where its parent landed, for walking a tree from the root
+    // down in one step per object: its mapping to screen pixels and its own local rectangle.
+    struct Placement {
+        Vec2 Origin{0, 0};
+        Vec2 Scale{1, 1};
+        pg::Rect Local;
+        pg::Rect World() const;
+    };
+    // `parent`: the parent's placement; null works it out from the ancestors.
+    Placement PlaceUnder(const Placement* parent) const;
+
     // A Canvas makes its object the root of a screen: the rectangle covers the screen, one
     // canvas unit is `scale` pixels.
     void SetRoot(Vec2 screenSize, float scale);

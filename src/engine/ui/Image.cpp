@@ -14,7 +14,10 @@ pg::Rect Lerp(const pg::Rect& r, Vec2 lo, Vec2 hi) {
 void UiWriter::AddQuad(const TexturePtr& texture, const pg::Rect& screen, const pg::Rect& uv, Color tint) {
     if (screen.Empty() || tint.a <= 0) return;
     const Vec2 corners[4] = {screen.Min, {screen.Max.x, screen.Min.y}, screen.Max, {screen.Min.x, screen.Max.y}};
-    out_.AddQuad(texture, corners, uv, tint);
+    // A quad that covers what is under it whole (a photograph, a plain panel) is drawn without
+    // blending, which the software renderer copies far faster.
+    const bool opaque = tint.a >= 1 && (!texture || texture->Opaque());
+    out_.AddQuad(texture, corners, uv, tint, opaque);
 }
 
 void UiWriter::AddTriangles(const TexturePtr& texture, std::vector<DrawVertex>& vertices,

@@ -55,12 +55,15 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 // `view` is what can be seen: the screen, narrowed by every mask above. A graphic whose rectangle
 // lies wholly outside it is not drawn (its children are still visited: they may lie elsewhere).
-void DrawNode(GameObject& o, DrawWriter& writer, float alpha, bool clipped, Rect clip, const Rect& view) {
+void DrawNode(GameObject& o, DrawWriter& writer, float alpha, bool clipped, Rect clip, const Rect& view,
+              const RectTransform::Placement* parentPlace) {
     if (!o.ActiveInHierarchy() || !o.Rect()) return;
     const NodeParts parts = PartsOf(o);
     if (parts.Group) alpha *= std::clamp(parts.Group->Alpha, 0.0f, 1.0f);
     if (alpha <= 0) return;
-    Rect screen = o.Rect()->WorldRect();
+    // Placed from the parent's placement: one step per object, not a walk up from each.
+    const RectTransform::Placement place = o.Rect()->PlaceUnder(parentPlace);
+    Rect screen = place.World();
     Rect seen = view;
     if (parts.Mask) {
         clip = clipped ? clip.Intersect(screen) : screen;
@@ -70,14 +73,14 @@ void DrawNode(GameObject& o, DrawWriter& writer, float alpha, bool clipped, Rect
     }
     if (parts.HasGraphic && Overlaps(screen, seen)) {
         writer.SetClip(clipped ? &clip : nullptr);
-        Vec2 scale = glm::abs(o.Rect()->WorldScale());
+        Vec2 scale = glm::abs(place.Scale);
         ui::UiWriter out(writer, alpha);
         for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
             auto* g = dynamic_cast<ui::Graphic*>(&o.ComponentAt(i));
             if (g && g->IsActiveAndEnabled()) g->Populate(out, screen, scale);
         }
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawNode(*o.Child(i), writer, alpha, clipped, clip, seen);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawNode(*o.Child(i), writer, alpha, clipped, clip, seen, &place);
 }
 
 struct HitSearch {
@@ -124,7 +127,7 @@ void World::DrawInterface(DrawWriter& writer) {
     for (ui::Canvas* c : RootCanvases(*this)) {
         c->Refresh();
         ui::RunLayout(c->Object());
-        DrawNode(c->Object(), writer, 1.0f, false, {}, Rect{{0, 0}, screenSize_});
+        DrawNode(c->Object(), writer, 1.0f, false, {}, Rect{{0, 0}, screenSize_}, nullptr);
     }
     writer.SetClip(nullptr);
 }

@@ -163,6 +163,14 @@ SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, bool persistent)
         if (sqlite3_prepare_v2(db_, sql, -1, out, nullptr) != SQLITE_OK)
             Log::Error(DbError(db_, "preferences: cannot prepare"));
     };
+    // Counted for the start-up's figure of commits (each one a sync of the file).
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            ++static_cast<SqlitePreferenceStore*>(self)->commits_;
+            return 0;
+        },
+        this);
     prepare("SELECT kind, value FROM prefs WHERE key = ?1", &statements_->Select);
     prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",

@@ -7,6 +7,7 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 
 struct sqlite3;
@@ -41,6 +42,8 @@ public:
 
     // False when the store fell back to memory because no file could be used.
     bool Persistent() const { return persistent_; }
+    // Transactions committed so far (each Set outside a batch is one, each batch one).
+    std::uint64_t Commits() const { return commits_; }
 
 private:
     struct Statements;
@@ -53,6 +56,7 @@ private:
     bool persistent_;
     int batchDepth_ = 0;
     bool batchOpen_ = false; // the outermost batch's transaction began
+    std::uint64_t commits_ = 0;
     std::unique_ptr<Statements> statements_;
 };
 
