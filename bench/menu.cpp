@@ -36,6 +36,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -102,25 +103,37 @@ GameObject& MakeCanvas(World& world) {
     return root;
 }
 
-std::vector<double> TimeFrames(backend::SdlApp& app, int frames, const std::function<void(int)>& beforeFrame) {
+// The main thread's processor time in ms: unlike the wall clock it leaves out the time other
+// programs on a shared machine take from it.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::vector<double> TimeFrames(backend::SdlApp& app, int frames, const std::function<void(int)>& beforeFrame,
+                               std::vector<double>* cpu = nullptr) {
     std::vector<double> times;
     for (int f = 0; f < frames; ++f) {
         if (beforeFrame) beforeFrame(f);
         auto start = Steady::now();
+        double cpuStart = ThreadCpuMs();
         app.Step(1.0 / 60);
         times.push_back(Ms(Steady::now() - start));
+        if (cpu) cpu->push_back(ThreadCpuMs() - cpuStart);
     }
     return times;
 }
 
 int Grid(int count) {
-    std::vector<double> bare;
+    std::vector<double> bare, bareCpu, cpu;
     {
         World world;
         auto app = OpenApp(world);
         GameObject& canvas = MakeCanvas(world);
-        canvas.AddComponent<ui::Image>().Tint = Color(0.93f, 0.95f, 0.98f, 1);
-        bare = TimeFrames(*app, 300, nullptr);
+        auto& fill = canvas.AddComponent<ui::Image>();
+        // The fill changes a little every frame, so every frame is drawn and presented.
+        bare = TimeFrames(*app, 300, [&fill](int f) { fill.Tint = Color(0.93f, 0.95f, f % 2 ? 0.98f : 0.97f, 1); }, &bareCpu);
     }
     World world;
     auto app = OpenApp(world);
@@ -150,12 +163,18 @@ int Grid(int count) {
         if (phase == 0) app->InjectPointer(PointerAction::Down, 270, y0);
         else if (phase <= 6) app->InjectPointer(PointerAction::Move, 270, y0 + (y1 - y0) * phase / 6.0f);
         else if (phase == 7) app->InjectPointer(PointerAction::Up, 270, y1);
-    });
+    }, &cpu);
+    if (std::getenv("BENCH_SLOW_FRAMES"))
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            if (cpu[f] > 8) std::printf("  slow frame %zu (fling phase %zu): %.2f ms wall, %.2f ms cpu\n", f, f % 90, frames[f], cpu[f]);
     Stats grid_ = Summarise(frames), bare_ = Summarise(bare);
     float scrolled = grid.Content()->Rect()->AnchoredPosition().y;
     std::printf("grid of %d pictures: median %.2f ms, worst %.2f ms over %zu frames (scrolled %.0f units, cache %zu/%zu)\n",
                 count, grid_.Median, grid_.Worst, frames.size(), scrolled, cache.Size(), cache.Capacity());
-    std::printf("bare backend frame: median %.2f ms, worst %.2f ms\n", bare_.Median, bare_.Worst);
+    Stats gridCpu = Summarise(cpu), bareCpu_ = Summarise(bareCpu);
+    std::printf("  main thread's processor time: median %.2f ms, worst %.2f ms\n", gridCpu.Median, gridCpu.Worst);
+    std::printf("bare backend frame: median %.2f ms, worst %.2f ms (processor: median %.2f, worst %.2f)\n", bare_.Median,
+                bare_.Worst, bareCpu_.Median, bareCpu_.Worst);
     std::printf("ratio median grid / bare: %.2f\n", grid_.Median / std::max(1e-6, bare_.Median));
     std::printf("resident memory: %ld MB\n", RssMb());
     return 0;

@@ -120,7 +120,10 @@ void DiamandGameManager::Initialize(ImageInfoWithProgress imageData, std::functi
     const ImageInfo* info = imageData_.ImageInfo.get();
     CurrentImageKey = info ? info->Key : (imageData_.ImageProgressData ? imageData_.ImageProgressData->Key : "");
     CurrentImageSourse = info && info->UserCreated ? "camera" : (info && info->daily ? "daily" : "gallery");
-    if (services.AppData) services.AppData->LastPaintedKey.Set(CurrentImageKey);
+    if (services.AppData) {
+        services.AppData->LastPaintedKey.Set(CurrentImageKey);
+        services.AppData->LastPaintedKeyInThisSession = CurrentImageKey;
+    }
     const std::uint64_t generation = ++generation_;
     if (window.SetToolsActive) window.SetToolsActive(false);
     if (!services.GetImage) {

@@ -122,6 +122,18 @@ void ImageView::SetDailyNumber(int day) {
     if (_dailyNumberText) _dailyNumberText->Content = std::to_string(day);
 }
 
+void ImageView::OnCreate() {
+    Object().SetActive(false);
+    levelStartSource = LevelStartSource::daily;
+}
+
+void ImageView::OnSpawn() { Object().SetActive(true); }
+
+void ImageView::OnDespawn() {
+    Deactivate();
+    imageInfo_.reset();
+}
+
 bool ImageView::InvokeClick() {
     if (!HasTexture() || !imageInfo_) return false;
     if (context_->Audio) context_->Audio->Play(SoundId::Tap);

@@ -65,6 +65,10 @@ public:
     void Deactivate();
     void SetNewIndicator(bool value);
     void SetDailyNumber(int day);
+    // As a pooled daily cell.
+    void OnCreate();
+    void OnSpawn();
+    void OnDespawn();
     // Fraction of the picture filled: 0 not started, 1 finished.
     float Progress() const { return progress_; }
     bool InvokeClick();

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "menu/Banners.h"
+#include "menu/DailyScroller.h"
 #include "menu/DynamicLibrary.h"
 #include "menu/ImageView.h"
 #include "services/ApplicationData.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr float kHeader = 170;
 constexpr float kTabBar = 190;
 constexpr float kSubtabs = 120;
+constexpr float kCarousel = 500;
+constexpr float kDailyBanner = 420;
 } // namespace
 
 MenuWindow::Tab* MenuWindow::Find(MenuWindowTabType type) {
@@ -61,6 +64,13 @@ void MenuWindow::UpdateButtons() {
             if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.Accent : theme.MutedText;
     }
     for (int i = 0; i < 2; ++i) {
+        ui::Button* b = libraryButtons_[std::size_t(i)];
+        if (!b) continue;
+        bool active = i == int(librarySubtab_);
+        if (GameObject* label = b->Object().FindChild("label"))
+            if (auto* text = label->GetComponent<ui::Text>()) text->Tint = active ? theme.Accent : theme.MutedText;
+    }
+    for (int i = 0; i < 2; ++i) {
         if (!worksButtons_[std::size_t(i)]) continue;
         bool active = (i == 0) == (worksSubtab_ == MyWorksSubtabType::InProgress);
         worksButtons_[std::size_t(i)]->NormalColor = active ? theme.Accent : theme.Secondary;
@@ -73,8 +83,11 @@ void MenuWindow::SelectTab(MenuWindowTabType type, bool byButton) {
     Tab* tab = Find(type);
     if (!tab) return;
     if (hasTab_ && current_ == type) {
-        if (byButton)
+        if (byButton) {
             if (DynamicLibrary* grid = CurrentGrid()) grid->MoveToTop();
+            if (type == MenuWindowTabType::Daily && dailyScroller_) dailyScroller_->MoveToTop();
+            PlaceLibraryHeader();
+        }
         return;
     }
     if (byButton && type == MenuWindowTabType::Camera && context_.Analytics) context_.Analytics->SendEvent("app_camera_tap");
@@ -98,6 +111,7 @@ void MenuWindow::ShowTab(Tab& tab) {
         screen_ = MenuWindowTabType::Library;
         if (dailyBanner_) dailyBanner_->UpdateDailyImage();
         if (banners_) banners_->Activate();
+        PlaceLibraryHeader();
         if (analytics)
             analytics->SendEvent("app_game_library_shown",
                                  analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))},
@@ -110,6 +124,8 @@ void MenuWindow::ShowTab(Tab& tab) {
         break;
     case MenuWindowTabType::Daily:
         screen_ = MenuWindowTabType::Daily;
+        if (dailyTabBanner_) dailyTabBanner_->UpdateDailyImage();
+        if (dailyScroller_) dailyScroller_->Initialize();
         if (analytics)
             analytics->SendEvent("app_game_daily_shown", analytics::Params{{"reason", std::string(PlacementName(MenuPlacement()))}});
         MenuPlacement() = Placement::daily;
@@ -133,6 +149,44 @@ void MenuWindow::SelectWorksSubtab(MyWorksSubtabType type) {
     UpdateButtons();
 }
 
+void MenuWindow::SelectLibrarySubtab(LibrarySubtab subtab) {
+    if (librarySubtab_ == subtab) {
+        if (subtab == LibrarySubtab::All)
+            if (Tab* library = Find(MenuWindowTabType::Library)) library->Grid->MoveToTop();
+        PlaceLibraryHeader();
+        return;
+    }
+    librarySubtab_ = subtab;
+    if (Tab* library = Find(MenuWindowTabType::Library)) {
+        library->Dirty = true;
+        if (current_ == MenuWindowTabType::Library) Refresh(*library);
+    }
+    if (underline_ && libraryButtons_[0]) {
+        // The bar slides under the chosen title.
+        RectTransform* bar = underline_->Rect();
+        float to = libraryButtons_[std::size_t(subtab)]->Object().Rect()->AnchoredPosition().x;
+        GetWorld().Tweens().To<float>([bar] { return bar->AnchoredPosition().x; },
+                                      [bar](const float& x) { bar->SetAnchoredPosition({x, bar->AnchoredPosition().y}); }, to,
+                                      TweenOptions(0.3).Target(bar).Owner(Object().Token()));
+    }
+    UpdateButtons();
+}
+
+void MenuWindow::PlaceLibraryHeader() {
+    Tab* library = Find(MenuWindowTabType::Library);
+    if (!libraryHeader_ || !library || !library->Grid->Content()) return;
+    float a = library->Grid->Content()->Rect()->AnchoredPosition().y;
+    libraryHeader_->Rect()->SetAnchoredPosition({0, -std::max(0.0f, libraryHeaderTop_ - a)});
+}
+
+void MenuWindow::MoveAllToTop() {
+    for (Tab& t : tabs_)
+        if (t.Grid) t.Grid->MoveToTop();
+    if (finishedGrid_) finishedGrid_->MoveToTop();
+    if (dailyScroller_) dailyScroller_->MoveToTop();
+    PlaceLibraryHeader();
+}
+
 void MenuWindow::Refresh(Tab& tab) {
     if (!tab.Dirty) return;
     ProgressManager* progress = context_.Progress;
@@ -143,11 +197,21 @@ void MenuWindow::Refresh(Tab& tab) {
     ImageList list;
     switch (tab.Type) {
     case MenuWindowTabType::Library: {
-        for (const ImageInfoPtr& info : progress->GetAllImages())
-            if (!info->daily && !info->UserCreated) list.push_back(info);
+        bool all = librarySubtab_ == LibrarySubtab::All;
+        bool unfinished = false;
+        if (all)
+            for (const ImageInfoPtr& info : progress->GetAllImages())
+                if (!info->daily && !info->UserCreated) {
+                    list.push_back(info);
+                    unfinished = unfinished || !progress->IsFinished(info);
+                }
+        // Back at the picture played last, while there is something left to paint.
+        std::string start = unfinished && context_.App ? context_.App->LastPaintedKeyInThisSession : std::string();
+        if (bonuses_) bonuses_->SetActive(!all);
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
-        tab.Grid->Initialize(std::move(list), LevelStartSource::main, {}, false);
+        tab.Grid->Initialize(std::move(list), LevelStartSource::main, std::move(start), all);
         if (dailyBanner_) dailyBanner_->UpdateDailyImage();
+        PlaceLibraryHeader();
         break;
     }
     case MenuWindowTabType::MyWorks: {
@@ -173,23 +237,10 @@ void MenuWindow::Refresh(Tab& tab) {
         grid->Initialize(std::move(list), LevelStartSource::main);
         break;
     }
-    case MenuWindowTabType::Daily: {
-        DateTime today = context_.Clock ? context_.Clock->Now() : DateTime::MinValue();
-        const DailyLibrary& daily = progress->GetDailyLibrary();
-        std::vector<int> days;
-        for (int day = today.Day(); day >= 1; --day)
-            if (ImageInfoPtr info = daily.Find(today.Year(), today.Month(), day)) {
-                list.push_back(info);
-                days.push_back(day);
-            }
-        tab.Empty->SetActive(list.empty());
-        if (dailyDate_)
-            dailyDate_->Content = LocalizationManager::Text("today") + ", " +
-                                  LocalizationManager::Text("month_name_" + std::to_string(today.Month())) + " " +
-                                  std::to_string(today.Day());
-        tab.Grid->Initialize(std::move(list), LevelStartSource::daily);
+    case MenuWindowTabType::Daily:
+        if (dailyTabBanner_) dailyTabBanner_->UpdateDailyImage();
+        if (dailyScroller_) dailyScroller_->Initialize();
         break;
-    }
     case MenuWindowTabType::Camera: {
         for (const ImageInfoPtr& info : progress->GetUserCreatedImageInfosList()) list.push_back(info);
         tab.Empty->SetActive(list.empty());
@@ -201,23 +252,11 @@ void MenuWindow::Refresh(Tab& tab) {
     }
 }
 
-void MenuWindow::Update(float) {
-    // Daily cells carry their day numbers; they follow the grid's binding.
-    Tab* daily = Find(MenuWindowTabType::Daily);
-    if (!daily || !daily->Root->ActiveSelf() || !daily->Grid) return;
-    for (ImageView* cell : daily->Grid->Cells()) {
-        if (!cell->Object().ActiveSelf() || !cell->Info()) continue;
-        if (auto date = ParseDailyDate(cell->Info()->dailyDate)) cell->SetDailyNumber(date->Day());
-    }
-}
-
 void MenuWindow::OnActivate(bool silent) {
     (void)silent;
     if (context_.App) {
         int session = context_.App->SessionIndex.Value();
-        if (lastSessionIndex_ >= 0 && lastSessionIndex_ != session)
-            for (Tab& t : tabs_)
-                if (t.Grid) t.Grid->MoveToTop();
+        if (lastSessionIndex_ >= 0 && lastSessionIndex_ != session) MoveAllToTop();
         lastSessionIndex_ = session;
     }
     if (Tab* t = hasTab_ ? Find(current_) : nullptr) Refresh(*t);
@@ -235,10 +274,19 @@ json::Value MenuWindow::ScriptState() const {
     json::Value state = json::Value::object();
     state["tab"] = MenuWindowTabTypeName(current_);
     json::Value cells = json::Value::array();
+    GameObject* viewport = nullptr;
+    std::vector<ImageView*> shown;
     if (DynamicLibrary* grid = CurrentGrid()) {
-        Rect view = grid->Object().Rect()->WorldRect();
+        viewport = &grid->Object();
+        shown = grid->Cells();
+    } else if (current_ == MenuWindowTabType::Daily && dailyScroller_) {
+        viewport = &dailyScroller_->Object();
+        shown = dailyScroller_->Cells();
+    }
+    if (viewport) {
+        Rect view = viewport->Rect()->WorldRect();
         Vec2 screen = GetWorld().ScreenSize();
-        for (ImageView* cell : grid->Cells()) {
+        for (ImageView* cell : shown) {
             if (!cell->Object().ActiveInHierarchy() || !cell->Info()) continue;
             Rect r = cell->Object().Rect()->WorldRect().Intersect(view);
             if (r.Empty()) continue;
@@ -322,18 +370,53 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
 
         float top = 0;
         if (tab.Type == MenuWindowTabType::MyWorks || tab.Type == MenuWindowTabType::Daily) top = kSubtabs;
+        if (tab.Type == MenuWindowTabType::Daily) top = kDailyBanner;
         GameObject& list = Child(area, "list");
         list.Rect()->Stretch({0, 0}, {0, top});
-        tab.Grid = &DynamicLibrary::Create(list, ctx, *window.cache_, "grid", tab.Type);
+        if (tab.Type != MenuWindowTabType::Daily)
+            tab.Grid = &DynamicLibrary::Create(list, ctx, *window.cache_, "grid", tab.Type);
         if (tab.Type == MenuWindowTabType::Library) {
-            constexpr float kCarousel = 500;
             window.banners_ = &CreateLibraryCarousel(*tab.Grid->Content(), ctx, *window.cache_, kCarousel,
                                                      window.dailyBanner_, window.cameraBanner_);
             window.banners_->_outerScroll = tab.Grid->Scroll();
             window.cameraBanner_->Action = [&window] { window.SelectTab(MenuWindowTabType::Camera, true); };
-            tab.Grid->_topOffset = 24 + kCarousel + 24;
+            // Under the carousel the sub-tab bar, which stops at the top when the list scrolls on.
+            constexpr float kBar = 110;
+            window.libraryHeaderTop_ = 24 + kCarousel + 12;
+            tab.Grid->_topOffset = window.libraryHeaderTop_ + kBar + 20;
+            GameObject& bar = Child(area, "subtabs");
+            bar.Rect()->SetAnchors({0, 1}, {1, 1});
+            bar.Rect()->SetPivot({0.5f, 1});
+            bar.Rect()->SetSizeDelta({0, kBar});
+            AddPanel(bar, theme.Background, 0);
+            const char* keys[] = {"subtab_all", "subtab_bonuses"};
+            const char* subNames[] = {"allButton", "bonusesButton"};
+            for (int k = 0; k < 2; ++k) {
+                ui::Button& sb = AddLocalizedButton(bar, subNames[k], keys[k], {360, kBar - 10}, Color(1, 1, 1, 0), theme.MutedText, 46);
+                sb.Object().Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+                sb.Object().Rect()->SetPivot({0.5f, 1});
+                sb.Object().Rect()->SetAnchoredPosition({k == 0 ? -200.0f : 200.0f, 0});
+                window.libraryButtons_[std::size_t(k)] = &sb;
+                LibrarySubtab sub = LibrarySubtab(k);
+                sb.OnClick.Add([&window, sub] { window.SelectLibrarySubtab(sub); });
+            }
+            GameObject& underline = Child(bar, "underline");
+            underline.Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
+            underline.Rect()->SetPivot({0.5f, 0});
+            underline.Rect()->SetSizeDelta({180, 10});
+            underline.Rect()->SetAnchoredPosition({-200, 6});
+            AddPanel(underline, theme.Accent, 5).RaycastTarget = false;
+            window.underline_ = &underline;
+            window.libraryHeader_ = &bar;
+            // The bonuses sub-tab lists nothing of its own.
+            GameObject& bonuses = Child(area, "bonuses");
+            PlaceTop(bonuses, {900, 200}, window.libraryHeaderTop_ + kBar + 200);
+            AddLocalizedLabel(bonuses, "text", "loading", 46, theme.MutedText);
+            bonuses.SetActive(false);
+            window.bonuses_ = &bonuses;
+            tab.Grid->Scroll()->OnValueChanged.Add([&window](Vec2) { window.PlaceLibraryHeader(); });
         }
-        if (tab.Type != MenuWindowTabType::Library) {
+        if (tab.Type != MenuWindowTabType::Library && tab.Type != MenuWindowTabType::Daily) {
             const char* emptyKey = tab.Type == MenuWindowTabType::MyWorks ? "my_works_empty"
                                    : tab.Type == MenuWindowTabType::Camera ? "camera_title"
                                                                            : "loading";
@@ -359,11 +442,20 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             }
         }
         if (tab.Type == MenuWindowTabType::Daily) {
-            GameObject& date = Child(area, "dateText");
-            date.Rect()->SetAnchors({0, 1}, {1, 1});
-            date.Rect()->SetPivot({0.5f, 1});
-            date.Rect()->SetSizeDelta({-80, kSubtabs});
-            window.dailyDate_ = &AddLabel(date, "text", "", 50, theme.Text);
+            // Today's picture on a banner above the calendar of the days before.
+            GameObject& place = Child(area, "banner");
+            place.Rect()->SetAnchors({0, 1}, {1, 1});
+            place.Rect()->SetPivot({0.5f, 1});
+            place.Rect()->SetSizeDelta({0, kDailyBanner - 40});
+            place.Rect()->SetAnchoredPosition({0, -24});
+            window.dailyTabBanner_ = &DailyBanner::Create(place, ctx, *window.cache_);
+            window.dailyTabBanner_->Object().AddComponent<ui::Image>().Tint = colors::Clear; // takes the taps
+            auto& tap = window.dailyTabBanner_->Object().AddComponent<ui::Button>();
+            DailyBanner* banner = window.dailyTabBanner_;
+            tap.OnClick.Add([banner] { banner->OnClick("daily"); });
+            window.dailyScroller_ = &DailyScroller::Create(list, ctx, *window.cache_);
+            bool newDay = ctx.App && ctx.App->CurrentOpenTime.Value().Date() != ctx.App->LastOpenTime.Date();
+            DailyBadge::Create(b, newDay);
         }
         if (tab.Type == MenuWindowTabType::Camera) {
             ui::Button& create = AddLocalizedButton(area, "createButton", "camera_take", {560, 130}, theme.Accent, theme.AccentText, 48);
@@ -383,6 +475,7 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     // Lists refresh after library and progress changes, the next time they show.
     auto dirty = [&window] {
         for (Tab& t : window.tabs_) t.Dirty = true;
+        if (window.dailyScroller_) window.dailyScroller_->MarkDirty();
         if (window.hasTab_ && window.State() == WindowState::Active)
             if (Tab* t = window.Find(window.current_)) window.Refresh(*t);
     };

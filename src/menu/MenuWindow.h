@@ -18,6 +18,7 @@ namespace pg {
 class ActionBanner;
 class BannerScroller;
 class DailyBanner;
+class DailyScroller;
 class DynamicLibrary;
 namespace ui {
 class Button;
@@ -25,6 +26,8 @@ class Text;
 } // namespace ui
 
 enum class MyWorksSubtabType : std::int32_t { Finished = 0, InProgress = 1 };
+// The library's sub-tabs, by position.
+enum class LibrarySubtab : std::int32_t { All = 0, Bonuses = 1 };
 
 class MenuWindow final : public MenuWindowBase {
 public:
@@ -37,14 +40,15 @@ public:
     void OnActivate(bool silent) override;
     MenuWindowTabType CurrentTab() const { return current_; }
     void SelectWorksSubtab(MyWorksSubtabType type);
+    void SelectLibrarySubtab(LibrarySubtab subtab);
     DynamicLibrary* CurrentGrid() const;
+    DailyScroller* Daily() const { return dailyScroller_; }
 
     static MenuWindow& Create(GameObject& parent, MenuContext context);
 
 protected:
     Task<> CustomShow() override;
     Task<> CustomHide() override;
-    void Update(float dt) override;
 
 private:
     ScopedConnection bannerSpace_; // the banner's space follows the ad-free state
@@ -61,6 +65,9 @@ private:
     void ShowTab(Tab& tab);
     void Refresh(Tab& tab);
     void UpdateButtons();
+    // The sub-tab bar rides on the library's scroll and stops at the top.
+    void PlaceLibraryHeader();
+    void MoveAllToTop();
     json::Value ScriptState() const;
 
     MenuContext context_;
@@ -74,8 +81,15 @@ private:
     MyWorksSubtabType worksSubtab_ = MyWorksSubtabType::InProgress;
     DynamicLibrary* finishedGrid_ = nullptr;
     std::array<ui::Button*, 2> worksButtons_{};
+    LibrarySubtab librarySubtab_ = LibrarySubtab::All;
+    std::array<ui::Button*, 2> libraryButtons_{};
+    GameObject* libraryHeader_ = nullptr;
+    GameObject* underline_ = nullptr;
+    GameObject* bonuses_ = nullptr;
+    float libraryHeaderTop_ = 0;
     ui::Text* title_ = nullptr;
-    ui::Text* dailyDate_ = nullptr;
+    DailyScroller* dailyScroller_ = nullptr;
+    DailyBanner* dailyTabBanner_ = nullptr;
     ui::Button* settingsButton_ = nullptr;
     ui::Button* createButton_ = nullptr;
     BannerScroller* banners_ = nullptr;

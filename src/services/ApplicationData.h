@@ -76,6 +76,9 @@ public:
     prefs::PrefsString PreorderKey{store_, "pr_image_key"};
     prefs::PrefsBool PreorderedPackTimestampActive{store_, "pr_pack_time_active"};
     prefs::PrefsString LastPaintedKey{store_, "last_painted"};
+    // The picture opened last since the program started (not stored): the library starts at its
+    // row and the daily list at its month.
+    std::string LastPaintedKeyInThisSession;
     prefs::PrefsBool TutorialLevelComplited{store_, "tutor_level_completed"};
 
     // Raised whenever SessionIndex is written.

@@ -146,6 +146,13 @@ TEST(ProgressLists, PreorderListIsCachedUntilAReorderingAndFillsPlaceholders) {
     EXPECT_EQ(data.GetPreOrderList(source).ToList(), (std::vector<std::string>{"first", "p1", "p2"}));
     data.ReorderLibrary(1, true, DateTime::FromParts(2024, 1, 1));
     EXPECT_EQ(data.GetPreOrderList(source).ToList(), (std::vector<std::string>{"first", "q1", "q2"}));
+
+    // Without a tutorial picture the list still starts with the "none" key, but the library gets
+    // no empty stand-in for it.
+    LibraryProgressData noTutorial;
+    noTutorial.UpdateLibrary(Entries({"x"}), nullptr, {}, Preorder("", {"c1"}, "000"));
+    EXPECT_EQ(noTutorial.GetPreOrderList(Preorder("", {"c1"}, "000")).ToList(), (std::vector<std::string>{"000", "c1"}));
+    EXPECT_EQ(Keys(noTutorial.ImageInfosList), (std::vector<std::string>{"x", "c1"}));
 }
 
 TEST(ProgressLists, NextImagesPreferUnstartedAndPreordered) {

@@ -192,19 +192,25 @@ TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
     }
     ASSERT_EQ(index(), 0);
     // A short move only snaps back; a swipe to the left shows the next banner, one to the right
-    // the previous one.
-    program.Ok("drag " + right + " " + y + " " + nearRight + " " + y + " 0.1");
-    program.Ok("wait 0.6");
+    // the previous one (of two banners, the other one either way). Each is measured from the
+    // banner shown just before it.
+    auto step = [&](const std::string& from, const std::string& to, const char* seconds) {
+        state = program.State();
+        int before = index().get<int>();
+        program.Ok("drag " + from + " " + y + " " + to + " " + y + " " + seconds);
+        program.Ok("wait 0.6");
+        state = program.State();
+        return std::make_pair(before, index().get<int>());
+    };
+    auto [a0, a1] = step(right, nearRight, "0.1");
+    EXPECT_EQ(a1, a0);
+    auto [b0, b1] = step(right, left, "0.2");
+    EXPECT_EQ(b1, 1 - b0);
+    auto [c0, c1] = step(left, right, "0.2");
+    EXPECT_EQ(c1, 1 - c0);
+    if (c1 != 0) step(right, left, "0.2");
     state = program.State();
-    EXPECT_EQ(index(), 0);
-    program.Ok("drag " + right + " " + y + " " + left + " " + y + " 0.2");
-    program.Ok("wait 0.6");
-    state = program.State();
-    EXPECT_EQ(index(), 1);
-    program.Ok("drag " + left + " " + y + " " + right + " " + y + " 0.2");
-    program.Ok("wait 0.6");
-    state = program.State();
-    EXPECT_EQ(index(), 0);
+    ASSERT_EQ(index(), 0); // the daily banner
     EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 0);
     // A tap on the daily banner opens today's picture.
     program.Ok("tap " + right + " " + y);

@@ -156,6 +156,42 @@ TEST(UiImage, FilledAndSlicedGeometry) {
     EXPECT_NEAR(secondColumn.Uv.x, 10.0f / 30, 1e-5);
 }
 
+TEST(UiImage, OnlyFullyOpaqueQuadsAreMarkedForDrawingWithoutBlending) {
+    Screen s;
+    GameObject& o = s.Box("img", {0, 0}, {200, 100});
+    auto& img = o.AddComponent<ui::Image>();
+    // A 30 x 30 sprite, transparent in its 10-texel border ring and opaque inside.
+    std::vector<std::uint8_t> ring(30 * 30 * 4, 255);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (x < 8 || y < 8 || x >= 22 || y >= 22) ring[(std::size_t(y) * 30 + std::size_t(x)) * 4 + 3] = 0;
+    auto framed = Sprite::FromTexture(Texture::Create(30, 30, ring, TextureFilter::Bilinear));
+    framed->Border = {10, 10, 10, 10};
+    auto edgeToEdge = Sprite::FromTexture(Texture::Create(30, 30, ring, TextureFilter::Bilinear));
+    edgeToEdge->Border = {6, 6, 6, 6}; // its middle reaches into the transparent ring
+    struct Case {
+        const char* name;
+        Color tint;
+        SpritePtr sprite;
+        std::vector<bool> opaque; // per command
+    } cases[] = {
+        {"solid panel", colors::White, nullptr, {true}},
+        {"translucent panel", Color(1, 1, 1, 0.5f), nullptr, {false}},
+        {"sliced, opaque middle", colors::White, framed, {false, true, false}},
+        {"sliced, translucent tint", Color(1, 1, 1, 0.9f), framed, {false}},
+        {"sliced, middle not opaque", colors::White, edgeToEdge, {false}},
+    };
+    for (const Case& c : cases) {
+        img.Tint = c.tint;
+        img.Sprite = c.sprite;
+        img.Type = c.sprite ? ui::ImageType::Sliced : ui::ImageType::Simple;
+        s.world.Frame();
+        std::vector<bool> opaque;
+        for (const DrawCommand& command : s.UiPass().Commands) opaque.push_back(command.Opaque);
+        EXPECT_EQ(opaque, c.opaque) << c.name;
+    }
+}
+
 TEST(UiText, WrapsAlignsAndPlacesInlineSprites) {
     Screen s;
     GameObject& o = s.Box("text", {0, 0}, {100, 200});

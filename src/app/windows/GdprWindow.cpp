@@ -1,7 +1,7 @@
 #include "app/windows/GdprWindow.h"
 
 #include "app/AppServices.h"
-#include "data/localization/LocalizedLabel.h"
+#include "app/windows/DialogWindow.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -37,24 +37,14 @@ bool GdprWindow::BackButtonClick() {
 GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "gdpr_window");
-    root.Rect()->Stretch();
-    AddPanel(root, theme.Shade, 0); // dims the splash or menu behind and takes their touches
-
-    GameObject& card = Child(root, "content");
-    card.Rect()->SetSizeDelta({920, 1320});
-    AddPanel(card, theme.Panel, 48);
-
-    GameObject& title = Child(card, "title");
-    PlaceTop(title, {820, 140}, 70);
-    AddLocalizedLabel(title, "text", "gdpr_title", 76, theme.Text);
+    auto dialog = CreateDialogWindow<GdprWindow>(parent, {"gdpr_window", DialogShape::Centered, {920, 1320}, "gdpr_title", 70, 76});
+    GdprWindow& window = dialog.Self;
+    GameObject& card = dialog.Card;
+    window.services_ = &services;
 
     GameObject& body = Child(card, "body");
     PlaceTop(body, {780, 380}, 240);
     AddLocalizedLabel(body, "text", "gdpr_text", 44, theme.Text, ui::HAlign::Center, ui::VAlign::Top).LineSpacing = 1.2f;
-
-    auto& window = root.AddComponent<GdprWindow>();
-    window.services_ = &services;
 
     auto link = [&](const char* name, const char* key, float y) -> ui::Button& {
         ui::Button& b = AddLocalizedButton(card, name, key, {560, 96}, theme.Secondary, theme.SecondaryText, 40);
@@ -70,10 +60,7 @@ GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
 
     window.acceptButton = &AddLocalizedButton(card, "acceptButton", "gdpr_accept", {680, 150}, theme.Accent,
                                               theme.AccentText, 60);
-    RectTransform* accept = window.acceptButton->Object().Rect();
-    accept->SetAnchors({0.5f, 0}, {0.5f, 0});
-    accept->SetPivot({0.5f, 0});
-    accept->SetAnchoredPosition({0, 70});
+    PlaceAtBottom(window.acceptButton->Object(), 70);
     window.acceptButton->OnClick.Add([&window] { window.Accept(); });
 
     GameObject& warning = Child(card, "warningBlock");
@@ -83,10 +70,7 @@ GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
     PlaceTop(warningText, {780, 500}, 200);
     AddLocalizedLabel(warningText, "text", "gdpr_warning", 48, theme.Text);
     window.okButton = &AddLocalizedButton(warning, "okButton", "ok", {560, 150}, theme.Accent, theme.AccentText, 60);
-    RectTransform* ok = window.okButton->Object().Rect();
-    ok->SetAnchors({0.5f, 0}, {0.5f, 0});
-    ok->SetPivot({0.5f, 0});
-    ok->SetAnchoredPosition({0, 70});
+    PlaceAtBottom(window.okButton->Object(), 70);
     window.okButton->OnClick.Add([&warning] { warning.SetActive(false); });
     warning.SetActive(false);
     window.warningBlock = &warning;

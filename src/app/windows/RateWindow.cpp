@@ -1,7 +1,7 @@
 #include "app/windows/RateWindow.h"
 
 #include "app/AppServices.h"
-#include "data/localization/LocalizedLabel.h"
+#include "app/windows/DialogWindow.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -37,17 +37,10 @@ void RateWindow::OnDeactivate() {
 RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "rate_window");
-    root.Rect()->Stretch();
-    AddPanel(root, theme.Shade, 0);
-    GameObject& sheet = Child(root, "content");
-    sheet.Rect()->SetAnchors({0, 0}, {1, 0});
-    sheet.Rect()->SetPivot({0.5f, 0});
-    sheet.Rect()->SetSizeDelta({0, 760});
-    AddPanel(sheet, theme.Panel, 56);
-    GameObject& title = Child(sheet, "title");
-    PlaceTop(title, {900, 130}, 70);
-    AddLocalizedLabel(title, "text", "rate_title", 64, theme.Text);
+    auto dialog = CreateDialogWindow<RateWindow>(parent, {"rate_window", DialogShape::BottomSheet, {0, 760}, "rate_title", 70, 64});
+    RateWindow& window = dialog.Self;
+    GameObject& sheet = dialog.Card;
+    window.services_ = &services;
     GameObject& stars = Child(sheet, "stars");
     PlaceTop(stars, {900, 110}, 200);
     AddLabel(stars, "text", "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));
@@ -55,8 +48,6 @@ RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
     PlaceTop(text, {860, 120}, 320);
     AddLocalizedLabel(text, "text", "rate_text", 44, theme.MutedText);
 
-    auto& window = root.AddComponent<RateWindow>();
-    window.services_ = &services;
     window.Content = &sheet;
     window.submitButton = &AddLocalizedButton(sheet, "submitButton", "rate_submit", {640, 140}, theme.Accent, theme.AccentText, 56);
     PlaceTop(window.submitButton->Object(), {640, 140}, 470);

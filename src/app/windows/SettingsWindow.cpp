@@ -1,6 +1,7 @@
 #include "app/windows/SettingsWindow.h"
 
 #include "app/AppServices.h"
+#include "app/windows/DialogWindow.h"
 #include "data/localization/LocalizedLabel.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -106,19 +107,12 @@ Task<> SettingsWindow::CustomHide() {
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    GameObject& root = Child(parent, "settings_window");
-    root.Rect()->Stretch();
-    root.AddComponent<ui::CanvasGroup>();
-    AddPanel(root, theme.Shade, 0);
-    GameObject& card = Child(root, "content");
-    card.Rect()->SetSizeDelta({920, 1240});
-    AddPanel(card, theme.Panel, 48);
-    GameObject& title = Child(card, "title");
-    PlaceTop(title, {700, 140}, 50);
-    AddLocalizedLabel(title, "text", "settings_title", 70, theme.Text);
-
-    auto& window = root.AddComponent<SettingsWindow>();
+    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1240}, "settings_title", 50, 70});
+    SettingsWindow& window = dialog.Self;
+    GameObject& card = dialog.Card;
     window.services_ = &services;
+    GameObject& root = *card.Parent();
+    root.AddComponent<ui::CanvasGroup>();
     ui::Button& close = AddButton(card, "closeButton", "\u2715", {110, 110}, theme.Secondary, theme.SecondaryText, 54);
     close.Object().Rect()->SetAnchors({1, 1}, {1, 1});
     close.Object().Rect()->SetPivot({1, 1});

@@ -21,4 +21,25 @@ ui::Button& AddLocalizedButton(GameObject& parent, std::string name, std::string
     return button;
 }
 
+GameObject& AddDialog(GameObject& parent, std::string rootName, DialogShape shape, Vec2 size, std::string titleKey,
+                      float titleTop, float titleSize) {
+    const Theme& theme = CurrentTheme();
+    GameObject& root = Child(parent, std::move(rootName));
+    root.Rect()->Stretch();
+    AddPanel(root, theme.Shade, 0);
+    GameObject& card = Child(root, "content");
+    if (shape == DialogShape::BottomSheet) {
+        card.Rect()->SetAnchors({0, 0}, {1, 0});
+        card.Rect()->SetPivot({0.5f, 0});
+        card.Rect()->SetSizeDelta({0, size.y});
+    } else {
+        card.Rect()->SetSizeDelta(size);
+    }
+    AddPanel(card, theme.Panel, 48);
+    GameObject& title = Child(card, "title");
+    PlaceTop(title, {820, 140}, titleTop);
+    AddLocalizedLabel(title, "text", std::move(titleKey), titleSize, theme.Text);
+    return card;
+}
+
 } // namespace pg::widgets

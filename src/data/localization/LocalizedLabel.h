@@ -10,4 +10,11 @@ ui::Text& AddLocalizedLabel(GameObject& parent, std::string name, std::string ke
 ui::Button& AddLocalizedButton(GameObject& parent, std::string name, std::string key, Vec2 size, Color fill,
                                Color textColor, float fontSize = 44);
 
+// A dialog: a full-screen shade (it takes the touches meant for what is behind) named rootName,
+// and on it the card "content" with its translated title "title". Centred cards take their size;
+// a bottom sheet spans the width with the given height. Returns the card.
+enum class DialogShape { Centered, BottomSheet };
+GameObject& AddDialog(GameObject& parent, std::string rootName, DialogShape shape, Vec2 size, std::string titleKey,
+                      float titleTop, float titleSize);
+
 } // namespace pg::widgets

@@ -1,4 +1,5 @@
 #include "data/progress/LibraryProgressData.h"
+#include "services/config/GameConfig.h"
 
 #include <algorithm>
 
@@ -75,7 +76,9 @@ void LibraryProgressData::UpdateLibrary(const ImageList& images, const ImageList
     ApplyReordering();
 
     for (const std::string& key : GetPreOrderList(preorder)) {
-        if (ImageInfos.count(key)) continue;
+        // A stand-in keeps a pre-ordered picture's place until its page arrives; the "no
+        // tutorial picture" key names no picture, so it gets none (an empty cell that never loads).
+        if (ImageInfos.count(key) || key == GameConfig::kNoTutorialPictureKey) continue;
         auto placeholder = std::make_shared<ImageInfo>();
         placeholder->Key = key;
         ImageInfos[key] = placeholder;

@@ -129,6 +129,22 @@ std::shared_ptr<Sprite> Sprite::FromTexture(TexturePtr texture, float pixelsPerU
     return s;
 }
 
+bool Sprite::CentreOpaque() const {
+    if (centreOpaque_ >= 0) return centreOpaque_ != 0;
+    bool opaque = Texture && Texture->Width() > 0 && Texture->Height() > 0;
+    if (opaque) {
+        int w = Texture->Width(), h = Texture->Height();
+        int x0 = std::max(0, int(Region.Min.x + Border.x) - 1), x1 = std::min(w, int(Region.Max.x - Border.z) + 1);
+        int y0 = std::max(0, int(Region.Min.y + Border.y) - 1), y1 = std::min(h, int(Region.Max.y - Border.w) + 1);
+        const std::vector<std::uint8_t>& px = Texture->Pixels();
+        opaque = x0 < x1 && y0 < y1 && px.size() >= std::size_t(w) * std::size_t(h) * 4;
+        for (int y = y0; opaque && y < y1; ++y)
+            for (int x = x0; opaque && x < x1; ++x) opaque = px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] == 255;
+    }
+    centreOpaque_ = opaque ? 1 : 0;
+    return opaque;
+}
+
 Rect Sprite::UvRect() const {
     if (!Texture || Texture->Width() == 0 || Texture->Height() == 0) return {{0, 0}, {1, 1}};
     Vec2 size(float(Texture->Width()), float(Texture->Height()));

@@ -88,6 +88,12 @@ struct Sprite {
     Vec2 Size() const { return Region.Size(); }
     // The region in texture coordinates (0..1).
     pg::Rect UvRect() const;
+    // Whether the part inside the border (and the texels next to it, which filtering reaches)
+    // is fully opaque: a sliced image's middle then needs no blending. Worked out once.
+    bool CentreOpaque() const;
+
+private:
+    mutable std::int8_t centreOpaque_ = -1;
 };
 
 using SpritePtr = std::shared_ptr<Sprite>;

@@ -13,6 +13,8 @@ public:
     UiWriter(DrawWriter& out, float alpha) : out_(out), alpha_(alpha) {}
     float Alpha() const { return alpha_; }
     void AddQuad(const TexturePtr& texture, const pg::Rect& screen, const pg::Rect& uv, Color tint);
+    // The same, saying whether what it shows is fully opaque (drawn without blending).
+    void AddQuad(const TexturePtr& texture, const pg::Rect& screen, const pg::Rect& uv, Color tint, bool opaque);
     void AddTriangles(const TexturePtr& texture, std::vector<DrawVertex>& vertices, const std::vector<std::uint32_t>& indices);
     void AddText(TextRun run);
 

@@ -12,12 +12,15 @@ pg::Rect Lerp(const pg::Rect& r, Vec2 lo, Vec2 hi) {
 } // namespace
 
 void UiWriter::AddQuad(const TexturePtr& texture, const pg::Rect& screen, const pg::Rect& uv, Color tint) {
+    // Fully opaque quads (solid panels, opaque pictures) are drawn without blending, which a
+    // software renderer does several times faster.
+    AddQuad(texture, screen, uv, tint, !texture || texture->Opaque());
+}
+
+void UiWriter::AddQuad(const TexturePtr& texture, const pg::Rect& screen, const pg::Rect& uv, Color tint, bool opaque) {
     if (screen.Empty() || tint.a <= 0) return;
     const Vec2 corners[4] = {screen.Min, {screen.Max.x, screen.Min.y}, screen.Max, {screen.Min.x, screen.Max.y}};
-    // A quad that covers what is under it whole (a photograph, a plain panel) is drawn without
-    // blending, which the software renderer copies far faster.
-    const bool opaque = tint.a >= 1 && (!texture || texture->Opaque());
-    out_.AddQuad(texture, corners, uv, tint, opaque);
+    out_.AddQuad(texture, corners, uv, tint, opaque && tint.a >= 1);
 }
 
 void UiWriter::AddTriangles(const TexturePtr& texture, std::vector<DrawVertex>& vertices,
@@ -97,9 +100,11 @@ void Image::PopulateSliced(UiWriter& out, const pg::Rect& screen, Vec2 scale, Co
     float ys[4] = {screen.Min.y, screen.Min.y + lo.y, screen.Max.y - hi.y, screen.Max.y};
     float us[4] = {uv.Min.x, uv.Min.x + b.x / texSize.x, uv.Max.x - b.z / texSize.x, uv.Max.x};
     float vs[4] = {uv.Min.y, uv.Min.y + b.y / texSize.y, uv.Max.y - b.w / texSize.y, uv.Max.y};
+    bool middleOpaque = Sprite->CentreOpaque();
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            out.AddQuad(Sprite->Texture, {{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {{us[i], vs[j]}, {us[i + 1], vs[j + 1]}}, tint);
+            out.AddQuad(Sprite->Texture, {{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {{us[i], vs[j]}, {us[i + 1], vs[j + 1]}}, tint,
+                        (i == 1 && j == 1 && middleOpaque) || (Sprite->Texture && Sprite->Texture->Opaque()));
 }
 
 void Image::PopulateRadial(UiWriter& out, const pg::Rect& screen, const pg::Rect& uv, Color tint) const {
