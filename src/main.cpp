@@ -11,9 +11,11 @@
 #include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
+#include "engine/LiveCounts.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Paths.h"
+#include "services/script/StateProviders.h"
 #include "services/seams/Browser.h"
 #include "services/windows/WindowManager.h"
 
@@ -100,13 +102,32 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<SdlScriptHost> host;
     std::unique_ptr<pg::script::ScriptRunner> runner;
+    // Scripted play's "memory" (what is alive, for finding leaks in long runs) and "frames" (real
+    // frame times since the previous state, for runs against a failing server).
+    pg::script::StateRegistration memoryState, framesState;
     if (options.Script) {
+        memoryState = pg::script::StateProviders::Add("memory", [sdl] {
+            pg::json::Value memory = pg::json::Value::object();
+            memory["objects"] = pg::LiveObjectCount();
+            memory["textures"] = pg::LiveTextureCount();
+            memory["deviceTextures"] = sdl->Device().TextureCount();
+            return memory;
+        });
+        framesState = pg::script::StateProviders::Add("frames", [sdl] {
+            auto times = sdl->TakeFrameTimes();
+            pg::json::Value frames = pg::json::Value::object();
+            frames["count"] = times.Frames;
+            frames["longestMs"] = times.LongestSeconds * 1000.0;
+            return frames;
+        });
         host = std::make_unique<SdlScriptHost>(**app);
         runner = std::make_unique<pg::script::ScriptRunner>(world, *host, *options.Script);
         runner->Start();
     }
 
     int code = (*app)->Run();
+    memoryState.Reset();
+    framesState.Reset();
     runner.reset();
     host.reset();
     pg::WindowManager::ClearTemplateSources();

@@ -326,11 +326,20 @@ int SdlApp::Run() {
             return shotFailed_ ? 1 : 0;
         }
         Step(dt);
-        if (options_.FixedStep) continue;
         auto spent = Clock::now() - start;
+        if (!std::exchange(frameTimeTaken_, false)) {
+            ++frameTimes_.Frames;
+            frameTimes_.LongestSeconds = std::max(frameTimes_.LongestSeconds, std::chrono::duration<double>(spent).count());
+        }
+        if (options_.FixedStep) continue;
         if (spent < frame) std::this_thread::sleep_for(frame - spent);
     }
     return 0;
+}
+
+SdlApp::FrameTimes SdlApp::TakeFrameTimes() {
+    frameTimeTaken_ = true;
+    return std::exchange(frameTimes_, FrameTimes{});
 }
 
 } // namespace pg::backend

@@ -63,6 +63,14 @@ public:
     // Frames drawn and frames skipped as unchanged so far.
     std::uint64_t FramesDrawn() const { return drawn_; }
     std::uint64_t FramesSkipped() const { return skipped_; }
+    // The frames Run has run since the last call and the longest real time one of them took. The
+    // frame that calls this is left out: its time is the caller's own work (such as writing
+    // scripted play's state).
+    struct FrameTimes {
+        std::uint64_t Frames = 0;
+        double LongestSeconds = 0;
+    };
+    FrameTimes TakeFrameTimes();
     void HandleEvent(const SDL_Event& event);
     bool QuitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
@@ -122,6 +130,8 @@ private:
     std::optional<std::filesystem::path> pendingShot_;
     bool redraw_ = true;
     std::uint64_t drawn_ = 0, skipped_ = 0;
+    FrameTimes frameTimes_;
+    bool frameTimeTaken_ = false;
     std::function<void(Result<void>)> shotDone_;
     bool paused_ = false;
     bool shotFailed_ = false; // the last screenshot could not be written

@@ -300,6 +300,7 @@ json::Value MenuWindow::ScriptState() const {
         }
     }
     state["cells"] = std::move(cells);
+    state["thumbnails"] = cache_ ? cache_->Size() : 0;
     return state;
 }
 

@@ -121,3 +121,19 @@ TEST(ContentNewPictures, MarksAtMostFiveSkippingPreorderedOnes) {
     DataManager::MarkNewPictures(images, std::nullopt, {});
     EXPECT_EQ(flags(), "111111111") << "without a previous index nothing is touched";
 }
+
+TEST_F(ContentTest, APageTheServerFailedIsAskedForAgainAtTheNextRefresh) {
+    const std::string page2 = ReadFile(Release() / "library/page_2.json");
+    server.Serve("/release/library/page_2.json", 500, "<html>busy</html>", "text/html");
+    auto first = RequestLibrary(*MakeLoader());
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(PageHits(server, "2"), 1);
+    EXPECT_LT(first[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31)) << "without the failed page";
+
+    server.Serve("/release/library/page_2.json", 200, page2, "application/json");
+    auto second = RequestLibrary(*MakeLoader());
+    EXPECT_EQ(PageHits(server, "2"), 2) << "the index kept must not claim the page that never arrived";
+    for (const char* id : {"1", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << "unchanged page " << id;
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
+}

@@ -1,4 +1,6 @@
+#include "engine/LiveCounts.h"
 #include "engine/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/TestWorld.h"
 
 #include <algorithm>
@@ -124,6 +126,27 @@ TEST(SceneLifecycle, DestructionWaitsForTheEndOfTheFrameAndTakesTheSubtree) {
     j.clear();
     world.Frame();
     EXPECT_TRUE(j.empty());
+}
+
+// The live counts long runs watch for leaks: up at creation, down when the last holder lets go.
+TEST(SceneLifecycle, LiveCountsFollowObjectsAndTexturesToTheirEnd) {
+    TestWorld world;
+    const std::size_t objects = LiveObjectCount(), textures = LiveTextureCount();
+    GameObject& parent = world.CreateObject("parent");
+    world.CreateObject("child", &parent);
+    TexturePtr kept = Texture::Solid(4, 4, Color{1, 0, 0, 1});
+    TexturePtr copy = kept;
+    TexturePtr refused = Texture::Create(Texture::MaxSide + 1, 1, {});
+    EXPECT_EQ(LiveObjectCount(), objects + 2);
+    EXPECT_EQ(LiveTextureCount(), textures + 2);
+    parent.Destroy();
+    world.Frame();
+    kept.reset();
+    refused.reset();
+    EXPECT_EQ(LiveObjectCount(), objects);
+    EXPECT_EQ(LiveTextureCount(), textures + 1) << "a copy still holds one";
+    copy.reset();
+    EXPECT_EQ(LiveTextureCount(), textures);
 }
 
 TEST(SceneLifecycle, DestroyingAChildAndThenItsParentFreesEachOnce) {

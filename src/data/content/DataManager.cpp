@@ -117,28 +117,41 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
         co_return nullptr;
     }
 
+    // The index kept on the device must not claim a page that never arrived, or the next refresh
+    // would take it as up to date and never ask for it again: such a page keeps the timestamp of
+    // the cached copy (none: 0, so it is asked for next time).
+    LibraryPagesInfo kept = server;
     for (const std::string& id : toUpdate) {
         const LibraryPageInfo page = *server.Find(id);
         const std::string number = std::to_string(page.PageIndex);
         AsyncResult<LibraryPageImageList> downloaded = co_await serverDataManager_->GetServerVersion<LibraryPageImageList>(
             content::FormatPath(gameConfig_.ServerPageSuburlFormat, number), page.Timestamp);
+        bool stored = false;
         if (!downloaded.Success()) {
             Log::Warning("[DataManager] page " + id + " could not be fetched; the cached copy stays");
-            continue;
+        } else {
+            LibraryPageImageList list = std::move(downloaded).Value();
+            std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, number);
+            if (SanitizePage(list, id) && fileName) {
+                list.Version = page.Timestamp;
+                Result<void> saved = co_await storageManager_->SaveVersion(*fileName, std::move(list));
+                stored = saved.Ok();
+            }
         }
-        LibraryPageImageList list = std::move(downloaded).Value();
-        if (!SanitizePage(list, id)) continue;
-        list.Version = page.Timestamp;
-        std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, number);
-        if (fileName) co_await storageManager_->SaveVersion(*fileName, std::move(list));
+        if (!stored) {
+            const LibraryPageInfo* cached = local.Success() ? local.Value().Find(id) : nullptr;
+            LibraryPageInfo previous = page;
+            previous.Timestamp = cached ? std::min(cached->Timestamp, page.Timestamp) : 0;
+            kept.Set(id, previous);
+        }
     }
 
     if (context_.LibraryVersion) context_.LibraryVersion->Set(1);
 
     std::int64_t greatest = 0;
     for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
-    server.Version = greatest;
-    co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, server);
+    kept.Version = greatest;
+    co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
 
     auto library = std::make_shared<LibraryInfo>();
     co_await WaitTime(0.002);

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/Log.h"
+#include "engine/LiveCounts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,11 +13,18 @@ std::uint64_t NextId() {
     static std::atomic<std::uint64_t> next{1};
     return next++;
 }
+std::atomic<std::size_t> liveTextures{0};
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 } // namespace
 
+std::size_t LiveTextureCount() { return liveTextures.load(); }
+
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<std::uint8_t> rgba, TextureFilter filter) {
-    auto t = std::shared_ptr<Texture>(new Texture());
+    ++liveTextures;
+    auto t = std::shared_ptr<Texture>(new Texture(), [](Texture* dead) {
+        delete dead;
+        --liveTextures;
+    });
     t->id_ = NextId();
     if (width > MaxSide || height > MaxSide) {
         Log::Error("Texture::Create: " + std::to_string(width) + "x" + std::to_string(height) +

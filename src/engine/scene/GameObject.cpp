@@ -1,16 +1,25 @@
 #include "engine/scene/GameObject.h"
 
+#include "engine/LiveCounts.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pg {
+
+namespace {
+std::atomic<std::size_t> liveObjects{0};
+} // namespace
+
+std::size_t LiveObjectCount() { return liveObjects.load(); }
 
 GameObject::GameObject(World& world, std::string name, ObjectKind kind)
     : world_(&world), name_(std::move(name)), transform_(*this) {
     if (kind == ObjectKind::Interface) rect_ = std::make_unique<RectTransform>(*this);
     activeInHierarchy_ = false; // set by RefreshActive once the object hangs in the tree
+    ++liveObjects;
 }
 
 GameObject::~GameObject() {
@@ -18,6 +27,7 @@ GameObject::~GameObject() {
     children_.clear();
     for (auto& c : components_) world_->Unregister(*c);
     if (destroying_) world_->Forget(*this);
+    --liveObjects;
 }
 
 GameObject* GameObject::Parent() const {

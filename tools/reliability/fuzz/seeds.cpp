@@ -160,6 +160,21 @@ int main(int argc, char** argv) {
         d.LocaleOrder = {"en", "de"};
     });
 
+    // The own-picture store: two pictures made from photos and one entry met twice.
+    LibraryInfo own;
+    for (const char* key : {"1766400000000", "1766400000001"}) {
+        auto entry = std::make_shared<ImageInfo>();
+        entry->Key = key;
+        entry->UserCreated = true;
+        entry->Complexity = ImageComplexity::midi;
+        own.Images.push_back(entry);
+    }
+    own.Images.push_back(own.Images.front());
+    auto ownBytes = storage::EncodeDocument(own);
+    if (!ownBytes) return 1;
+    Put(root / "own_pictures", "user_created_library.bin", *ownBytes);
+    Put(root / "own_pictures", "empty.bin", std::string_view());
+
     Put(root / "jpeg", "colour.jpg", Jpeg(33, 17, false, false));
     Put(root / "jpeg", "grey.jpg", Jpeg(16, 16, true, false));
     Put(root / "jpeg", "progressive.jpg", Jpeg(40, 24, false, true));
