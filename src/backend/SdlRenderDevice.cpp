@@ -92,6 +92,12 @@ int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
             mirror = -1;
             continue;
         }
+        // SDL copies the rectangle to whole pixels, cutting its edges down, so rectangles that
+        // meet between pixels (a panel's slices at the interface's scale) left a pixel's gap.
+        // Rounded to whole pixels here, they meet.
+        if (const float rx0 = std::round(x0), rx1 = std::round(x1), ry0 = std::round(y0), ry1 = std::round(y1);
+            rx1 > rx0 && ry1 > ry0)
+            x0 = rx0, x1 = rx1, y0 = ry0, y1 = ry1;
         const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
         differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
         // Whole-pixel edges: SDL cuts a rectangle's position and size to whole pixels apart, so
@@ -124,6 +130,23 @@ void MirroredRows(const Texture& texture, const PixelRect& rect, int mirror, std
         } else {
             for (int x = 0; x < rect.Width; ++x) std::memcpy(to + std::size_t(x) * 4, from + std::size_t(rect.Width - 1 - x) * 4, 4);
         }
+    }
+}
+
+// SDL copies such a rectangle from the texture rectangle of its coordinates times the texture
+// size cut down to whole texels, so a coordinate meant to sit on a texel edge that lands a hair
+// below it in floats (2 / 18 × 18 = 1.9999999) starts the copy one texel early: a board drawn in
+// chunks then shows every cell's colour one row off. Coordinates within a hundredth of a texel of
+// an edge are moved that hundredth inside it, which nothing else can see.
+void KeepTexelEdges(std::vector<SDL_Vertex>& v, int width, int height) {
+    constexpr float Near = 0.01f;
+    auto keep = [](float& t, float size) {
+        const float texels = t * size, edge = std::round(texels);
+        if (edge > 0 && edge < size && std::abs(texels - edge) < Near) t = (edge + Near) / size;
+    };
+    for (SDL_Vertex& p : v) {
+        keep(p.tex_coord.x, float(width));
+        keep(p.tex_coord.y, float(height));
     }
 }
 
@@ -384,6 +407,7 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
             }
         }
     }
+    if (c.Texture) KeepTexelEdges(vertices_, c.Texture->Width(), c.Texture->Height());
     SetBlend(c, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                              int(indices_.size())),

@@ -34,7 +34,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     GameObject& gridObject = world.CreateObject("grid", &root);
     s.Grid = &gridObject.AddComponent<GridManager>();
     s.Grid->spacing = Spacing;
-    s.Grid->SelectNumberColor = {0.72f, 0.62f, 1.0f, 1};
+    s.Grid->SelectNumberColor = {0.62f, 0.50f, 1.0f, 1};
     if (services.Remote) {
         RemoteConfigService* remote = services.Remote;
         s.Grid->numberAlpha = [remote] { return remote->GetValueInt(RemoteConfigs::color_numbers); };

@@ -1,6 +1,6 @@
 #pragma once
-// The photograph of a finished picture for the win window: every cell drawn as a small faceted
-// diamond of its colour on a transparent square.
+// The photograph of a finished picture for the win window: every cell's diamond, the board's own
+// gem in the cell's colour, on the light board, centred on a transparent square.
 #include "engine/render/Texture.h"
 
 namespace pg {

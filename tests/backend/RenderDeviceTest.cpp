@@ -179,6 +179,56 @@ TEST_F(Headless, ChangedPixelsAreUploadedByTheirRectangle) {
     EXPECT_EQ(app->Device().UploadedPixels(), 260u);
 }
 
+TEST_F(Headless, APartOfATextureStartsOnTheTexelItNames) {
+    // A board draws its cell colours chunk by chunk, each chunk's rectangle naming whole texel rows
+    // and columns of one texture; in floats those edges fall a hair below the texel (2 / 18), and
+    // a copy that cut them down started a row early.
+    constexpr int Rows = 18, Cols = 6;
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < Rows; ++y)
+        for (int x = 0; x < Cols; ++x) px.insert(px.end(), {std::uint8_t(y * 12), std::uint8_t(x * 40), 0, 255});
+    auto texture = Texture::Create(Cols, Rows, px, TextureFilter::Point);
+    struct Case {
+        int Col0, Col1, Row0, Row1, Scale; // texels [Col0, Col1) × [Row0, Row1), Scale pixels each
+    };
+    for (const Case& c : {Case{0, 6, 2, 18, 2}, Case{0, 6, 0, 16, 2}, Case{1, 5, 5, 11, 1}, Case{0, 3, 16, 18, 3}}) {
+        SCOPED_TRACE("rows " + std::to_string(c.Row0) + ".." + std::to_string(c.Row1) + " × " + std::to_string(c.Scale));
+        const int w = (c.Col1 - c.Col0) * c.Scale, h = (c.Row1 - c.Row0) * c.Scale;
+        auto image = RenderTarget::Create(w, h);
+        DrawList list;
+        DrawWriter out(list);
+        out.BeginPass(image, {float(w), float(h)}).Clear = true;
+        Vec2 corners[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+        const pg::Rect uv{{float(c.Col0) / Cols, float(c.Row0) / Rows}, {float(c.Col1) / Cols, float(c.Row1) / Rows}};
+        out.AddQuad(texture, corners, uv, colors::White);
+        app->Device().Draw(list);
+        auto read = *app->Device().ReadPixels(*image);
+        for (int row = c.Row0; row < c.Row1; ++row)
+            for (int col = c.Col0; col < c.Col1; ++col) {
+                Rgba8 got = At(read, w, (col - c.Col0) * c.Scale, (row - c.Row0) * c.Scale);
+                ASSERT_EQ(got.R, row * 12) << "column " << col << " row " << row;
+                ASSERT_EQ(got.G, col * 40) << "column " << col << " row " << row;
+            }
+    }
+}
+
+TEST_F(Headless, RectanglesThatMeetOffThePixelGridLeaveNoGap) {
+    // A panel's nine slices side by side, their shared edges where the interface's scale puts
+    // them (between pixels): drawn as copies to whole pixels, they must still meet.
+    auto solid = Texture::Solid(4, 4, colors::White);
+    for (float edge : {3.3f, 3.5f, 3.7f, 4.2f, 4.6f}) {
+        SCOPED_TRACE(edge);
+        for (float left : {0.0f, 0.4f}) {
+            Target t;
+            t.Quad(solid, {{left, 0.4f}, {edge, 7.6f}});
+            t.Quad(solid, {{edge, 0.4f}, {7.6f, 7.6f}});
+            app->Device().Draw(t.List);
+            auto px = *app->Device().ReadPixels(*t.Image);
+            for (int x = 1; x < 7; ++x) EXPECT_EQ(At(px, 8, x, 4), White) << "column " << x;
+        }
+    }
+}
+
 TEST_F(Headless, AMirroredRectangleFollowsChangesToItsTexture) {
     // Drawn mirrored left to right (and, second, upside down too): from a copy stored mirrored,
     // which takes each change by its rectangle as the plain copy does.

@@ -233,6 +233,58 @@ TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
     EXPECT_TRUE(b.With(b.grid->Style.Diamond->Texture).empty());
 }
 
+TEST(RenderGrid, APulsingHighlightRewritesOnlyTheHighlightedTexels) {
+    Board b(40, 40);
+    for (int x = 0; x < 40; ++x) b.Number(x, 5, 3);
+    for (int x : {2, 20, 33}) {
+        GridCell lit = b.grid->Cell(x, 5);
+        lit.Highlighted = true;
+        b.grid->SetCell(x, 5, lit);
+    }
+    b.Look({20, 20}, 24);
+    b.Draw();
+    const auto builds = b.grid->ChunkBuilds();
+    for (float a : {0.2f, 0.6f, 1.0f}) {
+        SCOPED_TRACE(a);
+        b.grid->Style.HighlightColor = Color(0, 0, 1, a);
+        b.Draw();
+        EXPECT_EQ(b.grid->ChunkBuilds(), builds) << "no chunk is built again for a new highlight colour";
+        for (int x : {2, 20, 33}) EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(x, 5).r, 1 - a, 0.01f);
+        EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 5), colors::White);
+    }
+    // A cell lit after the pulse began takes the colour of the next step too.
+    GridCell late = b.grid->Cell(7, 5);
+    late.Highlighted = true;
+    b.grid->SetCell(7, 5, late);
+    b.grid->Style.HighlightColor = Color(0, 0, 1, 0.5f);
+    b.Draw();
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(7, 5).r, 0.5f, 0.01f);
+    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(2, 5).r, 0.5f, 0.01f);
+}
+
+TEST(RenderGrid, DiamondsSeenSmallAreDrawnFromTheSmallGem) {
+    Board b(20, 20);
+    b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));
+    b.grid->Style.SmallDiamond = Sprite::FromTexture(Texture::Solid(2, 2, colors::White));
+    b.grid->Style.SmallDiamondPixels = 30;
+    GridCell placed = b.grid->Cell(4, 3);
+    placed.HasDiamond = true;
+    b.grid->SetCell(4, 3, placed);
+    struct Case {
+        float HalfHeight; // 480 / HalfHeight pixels a cell
+        bool Small;
+    };
+    for (const Case& c : {Case{10, false}, Case{20, true}, Case{15, false}, Case{17, true}}) {
+        SCOPED_TRACE(c.HalfHeight);
+        b.Look({4, 4}, c.HalfHeight);
+        b.Draw();
+        const auto& gem = c.Small ? b.grid->Style.SmallDiamond : b.grid->Style.Diamond;
+        const auto& other = c.Small ? b.grid->Style.Diamond : b.grid->Style.SmallDiamond;
+        EXPECT_EQ(b.With(gem->Texture).size(), 1u);
+        EXPECT_TRUE(b.With(other->Texture).empty());
+    }
+}
+
 TEST(RenderGrid, CellLookUpAndSizeLimits) {
     Board b(40, 30);
     b.grid->Style.CellSize = 0.5f;

@@ -1,6 +1,9 @@
 // The board's parts on their own: cell-view pool and zone layout, the zone suggestion, the border
 // crossing, the palette strip's pages.
 #include "GameFixture.h"
+#include "game/overview/PageBlock.h"
+
+#include <map>
 
 using namespace pg;
 using namespace pgtest;
@@ -164,4 +167,46 @@ TEST(PenMaterials, DarkerColoursShineLess) {
     EXPECT_FLOAT_EQ(PenManager::Smoothness({1, 1, 1, 1}), 0.8f);
     EXPECT_FLOAT_EQ(PenManager::Smoothness({0.75f, 0.75f, 0.75f, 1}), 0.6f);
     EXPECT_FLOAT_EQ(PenManager::Smoothness({0, 0, 0, 1}), 0.4f);
+}
+
+TEST(PageBlockMesh, IsAClosedSheetWithTheLatticeOnBothFaces) {
+    struct Case {
+        int W, H, D;
+        bool Normalize;
+    };
+    for (const Case& c : {Case{5, 6, 1, true}, Case{1, 1, 1, false}, Case{3, 2, 4, true}}) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + "x" + std::to_string(c.D));
+        PageBlock block;
+        block.resolutionWidth = c.W;
+        block.resolutionHeight = c.H;
+        block.resolutionDepth = c.D;
+        block.normalize = c.Normalize;
+        block.Build();
+        const std::size_t lattice = std::size_t(c.W + 1) * std::size_t(c.H + 1);
+        ASSERT_EQ(block.vertices.size(), 2 * lattice);
+        ASSERT_EQ(block.uvs.size(), 2 * lattice);
+        EXPECT_EQ(block.triangles.size(), 3u * std::size_t(4 * c.W * c.H + 4 * (c.W + c.H)));
+        const float s = c.Normalize ? 1.0f / float(std::max(c.W, c.H)) : 1.0f;
+        const Vec3 far = block.vertices[block.At(c.W, c.H, true)];
+        EXPECT_NEAR(far.x, s * float(c.W), 1e-5f);
+        EXPECT_NEAR(far.y, -s * float(c.D), 1e-5f);
+        EXPECT_NEAR(far.z, s * float(c.H), 1e-5f);
+        EXPECT_NEAR(block.uvs[block.At(c.W, 0)].x, 0.5f, 1e-6f);
+        EXPECT_NEAR(block.uvs[block.At(c.W, 0, true)].x, 0.5f, 1e-6f);
+        EXPECT_NEAR(block.uvs[block.At(0, c.H, true)].x, 1.0f, 1e-6f);
+        EXPECT_NEAR(block.uvs[block.At(0, c.H)].y, 1.0f, 1e-6f);
+        // Closed and wound one way: every edge is run once in each direction.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> runs;
+        for (std::size_t t = 0; t < block.triangles.size(); t += 3)
+            for (int e = 0; e < 3; ++e) ++runs[{block.triangles[t + e], block.triangles[t + (e + 1) % 3]}];
+        for (const auto& [edge, count] : runs) {
+            EXPECT_EQ(count, 1) << edge.first << "->" << edge.second;
+            EXPECT_EQ(runs.count({edge.second, edge.first}), 1u) << edge.first << "->" << edge.second << " has no twin";
+        }
+        // The front face looks up.
+        const auto& v = block.vertices;
+        const auto& tr = block.triangles;
+        const Vec3 n = glm::cross(v[tr[1]] - v[tr[0]], v[tr[2]] - v[tr[0]]);
+        EXPECT_GT(n.y, 0);
+    }
 }

@@ -56,6 +56,8 @@ void GridRenderer::Resize(int width, int height) {
         for (int x = 0; x < width; ++x) WriteBackground(x, y);
     chunks_.clear();
     chunks_.resize(std::size_t(ChunksX()) * ChunksY());
+    highlighted_.clear();
+    highlightedStale_ = false;
     imagePixels_ = 0;
 }
 
@@ -72,6 +74,7 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     // The highlight also changes the number's colour, so it dirties the chunk too.
     bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
                  old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
+    if (old.Highlighted != cell.Highlighted) highlightedStale_ = true;
     old = cell;
     if (background) WriteBackground(x, y);
     if (chunk) ChunkOf(x, y).Dirty = true;
@@ -108,16 +111,31 @@ void GridRenderer::WriteBackground(int x, int y) const {
 void GridRenderer::RestyleIfChanged() const {
     const TexturePtr digitTexture = Digits ? Digits->Texture : nullptr;
     if (builtStyle_ == Style && builtDigits_ == Digits && builtDigitTexture_ == digitTexture) return;
-    restyled_ = draws_;
-    bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
+    const bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
+    // The highlight colour lives in the background texels only: a pulsing highlight rewrites the
+    // highlighted cells' texels (and redraws their chunks' images) and leaves every chunk as built.
+    GridStyle withOldHighlight = Style;
+    withOldHighlight.HighlightColor = builtStyle_.HighlightColor;
+    const bool chunks = !(withOldHighlight == builtStyle_) || builtDigits_ != Digits || builtDigitTexture_ != digitTexture;
+    if (chunks) restyled_ = draws_;
     builtStyle_ = Style;
     builtDigits_ = Digits;
     builtDigitTexture_ = digitTexture;
-    for (Chunk& c : chunks_) c.Dirty = true;
-    if (highlight)
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (cells_[std::size_t(y) * width_ + x].Highlighted) WriteBackground(x, y);
+    if (chunks)
+        for (Chunk& c : chunks_) c.Dirty = true;
+    if (!highlight) return;
+    if (highlightedStale_) {
+        highlighted_.clear();
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            if (cells_[i].Highlighted) highlighted_.push_back(std::uint32_t(i));
+        highlightedStale_ = false;
+    }
+    for (std::uint32_t i : highlighted_)
+        if (cells_[i].Highlighted) {
+            const int x = int(i % std::uint32_t(width_)), y = int(i / std::uint32_t(width_));
+            WriteBackground(x, y);
+            ChunkOf(x, y).ImageDirty = true;
+        }
 }
 
 void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const {
@@ -261,7 +279,7 @@ void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) cons
         out.AddTriangles(texture, pixelScratch_.data(), pixelScratch_.size(), QuadIndices(quads), quads * 6);
     };
     if (Digits && !Digits->Empty()) layer(Digits->Texture, chunk.Numbers);
-    layer(Style.Diamond ? Style.Diamond->Texture : nullptr, chunk.Diamonds);
+    layer(drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds);
     out.EndPassBefore();
 }
 
@@ -304,7 +322,7 @@ void GridRenderer::EmitDirect(SceneWriter& out, const std::vector<int>& chunks) 
         const auto& d = chunks_[std::size_t(index)].Diamonds;
         batch_.insert(batch_.end(), d.begin(), d.end());
     }
-    EmitQuads(out, Style.Diamond ? Style.Diamond->Texture : nullptr, batch_);
+    EmitQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, batch_);
 }
 
 void GridRenderer::Emit(SceneWriter& out) const {
@@ -319,6 +337,7 @@ void GridRenderer::Emit(SceneWriter& out) const {
     const bool digits = Digits && !Digits->Empty();
 
     visible_.clear();
+    float largestCell = 0; // pixels, over the visible chunks
     for (int cy = 0; cy < ChunksY(); ++cy) {
         for (int cx = 0; cx < ChunksX(); ++cx) {
             const int x0 = cx * ChunkSide, y0 = cy * ChunkSide;
@@ -334,18 +353,19 @@ void GridRenderer::Emit(SceneWriter& out) const {
             }
             if (all) continue; // wholly outside one side of the view
 
+            // A cell's height on screen: the longest chunk edge over the cells along it. A chunk
+            // reaching behind the camera is seen up close, so it gets the largest digits.
+            float cell = 1e9f;
+            if (inFront) {
+                Vec2 s[4];
+                for (int i = 0; i < 4; ++i) s[i] = (Vec2(clip[i]) / clip[i].w + Vec2(1)) * 0.5f * pixels;
+                float across = std::max(glm::length(s[1] - s[0]), glm::length(s[2] - s[3])) / float(x1 - x0);
+                float along = std::max(glm::length(s[3] - s[0]), glm::length(s[2] - s[1])) / float(y1 - y0);
+                cell = std::max(across, along);
+            }
+            largestCell = std::max(largestCell, cell);
             const DigitSize* size = nullptr;
             if (digits) {
-                // A cell's height on screen: the longest chunk edge over the cells along it. A
-                // chunk reaching behind the camera is seen up close, so it gets the largest digits.
-                float cell = 1e9f;
-                if (inFront) {
-                    Vec2 s[4];
-                    for (int i = 0; i < 4; ++i) s[i] = (Vec2(clip[i]) / clip[i].w + Vec2(1)) * 0.5f * pixels;
-                    float across = std::max(glm::length(s[1] - s[0]), glm::length(s[2] - s[3])) / float(x1 - x0);
-                    float along = std::max(glm::length(s[3] - s[0]), glm::length(s[2] - s[1])) / float(y1 - y0);
-                    cell = std::max(across, along);
-                }
                 float height = cell * Style.NumberHeight;
                 if (height >= Style.MinNumberPixels) size = Digits->Pick(height);
             }
@@ -358,6 +378,8 @@ void GridRenderer::Emit(SceneWriter& out) const {
     drawnChunks_ = visible_.size();
     copiedChunks_ = 0;
     if (visible_.empty()) return;
+
+    drawnDiamond_ = Style.SmallDiamond && largestCell < Style.SmallDiamondPixels ? Style.SmallDiamond : Style.Diamond;
 
     // Chunk images: only for a board seen straight on at a zoom and style that held since the
     // last draw (a zoom or a fade in progress would draw every image anew each frame).

@@ -15,7 +15,8 @@
 //   chunk is rebuilt only when one of its cells changed, the style or atlas changed, or the zoom
 //   picked a different digit size for it.
 // - Only chunks the camera sees are emitted; each layer of the visible chunks goes out as one
-//   batch (backgrounds, then numbers, then diamonds), so a board is three draw commands.
+//   batch (backgrounds, then numbers, then diamonds), so a board is three draw commands; the
+//   diamonds' texture is the small one while the board's cells are small on screen.
 // - Seen straight on (the board an upright rectangle on screen, as under a camera looking straight
 //   down at it) and at a zoom that held since the last frame, each chunk is drawn once into an
 //   off-screen image at the zoom and then copied to the screen pixel for pixel, frame after frame,
@@ -50,9 +51,15 @@ struct GridStyle {
     float MinNumberPixels = 5;  // numbers shorter than this on screen are not drawn
     Color NumberColor{0.25f, 0.25f, 0.25f, 1};
     Color HighlightNumberColor{0.1f, 0.1f, 0.1f, 1};
-    Color HighlightColor{1, 1, 1, 0}; // its alpha is how far a highlighted background moves to it
+    Color HighlightColor{1, 1, 1, 0}; // its alpha is how far a highlighted background moves to it;
+                                      // changing it (a pulse) rewrites only the highlighted texels
     SpritePtr Diamond;                // none: diamonds are plain squares of their colour
     float DiamondSize = 0.9f;         // fraction of the cell
+    // Drawn instead of Diamond while a cell is shorter than SmallDiamondPixels on screen, so a gem
+    // seen small keeps its facets instead of breaking into stripes. It must show the same texture
+    // rectangle as Diamond (whole textures both, usually).
+    SpritePtr SmallDiamond;
+    float SmallDiamondPixels = 0;
 
     bool operator==(const GridStyle&) const = default;
 };
@@ -148,7 +155,11 @@ private:
     mutable GridStyle builtStyle_;
     mutable const DigitAtlas* builtDigits_ = nullptr;
     mutable TexturePtr builtDigitTexture_;
+    // The highlighted cells' indices, gathered again after a highlight changed.
+    mutable std::vector<std::uint32_t> highlighted_;
+    mutable bool highlightedStale_ = false;
     mutable std::uint64_t chunkBuilds_ = 0;
+    mutable SpritePtr drawnDiamond_; // Diamond or SmallDiamond, for the zoom of the current draw
     mutable std::size_t drawnChunks_ = 0;
     // Chunk images: the zoom they are drawn at, counted up whenever it changes.
     mutable Vec2 imageScale_{0, 0};

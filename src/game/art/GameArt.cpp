@@ -23,8 +23,7 @@ SpritePtr MakeSprite(TexturePtr t, Vec4 border = {0, 0, 0, 0}, float ppu = 100) 
 
 // A brilliant seen from above: a ring of crown facets around a table, each facet its own grey, so
 // a tint gives a faceted gem; `model` turns and shades the cut differently.
-TexturePtr DrawDiamond(int model) {
-    const int S = 96;
+TexturePtr DrawDiamond(int model, int S = 96) {
     Canvas c(S, S);
     const float cx = S / 2.0f, cy = S / 2.0f, R = S * 0.46f, r = R * 0.52f;
     const int n = 8;
@@ -76,15 +75,14 @@ TexturePtr DrawDiamond(int model) {
 }
 
 // A diamond lying on its cell: the soft shadow below and right, the faceted gem, its glint.
-TexturePtr DrawBoardDiamond() {
-    const int S = 96;
+TexturePtr DrawBoardDiamond(int S = 96) {
     Canvas c(S, S);
     c.Shape([&](float x, float y) { return Circle(x, y, S * 0.53f, S * 0.45f, S * 0.47f); },
             [&](float x, float y) {
                 float d = std::hypot(x - S * 0.53f, y - S * 0.45f) / (S * 0.47f);
                 return Color(0.15f, 0.1f, 0.2f, 0.45f * std::clamp(1 - d, 0.0f, 1.0f) * 2);
             });
-    TexturePtr gem = DrawDiamond(1);
+    TexturePtr gem = DrawDiamond(1, S);
     const float inset = 0.9f;
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
@@ -93,11 +91,46 @@ TexturePtr DrawBoardDiamond() {
             Color g = gem->GetPixel(int(u), int(v));
             c.Blend(x, y, Color(g.r, g.g, g.b, 1), g.a);
         }
-    const float gx = S * 0.36f, gy = S * 0.63f;
-    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, 7); },
+    const float gx = S * 0.36f, gy = S * 0.63f, gr = S * 0.073f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, gr); },
             [&](float x, float y) {
-                float d = std::hypot(x - gx, y - gy) / 7;
+                float d = std::hypot(x - gx, y - gy) / gr;
                 return Color(1, 1, 1, std::clamp(0.95f - d * 0.85f, 0.0f, 1.0f));
+            });
+    return c.ToTexture();
+}
+
+// The gem for cells seen small: an octagon shaded from a light upper left to a darker lower right
+// with one bright spot and a soft shadow; facets would only turn into noise at a dozen pixels.
+TexturePtr DrawSmallDiamond(int S) {
+    Canvas c(S, S);
+    const float h = S / 2.0f, R = S * 0.42f;
+    std::vector<Vec2> gem;
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi / 8 + 2 * kPi * float(i) / 8;
+        gem.push_back({h + R * std::cos(a), h + R * std::sin(a)});
+    }
+    const Vec2 light = glm::normalize(Vec2(-0.6f, 0.8f));
+    c.Shape([&](float x, float y) { return Circle(x, y, h + S * 0.05f, h - S * 0.07f, R); },
+            [&](float x, float y) {
+                float d = std::hypot(x - h - S * 0.05f, y - h + S * 0.07f) / R;
+                return Color(0.15f, 0.1f, 0.2f, 0.4f * std::clamp(1.2f - d, 0.0f, 1.0f));
+            });
+    c.Shape([&](float x, float y) { return Polygon(x, y, gem); },
+            [&](float x, float y) {
+                const float t = glm::dot(Vec2(x - h, y - h) / R, light);
+                const float l = std::clamp(0.78f + 0.2f * t, 0.0f, 1.0f);
+                return Color(l, l, l, 1);
+            });
+    c.Shape([&](float x, float y) {
+        const float d = Polygon(x, y, gem);
+        return std::max(d, -d - S * 0.06f);
+    }, Color(0.3f, 0.3f, 0.34f, 0.5f));
+    const float gx = h - R * 0.35f, gy = h + R * 0.35f, gr = S * 0.09f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, gr); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / gr;
+                return Color(1, 1, 1, std::clamp(1.0f - d * 0.6f, 0.0f, 1.0f));
             });
     return c.ToTexture();
 }
@@ -223,14 +256,39 @@ TexturePtr DrawHand() {
     return c.ToTexture();
 }
 
+// The congratulation ribbon: a violet band with a glossy top, its two tails folded behind it.
 TexturePtr DrawRibbon() {
-    const int W = 256, H = 96;
+    const int W = 840, H = 240;
     Canvas c(W, H);
-    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, H / 2.0f, W / 2.0f - 2, H / 2.0f - 8, 30); },
-            [&](float, float y) {
-                float t = y / float(H);
-                return Color(0.98f - 0.1f * (1 - t), 0.98f - 0.12f * (1 - t), 1.0f, 1);
+    const Color tail(0.40f, 0.24f, 0.78f, 1), fold(0.24f, 0.12f, 0.50f, 1), rim(0.30f, 0.16f, 0.62f, 1);
+    for (int side = 0; side < 2; ++side) {
+        auto mx = [&](float x) { return side == 0 ? x : float(W) - x; };
+        // The tail, with a notch cut into its outer end (two convex halves).
+        std::vector<Vec2> upper{{mx(4), 150}, {mx(60), 104}, {mx(150), 104}, {mx(150), 150}};
+        std::vector<Vec2> lower{{mx(60), 104}, {mx(4), 58}, {mx(150), 58}, {mx(150), 104}};
+        if (side == 1) {
+            std::reverse(upper.begin(), upper.end());
+            std::reverse(lower.begin(), lower.end());
+        }
+        c.Shape([&](float x, float y) { return std::min(Polygon(x, y, upper), Polygon(x, y, lower)); }, tail);
+        // The fold where the tail goes behind the band.
+        std::vector<Vec2> f{{mx(110), 58}, {mx(150), 58}, {mx(150), 30}};
+        if (side == 0) std::reverse(f.begin(), f.end());
+        c.Shape([&](float x, float y) { return Polygon(x, y, f); }, fold);
+    }
+    // Soft shadow, then the band with its rim and gloss.
+    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, 126, 338, 96, 40) - 4; },
+            [&](float x, float y) {
+                float d = RoundRect(x, y, W / 2.0f, 126, 338, 96, 40);
+                return Color(0.2f, 0.1f, 0.4f, 0.25f * std::clamp(-d / 8 + 0.5f, 0.0f, 1.0f));
             });
+    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, 134, 332, 96, 36); }, rim);
+    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, 136, 324, 88, 30); },
+            [&](float, float y) {
+                float t = std::clamp((y - 48) / 176.0f, 0.0f, 1.0f);
+                return Color(0.50f + 0.18f * t, 0.32f + 0.18f * t, 0.92f + 0.06f * t, 1);
+            });
+    c.Shape([&](float x, float y) { return RoundRect(x, y, W / 2.0f, 186, 308, 30, 24); }, Color(1, 1, 1, 0.16f));
     return c.ToTexture();
 }
 
@@ -342,6 +400,7 @@ const GameArt& GameArt::Get() {
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
         a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
         a.DiamondOnBoard = MakeSprite(DrawBoardDiamond());
+        a.DiamondSmall = MakeSprite(DrawSmallDiamond(32));
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));
@@ -352,7 +411,7 @@ const GameArt& GameArt::Get() {
         a.Check = MakeSprite(DrawCheck());
         a.Ring = MakeSprite(DrawCircle(128, 8));
         a.Hand = MakeSprite(DrawHand());
-        a.Ribbon = MakeSprite(DrawRibbon(), {40, 30, 40, 30});
+        a.Ribbon = MakeSprite(DrawRibbon());
         a.Spark = MakeSprite(DrawBlob(32, 0.6f, colors::White));
         a.Star = MakeSprite(DrawStar(64));
         a.Highlight = MakeSprite(DrawRoundedBox(32, 8));

@@ -15,6 +15,7 @@ struct GameArt {
     std::array<SpritePtr, DiamondModels> Diamond;  // facets in greys, tinted by the colour
     SpritePtr DiamondFlat;     // the overview look: a small rounded gem
     SpritePtr DiamondOnBoard;  // a gem with its glint and soft shadow, as it lies on a cell
+    SpritePtr DiamondSmall;    // the same drawn small, for boards seen from afar (and their photograph)
     SpritePtr Glint;           // white sparkle drawn over a diamond, untinted
     SpritePtr Shadow;          // soft dark blob
     SpritePtr FilmZoomOut, FilmZoomIn;

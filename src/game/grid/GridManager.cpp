@@ -244,10 +244,17 @@ void GridManager::SelectGroup(bool isSelect, const std::vector<Node*>& nodes, Co
         MarkDirty(node->X, node->Y);
     }
     highlightTween_.Kill();
+    highlightPulse_ = 0;
     if (!isSelect) return;
     highlight_ = fromColor;
-    highlightTween_ = GetWorld().Tweens().FromTo<Vec4>(
-        [this](const Vec4& v) { highlight_ = ToColorF(v); }, ToVec(fromColor), ToVec(color),
+    highlightPulse_ = 0;
+    const Vec4 from = ToVec(fromColor), to = ToVec(color);
+    highlightTween_ = GetWorld().Tweens().FromTo<float>(
+        [this, from, to](const float& t) {
+            highlightPulse_ = t;
+            highlight_ = ToColorF(glm::mix(from, to, t));
+        },
+        0.0f, 1.0f,
         TweenOptions(1.2).Ease(Ease::InOutSine).Loops(TweenOptions::Endless, LoopType::Yoyo).Target(this).Owner(
             Object().Token()));
 }

@@ -132,6 +132,8 @@ public:
     const TexturePtr& OriginTexture() const { return origin_; }
     float OriginAlpha() const { return originAlpha_; }
     ColorF HighlightColor() const { return highlight_; }
+    // How far the pulse has gone from the number's colour to SelectNumberColor (0..1).
+    float HighlightPulse() const { return highlightPulse_; }
     const std::vector<GridEffect>& Effects() const { return effects_; }
     const ImageViewInfo* Model() const { return imageInfo_; }
     const std::unordered_set<Node*>& EnabledNodes() const { return enabled_; }
@@ -165,6 +167,7 @@ private:
     float originAlpha_ = 0;
     Tween originTween_;
     ColorF highlight_{1, 1, 1, 1};
+    float highlightPulse_ = 0;
     Tween highlightTween_;
     bool detailedDiamonds_ = true;
     std::vector<GridEffect> effects_;

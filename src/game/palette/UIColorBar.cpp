@@ -330,7 +330,7 @@ void UIColorBar::Awake() {
     back.Rect()->Stretch();
     Background = &AddImage(back, art.Background, Color(1, 1, 1, 0.96f));
     GameObject& viewport = UiChild(self, "viewport");
-    viewport.Rect()->Stretch({LeftOffset, 20}, {-RigthOffset, 0});
+    viewport.Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
     Viewport = &viewport;
     auto& hit = viewport.AddComponent<ui::Image>();
     hit.Tint = colors::Clear;
@@ -592,7 +592,7 @@ void UIColorBar::Hide() {
 void UIColorBar::ApplyPosition(bool bottom) {
     LeftOffset = RigthOffset = bottom ? 16.0f : 10.0f;
     ItemSize = bottom ? 62.0f : 48.0f;
-    if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {-RigthOffset, 0});
+    if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
     for (auto& [n, item] : items_) item->SetSize(ItemSize);
 }
 

@@ -5,6 +5,7 @@
 #include "game/art/GameArt.h"
 #include "game/grid/GridManager.h"
 #include "game/overview/GroupController.h"
+#include "game/overview/PageBlock.h"
 #include "game/pen/PenManager.h"
 
 #include <cmath>
@@ -79,6 +80,15 @@ void OriginView::Emit(SceneWriter& out) const {
 
 // ---- sheets -----------------------------------------------------------------------------------
 
+const PageBlock& SheetsView::Sheet() {
+    static const PageBlock block = [] {
+        PageBlock b;
+        b.Build();
+        return b;
+    }();
+    return block;
+}
+
 Vec3 SheetsView::SortPoint() const { return Object().GetTransform().Position() + Vec3(0, 0.3f, 0); }
 
 void SheetsView::Emit(SceneWriter& out) const {
@@ -97,20 +107,34 @@ void SheetsView::Emit(SceneWriter& out) const {
         if (item->PageViewActive && (item->FlatViewShown || item->SheetMeshShown)) {
             Color tint = item->SheetColor;
             tint.a = (groups->PlenkaZoomIn ? 0.75f : 0.92f) * plenka;
-            // The suggested zone lifts its top-left corner as the curl time grows.
-            const float lift = std::clamp(item->deltaT / 0.04f, 0.0f, 1.0f) * 0.28f;
-            if (lift <= 0.001f) {
-                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
+            if (item->SheetMeshShown && item->deltaT > 0.0001f) {
+                // The sheet curled around its cone: its spine along the zone's top edge, the rest
+                // rolling up and back towards it, most at the left where the cone is narrowest.
+                const PageBlock& mesh = Sheet();
+                const int W = mesh.resolutionWidth, H = mesh.resolutionHeight;
+                const float reach = mesh.vertices[mesh.At(W, 0)].x;
+                auto place = [&](int k, int j, float& lift) {
+                    const Vec3 v = item->Cone.Deform(mesh.vertices[mesh.At(k, j)]);
+                    lift = v.y / reach;
+                    return at(std::clamp(v.z, 0.0f, 1.0f), 1 - v.x / reach) + Vec3(0, lift * d * 0.5f, 0);
+                };
+                for (int j = 0; j < H; ++j)
+                    for (int k = 0; k < W; ++k) {
+                        float l0, l1, l2, l3;
+                        const Vec3 p0 = place(k, j, l0), p1 = place(k, j + 1, l1), p2 = place(k + 1, j + 1, l2),
+                                   p3 = place(k + 1, j, l3);
+                        // The raised part catches less light; the film's pattern stays on the sheet.
+                        Color shade = tint;
+                        const float dim = 1 - 0.35f * std::clamp((l0 + l1 + l2 + l3) / 4 * 2, 0.0f, 1.0f);
+                        shade.r *= dim;
+                        shade.g *= dim;
+                        const Rect uv{{float(j) / float(H), 1 - float(k + 1) / float(W)},
+                                      {float(j + 1) / float(H), 1 - float(k) / float(W)}};
+                        // Corners bottom-left, bottom-right, top-right, top-left as seen from above.
+                        film_.Add(p3, p2, p1, p0, shade, uv);
+                    }
             } else {
-                const float c = lift;
-                // Five-sided flat part and the folded corner.
-                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(c, 1), tint);
-                film_.Add(at(0, 0), at(c, 1), at(0, 1 - c * w / d), at(0, 1 - c * w / d), tint);
-                Color back = tint;
-                back.r *= 0.9f;
-                back.g *= 0.9f;
-                const Vec3 fold = at(c, 1 - c * w / d) + Vec3(0, 0.15f * c * w, 0);
-                film_.Add(at(0, 1 - c * w / d), at(c, 1), fold, fold, back);
+                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
             }
         }
         if (item->FrameVisible && many) {

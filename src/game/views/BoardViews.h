@@ -46,8 +46,12 @@ private:
     std::uint64_t seenVersion_ = ~0ull;
 };
 
+struct PageBlock;
+
 class SheetsView : public Renderer {
 public:
+    // The sheet's mesh, shared by every zone (curled per zone while it is drawn).
+    static const PageBlock& Sheet();
     GroupController* groups = nullptr;
     GridManager* grid = nullptr;
     Vec3 SortPoint() const override;

@@ -42,9 +42,10 @@ void GridBoardView::Awake() {
     renderer_->Digits = &Digits();
     renderer_->Style.Diamond = GameArt::Get().DiamondOnBoard;
     renderer_->Style.DiamondSize = 1.0f;
+    renderer_->Style.SmallDiamond = GameArt::Get().DiamondSmall;
+    renderer_->Style.SmallDiamondPixels = 30;
     renderer_->Style.NumberHeight = 0.5f;
     renderer_->Style.MinNumberPixels = 6;
-    renderer_->Style.HighlightColor = Color(0.62f, 0.50f, 1.0f, 0.55f);
     renderer_->Style.HighlightNumberColor = Color(0.18f, 0.10f, 0.32f, 1);
 }
 
@@ -88,6 +89,11 @@ void GridBoardView::LateUpdate(float) {
     const float alpha = numberAlpha ? float(numberAlpha()) / 255.0f : 1.0f;
     const Color numbers(0.30f, 0.24f, 0.42f, std::clamp(alpha, 0.0f, 1.0f));
     if (renderer_->Style.NumberColor != numbers) renderer_->Style.NumberColor = numbers;
+
+    // The selected number's cells pulse between a light and a strong wash of the highlight colour.
+    const ColorF target = grid->SelectNumberColor;
+    const Color highlight(target.R, target.G, target.B, 0.35f + 0.5f * grid->HighlightPulse());
+    if (renderer_->Style.HighlightColor != highlight) renderer_->Style.HighlightColor = highlight;
 }
 
 } // namespace pg

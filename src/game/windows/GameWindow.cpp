@@ -28,6 +28,7 @@
 #include "game/views/GridBoardView.h"
 #include "game/windows/GameToolViews.h"
 #include "game/windows/WinWindow.h"
+#include "game/windows/Sparks.h"
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
@@ -181,20 +182,6 @@ void GameWindow::Build(const GameServices& services) {
     GameObject& bottom = UiChild(ui, "bottom_parent");
     bottom.Rect()->SetAnchors({0, 0}, {1, 0});
     bottom.Rect()->SetPivot({0.5f, 0});
-    // The bottom panel sits above the advertising banner (whose height is in canvas units, twice
-    // the design units), and drops to the edge while the player is ad-free.
-    if (IAdsService* ads = services_.Ads) {
-        RectTransform* rect = bottom.Rect();
-        RectTransform* zoomRect = scene_.Zoom ? scene_.Zoom->Object().Rect() : nullptr;
-        const Vec2 zoomAt = zoomRect ? zoomRect->AnchoredPosition() : Vec2(0, 0);
-        auto aboveBanner = [rect, zoomRect, zoomAt, ads] {
-            const float lift = ads->BannerHeightUnits() / 2;
-            rect->SetAnchoredPosition({0, lift});
-            if (zoomRect) zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, lift));
-        };
-        aboveBanner();
-        bannerSpace_ = ads->AdFreeChanged.Add(aboveBanner);
-    }
     bottom.Rect()->SetSizeDelta({0, 118});
 
     GameObject& tools = UiChild(top, "tools_panel");
@@ -292,23 +279,38 @@ void GameWindow::Build(const GameServices& services) {
     AddImage(gratz, art.Ribbon, colors::White);
     GameObject& star1 = UiChild(gratz, "star_left");
     star1.Rect()->SetAnchors({0, 1}, {0, 1});
-    star1.Rect()->SetSizeDelta({54, 54});
-    star1.Rect()->SetAnchoredPosition({26, -8});
+    star1.Rect()->SetSizeDelta({50, 50});
+    star1.Rect()->SetAnchoredPosition({58, -2});
     AddImage(star1, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
     GameObject& star2 = UiChild(gratz, "star_right");
     star2.Rect()->SetAnchors({1, 1}, {1, 1});
-    star2.Rect()->SetSizeDelta({54, 54});
-    star2.Rect()->SetAnchoredPosition({-26, -8});
+    star2.Rect()->SetSizeDelta({50, 50});
+    star2.Rect()->SetAnchoredPosition({-58, -2});
     AddImage(star2, art.Star, Color(1.0f, 0.80f, 0.25f, 1));
     GameObject& titleObject = UiChild(gratz, "title");
-    titleObject.Rect()->Stretch({20, 52}, {20, 10});
-    gratzText_ = &widgets::AddLabel(titleObject, "text", "", 40, kAccent);
+    titleObject.Rect()->Stretch({40, 50}, {40, 14});
+    gratzText_ = &widgets::AddLabel(titleObject, "text", "", 40, colors::White);
     GameObject& countObject = UiChild(gratz, "count");
-    countObject.Rect()->Stretch({20, 14}, {20, 66});
-    completedGratzText_ = &widgets::AddLabel(countObject, "text", "", 26, kInk);
+    countObject.Rect()->Stretch({40, 22}, {40, 68});
+    completedGratzText_ = &widgets::AddLabel(countObject, "text", "", 26, Color(1, 1, 1, 0.92f));
     completedGratzText_->InlineSprites = {art.Diamond[0]};
     gratzView_ = &gratz;
     gratz.SetActive(false);
+
+    // The palette and the ribbon stay above the advertising banner (its space is given back while
+    // the player is ad-free); the banner's height is in canvas units, twice the design units.
+    if (IAdsService* ads = services_.Ads) {
+        RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect(), *zoomRect = zoom.Rect();
+        const Vec2 zoomAt = zoomRect->AnchoredPosition();
+        auto keepBannerSpace = [ads, bottomRect, gratzRect, zoomRect, zoomAt] {
+            const float banner = ads->BannerHeightUnits() / 2;
+            bottomRect->SetAnchoredPosition({0, banner});
+            gratzRect->SetAnchoredPosition({0, 140 + banner});
+            zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, banner));
+        };
+        keepBannerSpace();
+        bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
+    }
 
     // Tutorial hand.
     GameObject& hand = UiChild(ui, "tutor_hand");
@@ -442,7 +444,7 @@ void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
     const bool tutorShown = services_.AppData && services_.AppData->TutorShown.Value();
     toolViews_->SetActive(tutorShown);
     scene_.Zoom->SetActive(false);
-    gratzTween_.Complete(Callbacks::Run);
+    CompleteGratz();
     gratzView_->SetActive(false);
     activeGratz_ = false;
     loading_.Reset();
@@ -610,7 +612,7 @@ void GameWindow::BackClick() {
 // ---- congratulation -----------------------------------------------------------------------------
 
 void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float length) {
-    gratzTween_.Complete(Callbacks::Run);
+    CompleteGratz();
     gratzGroup_->Alpha = 0;
     gratzView_->SetActive(true);
     static std::mt19937 random{std::random_device{}()};
@@ -623,11 +625,23 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
     gratzTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
     gratzTween_.AppendInterval(delay)
         .Append(TweenAlpha(*gratzGroup_, 1, TweenOptions(0.2)))
+        .AppendCallback([this] {
+            // A sparkle from each star of the ribbon (not when the sequence is cut short).
+            if (gratzCompleting_) return;
+            const Vec2 size = gratzView_->Rect()->Size();
+            for (float x : {58.0f, size.x - 58}) SparkBurst(*gratzView_, {x, size.y - 27}, Color(1.0f, 0.80f, 0.25f, 1), 14, 70, 0.9f);
+        })
         .AppendInterval(length)
         .AppendCallback([this] { activeGratz_ = false; })
         .Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2)))
         .AppendCallback([this] { gratzView_->SetActive(false); });
     if (services_.Audio) services_.Audio->Play(SoundId::Complete);
+}
+
+void GameWindow::CompleteGratz() {
+    gratzCompleting_ = true;
+    gratzTween_.Complete(Callbacks::Run);
+    gratzCompleting_ = false;
 }
 
 void GameWindow::StopGratzAnimation() {

@@ -81,9 +81,6 @@ public:
     // The settings button: the game's settings window.
     void OpenSettings();
 
-private:
-    ScopedConnection bannerSpace_; // the bottom panel follows the ad-free state
-public:
     void Activate() override;
     void Deactivate() override;
     void OnActivate(bool silent) override;
@@ -156,6 +153,9 @@ private:
     Lifetime work_;
     script::StateRegistration stateRegistration_;
     ScopedConnection keys_;
+    bool gratzCompleting_ = false;
+    void CompleteGratz();
+    ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(Key key);
 };
 

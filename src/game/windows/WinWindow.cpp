@@ -1,4 +1,5 @@
 #include "game/windows/WinWindow.h"
+#include "game/windows/Sparks.h"
 
 #include "data/daily/DailySearch.h"
 #include "data/progress/DailyLibrary.h"
@@ -143,6 +144,13 @@ void WinWindow::Build() {
         pic.Rect()->Stretch({14, 14}, {14, 14});
         nextImages_[i] = &pic.AddComponent<ui::RawImage>();
         nextImages_[i]->RaycastTarget = false;
+        GameObject& waiting = UiChild(cell, "waiting");
+        Place(waiting, {0.5f, 0.5f}, {72, 72}, {0, 0});
+        auto& gem = waiting.AddComponent<ui::Image>();
+        gem.Sprite = art.Diamond[0];
+        gem.Tint = Color(kAccent.r, kAccent.g, kAccent.b, 0.35f);
+        gem.RaycastTarget = false;
+        nextWaiting_[i] = &waiting;
         nextButtons_[i]->OnClick.Add([this, i] {
             if (std::size_t(i) < next_.size()) ElementClicked(next_[std::size_t(i)]);
         });
@@ -263,12 +271,19 @@ void WinWindow::Init(LevelStartSource source, TexturePtr photo, const ImageInfoW
     for (int i = 0; i < 2; ++i) {
         const bool present = !single_ && std::size_t(i) < next_.size() && next_[std::size_t(i)];
         nextButtons_[i]->Object().SetActive(present);
+        // A soft card with a gem until the picture arrives (it may never: offline, not yet downloaded).
         nextImages_[i]->Texture = nullptr;
+        nextImages_[i]->Tint = Color(0.94f, 0.92f, 0.99f, 1);
+        nextWaiting_[i]->SetActive(true);
         if (present && services_.GetImage) {
             ui::RawImage* target = nextImages_[i];
+            GameObject* waiting = nextWaiting_[i];
             LifetimeToken alive = Object().Token();
-            services_.GetImage(next_[std::size_t(i)]->Key, [target, alive](TexturePtr t) {
-                if (!alive.Expired()) target->Texture = std::move(t);
+            services_.GetImage(next_[std::size_t(i)]->Key, [target, waiting, alive](TexturePtr t) {
+                if (alive.Expired() || !t) return;
+                target->Texture = std::move(t);
+                target->Tint = colors::White;
+                waiting->SetActive(false);
             });
         }
     }
@@ -305,39 +320,20 @@ Task<> WinWindow::CustomShow() {
 
 // Fireworks: bursts of sparks and stars flying out and fading, over the photograph.
 void WinWindow::Firework() {
-    World& world = GetWorld();
-    const GameArt& art = GameArt::Get();
     static std::mt19937 random{2024};
     std::uniform_real_distribution<float> u(0, 1);
     const Color palette[] = {{1, 0.8f, 0.3f, 1}, {0.98f, 0.4f, 0.6f, 1}, {0.5f, 0.8f, 1, 1}, {0.6f, 1, 0.6f, 1}, {0.8f, 0.6f, 1, 1}};
-    const Vec2 centre{60 + u(random) * 420, 560 + u(random) * 300};
-    const Color colour = palette[std::size_t(u(random) * 4.99f)];
-    for (int k = 0; k < 18; ++k) {
-        GameObject& s = world.CreateUiObject("spark", salut_);
-        s.Rect()->SetAnchors({0, 0}, {0, 0});
-        const float size = 10 + u(random) * 14;
-        s.Rect()->SetSizeDelta({size, size});
-        s.Rect()->SetAnchoredPosition(centre);
-        auto& img = s.AddComponent<ui::Image>();
-        img.Sprite = k % 3 == 0 ? art.Star : art.Spark;
-        img.Tint = colour;
-        img.RaycastTarget = false;
-        const float a = float(k) / 18 * 6.2832f + u(random) * 0.3f;
-        const float r = 70 + u(random) * 60;
-        const Vec2 to = centre + Vec2(std::cos(a), std::sin(a)) * r + Vec2(0, -30);
-        TweenAnchoredPosition(s, to, TweenOptions(1.0).Ease(Ease::OutCubic));
-        TweenColor(img, Color(colour.r, colour.g, colour.b, 0), TweenOptions(1.0).Ease(Ease::InQuad))
-            .OnComplete([&s] { s.Destroy(); });
-    }
+    const Vec2 centre{60 + u(random) * 420, 520 + u(random) * 360};
+    SparkBurst(*salut_, centre, palette[std::size_t(u(random) * 4.99f)], 24, 110 + u(random) * 60, 1.2f);
 }
 
 void WinWindow::Update(float) {
-    if (State() != WindowState::Active || bursts_ >= 7) return;
+    if (State() != WindowState::Active || bursts_ >= 12) return;
     const double now = GetWorld().Time();
     if (nextBurst_ > 0 && now >= nextBurst_) {
         Firework();
         ++bursts_;
-        nextBurst_ = now + 0.45;
+        nextBurst_ = now + 0.35;
     }
 }
 

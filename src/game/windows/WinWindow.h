@@ -69,6 +69,7 @@ private:
     ui::Button* backButton_ = nullptr;
     ui::Button* nextButtons_[2] = {nullptr, nullptr};
     ui::RawImage* nextImages_[2] = {nullptr, nullptr};
+    GameObject* nextWaiting_[2] = {nullptr, nullptr}; // a gem shown until the picture has loaded
     ui::CanvasGroup* backgroundGroup_ = nullptr;
     ui::CanvasGroup* titleGroup_ = nullptr;
     ui::CanvasGroup* shineGroup_ = nullptr;
