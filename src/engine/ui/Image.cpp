@@ -79,13 +79,11 @@ void Image::Populate(UiWriter& out, const pg::Rect& screenRect, Vec2 scale) cons
     out.AddQuad(Tex(), Lerp(screen, lo, hi), Lerp(uv, lo, hi), tint);
 }
 
-void Image::PopulateSliced(UiWriter& out, const pg::Rect& screen, Vec2 scale, Color tint) const {
-    // Border sizes: in texture coordinates from the sprite, on screen in canvas units × scale,
-    // shrunk evenly when the rectangle is smaller than the two borders together.
-    Vec2 texSize = Sprite->Texture ? Vec2(float(Sprite->Texture->Width()), float(Sprite->Texture->Height())) : Vec2(1);
-    Vec4 b = Sprite->Border;
-    float ppu = Sprite->PixelsPerUnit > 0 ? Sprite->PixelsPerUnit : 100;
-    float toUnits = (100.0f / ppu) / (PixelsPerUnitMultiplier > 0 ? PixelsPerUnitMultiplier : 1);
+SliceGrid SliceGrid::Of(const Sprite& sprite, const pg::Rect& screen, Vec2 scale, float pixelsPerUnitMultiplier) {
+    Vec2 texSize = sprite.Texture ? Vec2(float(sprite.Texture->Width()), float(sprite.Texture->Height())) : Vec2(1);
+    Vec4 b = sprite.Border;
+    float ppu = sprite.PixelsPerUnit > 0 ? sprite.PixelsPerUnit : 100;
+    float toUnits = (100.0f / ppu) / (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1);
     Vec2 lo = Vec2(b.x, b.y) * toUnits * scale, hi = Vec2(b.z, b.w) * toUnits * scale;
     Vec2 size = screen.Size();
     for (int axis = 0; axis < 2; ++axis) {
@@ -95,11 +93,16 @@ void Image::PopulateSliced(UiWriter& out, const pg::Rect& screen, Vec2 scale, Co
             hi[axis] *= size[axis] / total;
         }
     }
-    pg::Rect uv = Sprite->UvRect();
-    float xs[4] = {screen.Min.x, screen.Min.x + lo.x, screen.Max.x - hi.x, screen.Max.x};
-    float ys[4] = {screen.Min.y, screen.Min.y + lo.y, screen.Max.y - hi.y, screen.Max.y};
-    float us[4] = {uv.Min.x, uv.Min.x + b.x / texSize.x, uv.Max.x - b.z / texSize.x, uv.Max.x};
-    float vs[4] = {uv.Min.y, uv.Min.y + b.y / texSize.y, uv.Max.y - b.w / texSize.y, uv.Max.y};
+    pg::Rect uv = sprite.UvRect();
+    return SliceGrid{{screen.Min.x, screen.Min.x + lo.x, screen.Max.x - hi.x, screen.Max.x},
+                     {screen.Min.y, screen.Min.y + lo.y, screen.Max.y - hi.y, screen.Max.y},
+                     {uv.Min.x, uv.Min.x + b.x / texSize.x, uv.Max.x - b.z / texSize.x, uv.Max.x},
+                     {uv.Min.y, uv.Min.y + b.y / texSize.y, uv.Max.y - b.w / texSize.y, uv.Max.y}};
+}
+
+void Image::PopulateSliced(UiWriter& out, const pg::Rect& screen, Vec2 scale, Color tint) const {
+    const SliceGrid grid = SliceGrid::Of(*Sprite, screen, scale, PixelsPerUnitMultiplier);
+    const float *xs = grid.Xs, *ys = grid.Ys, *us = grid.Us, *vs = grid.Vs;
     bool middleOpaque = Sprite->CentreOpaque();
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)

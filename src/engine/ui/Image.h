@@ -11,6 +11,14 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // Where a fill starts: Horizontal Left/Right, Vertical Bottom/Top, Radial360 from the side's middle.
 enum class FillOrigin { Left = 0, Right = 1, Bottom = 2, Top = 3 };
 
+// The 4 × 4 lattice of a nine-sliced sprite over a rectangle: screen positions and texture
+// coordinates of the border lines. Borders are the sprite's pixel borders in canvas units × scale,
+// divided by `pixelsPerUnitMultiplier`, shrunk evenly when the rectangle is smaller than two.
+struct SliceGrid {
+    float Xs[4], Ys[4], Us[4], Vs[4];
+    static SliceGrid Of(const Sprite& sprite, const pg::Rect& screen, Vec2 scale, float pixelsPerUnitMultiplier);
+};
+
 class Image : public Graphic {
 public:
     SpritePtr Sprite;

@@ -57,27 +57,10 @@ void VerticalGradient::Populate(ui::UiWriter& out, const pg::Rect& screen, Vec2 
         return;
     }
     // Nine-sliced like a sliced image: a 4 × 4 grid of vertices.
-    Vec2 texSize(float(Sprite->Texture->Width()), float(Sprite->Texture->Height()));
-    Vec4 b = Sprite->Border;
-    float ppu = Sprite->PixelsPerUnit > 0 ? Sprite->PixelsPerUnit : 100;
-    float toUnits = (100.0f / ppu) / (PixelsPerUnitMultiplier > 0 ? PixelsPerUnitMultiplier : 1);
-    Vec2 lo = Vec2(b.x, b.y) * toUnits * scale, hi = Vec2(b.z, b.w) * toUnits * scale;
-    Vec2 size = screen.Size();
-    for (int axis = 0; axis < 2; ++axis) {
-        float total = lo[axis] + hi[axis];
-        if (total > size[axis] && total > 0) {
-            lo[axis] *= size[axis] / total;
-            hi[axis] *= size[axis] / total;
-        }
-    }
-    pg::Rect uv = Sprite->UvRect();
-    float xs[4] = {screen.Min.x, screen.Min.x + lo.x, screen.Max.x - hi.x, screen.Max.x};
-    float ys[4] = {screen.Min.y, screen.Min.y + lo.y, screen.Max.y - hi.y, screen.Max.y};
-    float us[4] = {uv.Min.x, uv.Min.x + b.x / texSize.x, uv.Max.x - b.z / texSize.x, uv.Max.x};
-    float vs[4] = {uv.Min.y, uv.Min.y + b.y / texSize.y, uv.Max.y - b.w / texSize.y, uv.Max.y};
+    const ui::SliceGrid g = ui::SliceGrid::Of(*Sprite, screen, scale, PixelsPerUnitMultiplier);
     std::vector<DrawVertex> v;
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) v.push_back({{xs[i], ys[j]}, colourAt(ys[j]), {us[i], vs[j]}});
+        for (int i = 0; i < 4; ++i) v.push_back({{g.Xs[i], g.Ys[j]}, colourAt(g.Ys[j]), {g.Us[i], g.Vs[j]}});
     std::vector<std::uint32_t> idx;
     for (std::uint32_t j = 0; j < 3; ++j)
         for (std::uint32_t i = 0; i < 3; ++i) {
