@@ -64,7 +64,18 @@ Bytes PngClaiming(std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
-Bytes WriteJpeg(const Image& img, bool gray = false) {
+struct JpegLayout {
+    bool gray = false;
+    bool subsampled = false;  // 2 x 2 luma blocks for each chroma block, as cameras write
+    bool progressive = false;
+    bool optimized = false;   // Huffman tables fitted to the picture: a flat one gets 1-bit codes
+    bool arithmetic = false;
+    int restartRows = 0;
+    int quality = 100;
+};
+
+Bytes WriteJpeg(const Image& img, JpegLayout layout = {}) {
+    const bool gray = layout.gray;
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -77,9 +88,13 @@ Bytes WriteJpeg(const Image& img, bool gray = false) {
     info.input_components = gray ? 1 : 3;
     info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    if (!gray)
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (!gray && !layout.subsampled)
         for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (layout.progressive) jpeg_simple_progression(&info);
+    info.optimize_coding = layout.optimized;
+    info.arith_code = layout.arithmetic;
+    info.restart_in_rows = layout.restartRows;
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(std::size_t(img.Width()) * 3);
     while (info.next_scanline < info.image_height) {
@@ -97,6 +112,17 @@ Bytes WriteJpeg(const Image& img, bool gray = false) {
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+// Rewrites the frame header's height and width (baseline or progressive).
+Bytes WithFrameSize(Bytes jpeg, std::uint16_t h, std::uint16_t w) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+            jpeg[i + 5] = h >> 8; jpeg[i + 6] = std::uint8_t(h);
+            jpeg[i + 7] = w >> 8; jpeg[i + 8] = std::uint8_t(w);
+            break;
+        }
+    return jpeg;
 }
 
 // 16 × 16: the top half red, the bottom half blue.
@@ -216,7 +242,7 @@ TEST(ImageCodec, JpegDecodesUprightAndCloseToTheSource) {
     EXPECT_TRUE(Near(img->GetPixel(3, 13), {255, 0, 0, 255}, 8));
 
     Image grayIn(8, 8, {90, 90, 90, 255});
-    auto gray = image::DecodeJpeg(WriteJpeg(grayIn, true));
+    auto gray = image::DecodeJpeg(WriteJpeg(grayIn, {.gray = true}));
     ASSERT_TRUE(gray.Ok()) << gray.Message();
     EXPECT_TRUE(Near(gray->GetPixel(4, 4), {90, 90, 90, 255}, 2));
 }
@@ -227,21 +253,58 @@ TEST(ImageCodec, BrokenJpegIsAnError) {
         Bytes part(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(cut));
         EXPECT_FALSE(image::DecodeJpeg(part).Ok()) << "prefix of " << cut << " bytes decoded";
     }
-    // Patch the frame header's size: too wide, and within each side limit but too many pixels.
-    auto patched = [&](std::uint16_t h, std::uint16_t w) {
-        Bytes b = jpeg;
-        for (std::size_t i = 2; i + 8 < b.size(); ++i)
-            if (b[i] == 0xff && b[i + 1] == 0xc0) {
-                b[i + 5] = h >> 8; b[i + 6] = std::uint8_t(h);
-                b[i + 7] = w >> 8; b[i + 8] = std::uint8_t(w);
-                break;
-            }
-        return b;
-    };
-    EXPECT_FALSE(image::DecodeJpeg(patched(64, 20000)).Ok());
-    EXPECT_FALSE(image::DecodeJpeg(patched(16384, 16384)).Ok());
+    // The frame header's size: too wide, and within each side limit but too many pixels.
+    EXPECT_FALSE(image::DecodeJpeg(WithFrameSize(jpeg, 64, 20000)).Ok());
+    EXPECT_FALSE(image::DecodeJpeg(WithFrameSize(jpeg, 16384, 16384)).Ok());
     EXPECT_FALSE(image::Decode(Bytes{0xff, 0xd8, 0xff, 0xe0, 0, 0}).Ok());
     EXPECT_FALSE(image::Decode(Bytes{'G', 'I', 'F', '8', '9', 'a'}).Ok());
+}
+
+TEST(ImageCodec, JpegOfEveryLayoutDecodes) {
+    struct Case {
+        const char* name;
+        JpegLayout layout;
+    };
+    const Case cases[] = {
+        {"baseline", {}},
+        {"subsampled", {.subsampled = true, .quality = 75}},
+        {"gray", {.gray = true}},
+        {"progressive", {.subsampled = true, .progressive = true}},
+        {"restart markers", {.subsampled = true, .restartRows = 1}},
+        {"arithmetic", {.arithmetic = true}},
+        // A flat picture with fitted tables spends exactly two bits a block: the least there is.
+        {"optimized", {.subsampled = true, .optimized = true}},
+        {"optimized gray", {.gray = true, .optimized = true}},
+    };
+    const Image flat(1024, 1024, {120, 120, 120, 255});
+    const Image odd = Gradient(97, 83);
+    for (const Case& c : cases) {
+        for (const Image* source : {&flat, &odd}) {
+            Bytes jpeg = WriteJpeg(*source, c.layout);
+            auto img = image::DecodeJpeg(jpeg);
+            ASSERT_TRUE(img.Ok()) << c.name << " " << source->Width() << ": " << img.Message();
+            EXPECT_EQ(img->Width(), source->Width()) << c.name;
+            EXPECT_EQ(img->Height(), source->Height()) << c.name;
+        }
+        auto img = image::DecodeJpeg(WriteJpeg(flat, c.layout));
+        EXPECT_TRUE(Near(img->GetPixel(700, 300), {120, 120, 120, 255}, 2)) << c.name;
+    }
+}
+
+TEST(ImageCodec, JpegDeclaringMorePixelsThanItsDataCanHoldIsRefusedBeforeAllocating) {
+    // A small file whose frame header was damaged into a large size: refused from its length,
+    // without first taking the memory of the size it declares.
+    for (JpegLayout layout : {JpegLayout{}, JpegLayout{.subsampled = true}, JpegLayout{.gray = true},
+                              JpegLayout{.subsampled = true, .progressive = true},
+                              JpegLayout{.subsampled = true, .optimized = true, .restartRows = 2}}) {
+        Bytes jpeg = WriteJpeg(Gradient(64, 64), layout);
+        ASSERT_TRUE(image::DecodeJpeg(jpeg).Ok());
+        for (auto [h, w] : {std::pair{8192, 8192}, std::pair{4096, 16384}, std::pair{4096, 4096}}) {
+            auto img = image::DecodeJpeg(WithFrameSize(jpeg, std::uint16_t(h), std::uint16_t(w)));
+            ASSERT_FALSE(img.Ok()) << w << "x" << h;
+            EXPECT_NE(img.Message().find("too short"), std::string::npos) << w << "x" << h << ": " << img.Message();
+        }
+    }
 }
 
 TEST(ImageScale, BilinearKeepsSameSizeAndBlendsNeighbours) {

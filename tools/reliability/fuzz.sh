@@ -3,12 +3,14 @@
 # each target's corpus from the shipped files, the fixtures and the kept cases, runs the targets
 # and prints one line per target: executions, coverage (edges), features, corpus size, findings.
 #
-#   tools/reliability/fuzz.sh [--time SECONDS | --runs N] [--jobs N] [--build DIR] [--corpus DIR]
-#                             [--check] [TARGET...]
+#   tools/reliability/fuzz.sh [--time SECONDS | --runs N] [--jobs N] [--workers N] [--build DIR]
+#                             [--corpus DIR] [--check] [TARGET...]
 #
 #   --time S    run each target for S seconds (default 60)
 #   --runs N    run each target for N executions (with --time: whichever comes first)
 #   --jobs N    targets run at once (default 4)
+#   --workers N processes per target, sharing its corpus (default 1; --runs is their sum); the
+#               processes in all are jobs x workers
 #   --build D   the fuzz build folder (default build-fuzz)
 #   --corpus D  where the growing corpora live (default BUILD/corpus/TARGET)
 #   --check     CI: run every kept case and seed once, then fuzz each target for --time (default 3)
@@ -23,6 +25,7 @@ root=$PWD
 time_limit=""
 runs=""
 jobs=4
+workers=1
 build=build-fuzz
 corpus_root=""
 check=0
@@ -32,10 +35,11 @@ while [ $# -gt 0 ]; do
     --time) time_limit=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --workers) workers=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --corpus) corpus_root=$2; shift 2 ;;
     --check) check=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -119,7 +123,7 @@ run_target() {
   [ -d "$cases" ] && cp -n "$cases"/* "$corpus"/ 2>/dev/null || true
   local limit=()
   [ -n "$time_limit" ] && limit+=(-max_total_time="$time_limit")
-  [ -n "$runs" ] && limit+=(-runs="$runs")
+  [ -n "$runs" ] && limit+=(-runs="$(((runs + workers - 1) / workers))")
   local extra=()
   [ -n "${FUZZ_MAX_LEN:-}" ] && extra+=(-max_len="$FUZZ_MAX_LEN")
   # Every kept case and seed first, each once: a regression fails here even before fuzzing.
@@ -130,24 +134,40 @@ run_target() {
       cp "$logs/$t.cases.log" "$findings/crash-kept-case.log"
     fi
   fi
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    "$bin/fuzz_$t" "$corpus" "${limit[@]}" "${extra[@]}" -artifact_prefix="$findings/" \
-    -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 -close_fd_mask=1 >"$logs/$t.log" 2>&1 || true
+  # Workers share the corpus folder; each takes up what the others found as it reloads it.
+  local w log
+  rm -f "$logs/$t".w*.log
+  for ((w = 1; w <= workers; w++)); do
+    log=$logs/$t.log
+    [ $w -gt 1 ] && log=$logs/$t.w$w.log
+    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+      "$bin/fuzz_$t" "$corpus" "${limit[@]}" "${extra[@]}" -artifact_prefix="$findings/" \
+      -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 -close_fd_mask=1 >"$log" 2>&1 &
+  done
+  wait || true
 }
 
 export -f run_target
-export bin seeds corpus_root findings_root logs root time_limit runs
+export bin seeds corpus_root findings_root logs root time_limit runs workers
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {}'
 
 # ---- report ------------------------------------------------------------------------------------
 status=0
 printf '%-22s %14s %8s %8s %8s %9s\n' target executions cov ft corpus findings
 for t in "${targets[@]}"; do
-  log=$logs/$t.log
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  line=$(grep -E '^#[0-9]+' "$log" | grep -E 'cov: ' | tail -1 || true)
-  cov=$(echo "$line" | grep -o 'cov: [0-9]*' | grep -o '[0-9]*' || true)
-  ft=$(echo "$line" | grep -o 'ft: [0-9]*' | grep -o '[0-9]*' || true)
+  # Executions are the workers' sum, coverage and features the best worker's.
+  execs="" cov="" ft=""
+  for log in "$logs/$t.log" "$logs/$t".w*.log; do
+    [ -f "$log" ] || continue
+    e=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+    if [ -z "$e" ]; then execs=""; break; fi
+    execs=$((${execs:-0} + e))
+    line=$(grep -E '^#[0-9]+' "$log" | grep -E 'cov: ' | tail -1 || true)
+    c=$(echo "$line" | grep -o 'cov: [0-9]*' | grep -o '[0-9]*' || true)
+    f=$(echo "$line" | grep -o 'ft: [0-9]*' | grep -o '[0-9]*' || true)
+    [ -n "$c" ] && [ "$c" -gt "${cov:-0}" ] && cov=$c
+    [ -n "$f" ] && [ "$f" -gt "${ft:-0}" ] && ft=$f
+  done
   corp=$(find "$corpus_root/$t" -type f | wc -l)
   found=$(find "$findings_root/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   printf '%-22s %14s %8s %8s %8s %9s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$corp" "$found"

@@ -52,11 +52,15 @@ mkdir -p "$work/reference"
 "$tool" migrate --data-dir "$work/reference" 2>/dev/null | grep -P '^\d+\t' | sort >"$work/reference.txt"
 export key=1700000000000
 
-# The painting trials start from a private folder where the first start (consent) is behind.
+# The painting trials start from a private folder where the first session (consent, the tutorial
+# picture) is behind: a start within the first session may open the tutorial picture in place of
+# the one asked for, and such a trial would paint nothing.
 export play=$root/tools/reliability/play.py picture=1641859200000
 if [[ ,$kinds_arg, == *,paint,* ]]; then
   mkdir -p "$work/painter"
-  python3 "$play" "$game" "$work/painter" $picture 0 >/dev/null || { echo "the painting session does not run" >&2; exit 2; }
+  for start in 1 2; do
+    python3 "$play" "$game" "$work/painter" $picture 0 >/dev/null || { echo "the painting session does not run" >&2; exit 2; }
+  done
 fi
 
 trial() { # N KIND DELAY_MS

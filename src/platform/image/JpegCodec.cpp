@@ -33,6 +33,18 @@ void OnMessage(j_common_ptr info, int level) {
     if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) OnFatal(info);
 }
 
+// Huffman-coded data spends at least one code of at least a bit on every 8 x 8 block of every
+// component (its DC value): a file shorter than that cannot hold the picture its header declares.
+// Checked before decoding starts, as the decoder takes memory for the whole picture first (for a
+// picture of several scans its coefficients, for one of a single scan our pixels). Arithmetic
+// coding has no such minimum.
+std::uint64_t HuffmanBytesAtLeast(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks / 8;
+}
+
 bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const std::uint8_t> bytes, Image& image) {
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = OnFatal;
@@ -49,6 +61,11 @@ bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const 
     jpeg_read_header(&info, TRUE);
     if (!Image::SizeAllowed(info.image_width, info.image_height)) {
         std::snprintf(error.Message, sizeof error.Message, "image is too large");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (!info.arith_code && HuffmanBytesAtLeast(info) > bytes.size()) {
+        std::snprintf(error.Message, sizeof error.Message, "image data is too short for the image size");
         jpeg_destroy_decompress(&info);
         return false;
     }

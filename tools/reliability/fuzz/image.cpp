@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(picture.Width() > 0 && picture.Height() > 0, "a decoded image is empty");
     fuzz::Check(picture.Pixels().size() == std::size_t(picture.Width()) * std::size_t(picture.Height()) * 4,
                 "a decoded image's pixels do not match its size");
-    // Re-encoding large pictures only slows the run; small ones cover the same code.
-    if (std::int64_t(picture.Width()) * picture.Height() > 256 * 256) return 0;
+    // Re-encoding large pictures only slows the run (compressing them took most of its time);
+    // small ones cover the same code.
+    if (std::int64_t(picture.Width()) * picture.Height() > 64 * 64) return 0;
     auto png = image::EncodePng(picture);
     fuzz::Check(png.Ok(), "a decoded image does not encode");
     auto again = image::DecodePng(*png);
