@@ -128,7 +128,7 @@ trial() { # N KIND DELAY_MS
     cp -r "$dir" "$work/../pixelgem-kill-loss-$n" 2>/dev/null
   else
     local at=""
-    [ $kind = paint ] && at=" at=${delay%%:*}"
+    [ $kind = paint ] && at=" at=${delay%%:*} placed=${placed:-0}"
     echo "ok $n $kind $killed$at"
   fi
   rm -rf "$dir"
@@ -173,6 +173,8 @@ if grep -q ' paint 1 ' "$work/results"; then
   printf 'paint kills: '
   grep -o ' paint 1 at=[a-z]*' "$work/results" | sed 's/.*at=//' | sort | uniq -c | awk '{printf "%s %s, ", $2, $1}'
   echo "(placing: a diamond's placement; the first is a save point)"
+  # A trial meant to be killed at a later diamond or while leaving that placed none tested no save point.
+  echo "paint trials meant to be past the first diamond that placed none: $(grep -E ' paint [01] at=(placing[2-9]|leaving) placed=0$' "$work/results" | wc -l)"
 fi
 echo "kill -9 trials: $total (seed $seed), losses: $losses"
 [ "$losses" = 0 ]
