@@ -12,6 +12,8 @@ namespace pg {
 
 namespace {
 
+constexpr int MaxDrawingSide = 4096;
+
 // The camera's drawing at `width` × `height` pixels, read back (row 0 at the bottom); empty when
 // it could not be made.
 std::vector<std::uint8_t> Draw(World& world, Camera& camera, RenderDevice* device, int width, int height) {
@@ -57,7 +59,9 @@ std::vector<std::uint8_t> Shrink(const std::vector<std::uint8_t>& px, int width,
 
 Task<TexturePtr> SimpleCaptureTransparentScreenshot(World& world, Camera& camera, RenderDevice* device, int width,
                                                     int height, int samples) {
-    width = std::max(1, width), height = std::max(1, height), samples = std::clamp(samples, 1, 4);
+    width = std::max(1, width), height = std::max(1, height);
+    // Never a drawing larger than renderers take on a side.
+    samples = std::clamp(std::min(samples, MaxDrawingSide / std::max(width, height)), 1, 4);
     std::vector<std::uint8_t> drawn = Draw(world, camera, device, width * samples, height * samples);
     if (samples > 1 && !drawn.empty()) drawn = Shrink(drawn, width * samples, height * samples, samples);
     // The square of side width across the middle; rows beyond the drawing stay transparent.

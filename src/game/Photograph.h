@@ -16,9 +16,10 @@ class World;
 // put back. The texture comes back one tick later. Without a device, or when drawing fails
 // (logged), the square is transparent.
 //
-// With `samples` above 1 the drawing is made that many times larger each way and every pixel of
-// the square is the average of its samples × samples pixels there (antialiasing; the board also
-// shows the detailed look its cells have when seen that large).
+// With `samples` above 1 the drawing is made that many times larger each way (at most 4, and no
+// more than keeps it within 4096 pixels a side) and every pixel of the square is the average of
+// its samples × samples pixels there (antialiasing; the board also shows the detailed look its
+// cells have when seen that large).
 Task<TexturePtr> SimpleCaptureTransparentScreenshot(World& world, Camera& camera, RenderDevice* device, int width,
                                                     int height, int samples = 1);
 

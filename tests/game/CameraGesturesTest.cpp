@@ -1,6 +1,7 @@
 // The two camera gesture components that read the devices each frame: the handler that pans and
 // zooms a camera over the board within its bounds (mouse, or two fingers on a touch screen), and
 // the one that drags, pinches and turns a camera about the fingers' points on the board.
+#include "engine/ExpectMath.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TestWorld.h"
@@ -16,12 +17,7 @@ using namespace pg;
 namespace {
 
 using P = PointerAction;
-
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using pg::testing::ExpectNear;
 
 // A camera looking straight down at the board (+z up the screen), in a 540 × 960 screen.
 struct Board {

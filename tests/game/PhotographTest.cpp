@@ -54,6 +54,7 @@ TEST(Photograph, TheMiddleSquareOfATransparentOffScreenDrawing) {
         int firstRow; // the target's row in the square's bottom row (−1: outside, transparent)
         int lastRow;
         int samples = 1;
+        int drawnScale = samples; // how much larger the drawing is made
     };
     const Case cases[] = {
         {"portrait: the rows from (h − w) / 2", 20, 31, 5, 24},
@@ -61,6 +62,8 @@ TEST(Photograph, TheMiddleSquareOfATransparentOffScreenDrawing) {
         {"landscape: rows beyond the target stay transparent", 20, 14, -1, -1},
         // Twice as large: square row y is the mean of rows 2y and 2y + 1 of the drawing (rounded up).
         {"drawn twice as large and shrunk", 10, 16, 7, 25, 2},
+        // Rows past 255 wrap in the red channel: 2099 reads as 51.
+        {"too large to draw twice as large", 2100, 2100, 0, 51, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +80,8 @@ TEST(Photograph, TheMiddleSquareOfATransparentOffScreenDrawing) {
         EXPECT_TRUE(device.passes[0].Clear);
         EXPECT_EQ(device.passes[0].ClearColor, colors::Clear);
         ASSERT_TRUE(device.passes[0].Target);
-        EXPECT_EQ(device.passes[0].Target->Width(), c.width * c.samples);
-        EXPECT_EQ(device.passes[0].Target->Height(), c.height * c.samples);
+        EXPECT_EQ(device.passes[0].Target->Width(), c.width * c.drawnScale);
+        EXPECT_EQ(device.passes[0].Target->Height(), c.height * c.drawnScale);
         EXPECT_FALSE(cam.Target) << "the camera's own target is back";
         EXPECT_EQ(cam.Background, Color(0.2f, 0.3f, 0.4f, 1));
         EXPECT_FALSE(shot.image) << "handed over a tick later";
