@@ -100,7 +100,9 @@ std::unique_ptr<camera::CameraPlatform> MakeCameras(const std::vector<std::files
 void RemovePictureFiles(AppServices& services, const ImageInfoPtr& info) {
     if (!info) return;
     if (DataManager* data = services.Data()) StartRoutine(State()->Life, data->RemoveImageAsync(info->Key));
-    if (!progress::WriteLive(ImageProgressData(info->Key))) Log::Warning("[photo] progress of " + info->Key + " stays");
+    // Through the store, so the removal comes after any save of the picture still on its way.
+    if (ProgressManager* progress = services.Progress()) progress->RemoveProgressFiles(info->Key);
+    else if (!progress::WriteLive(ImageProgressData(info->Key))) Log::Warning("[photo] progress of " + info->Key + " stays");
 }
 
 Task<> OpenPhotoWhenReady(std::filesystem::path photo) {
