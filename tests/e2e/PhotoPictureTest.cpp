@@ -156,6 +156,14 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         state = program.State();
         EXPECT_EQ(CellKeys(state), std::vector<std::string>{key}) << state["menu"];
         EXPECT_GT(state["menu"]["cells"][0]["progress"].get<double>(), 0.0);
+        // The entry button keeps the first cell's place, the picture sits beside it in the same row.
+        const pg::json::Value* entry = ScriptedProgram::Widget(state, "createButton");
+        ASSERT_NE(entry, nullptr);
+        const auto& e = (*entry)["rect"];
+        const auto& pictureCell = state["menu"]["cells"][0]["rect"];
+        EXPECT_LT(e[0].get<int>() + e[2].get<int>(), pictureCell[0].get<int>());
+        EXPECT_NEAR(e[1].get<int>(), pictureCell[1].get<int>(), 2);
+        EXPECT_NEAR(e[2].get<int>(), pictureCell[2].get<int>(), 2);
         program.Ok("shot " + (Shots(dir) / ("photo_tab_" + size + ".png")).string());
 
         // A long press on it opens the delete dialog; delete takes the picture, its image and progress.

@@ -123,8 +123,9 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
     c.AppData = &services.AppData();
     c.Preferences = &services.Store();
     c.Limits = PictureLimits::FromRemote(services.RemoteConfig());
+    // The slider's band changes: the short, light pulse.
     c.Vibrate = [&services] {
-        if (services.Audio().CanVibrate()) services.Audio().VibrateHeavy();
+        if (services.Audio().CanVibrate()) services.Audio().VibrateLight();
     };
     c.StartLevel = [&services](ImageInfoPtr entry) { return services.PictureOpener().StartLevel(entry, LevelStartSource::camera); };
     c.BlockNewSessions = [] {
