@@ -563,6 +563,7 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
                 AddPanel(stroke, theme.AccentText, 8).RaycastTarget = false;
             }
             create.OnClick.Add([&window] {
+                if (window.context_.Analytics) window.context_.Analytics->SendEvent("app_game_camera_new");
                 if (window.context_.CreatePicture) window.context_.CreatePicture->OpenCreateWindow();
             });
             create.Object().SetActive(false);

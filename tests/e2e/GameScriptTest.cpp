@@ -16,6 +16,7 @@ using pgtest::ScriptedProgram;
 using pgtest::Cell;
 using pgtest::Centre;
 using pgtest::DragPenTo;
+using pgtest::Events;
 using pgtest::Filled;
 using pgtest::GameReady;
 using pgtest::OpenZone;
@@ -23,18 +24,6 @@ using pgtest::Selectable;
 
 const std::string kTutorial = "1643264137996";
 const std::string kTwoZones = "1641859200000"; // 14 × 20, two zones of 7 columns
-
-std::vector<std::string> Events(const std::filesystem::path& dir) {
-    std::ifstream in(dir / "analytics" / "secondary.jsonl");
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        auto at = line.find("\"event\":\"");
-        if (at == std::string::npos) continue;
-        at += 9;
-        names.push_back(line.substr(at, line.find('"', at) - at));
-    }
-    return names;
-}
 
 // Pictures load on background reads, so a loaded machine takes more frames.
 template <class F>

@@ -1,14 +1,30 @@
 #pragma once
 // Steps of playing a picture through the scripted program: waiting for it, opening a zone, finding
-// the cells that take a diamond now and placing one by dragging the pen onto a cell.
+// the cells that take a diamond now and placing one by dragging the pen onto a cell; and the
+// analytics events it sent.
 #include "ScriptedProgram.h"
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace pgtest {
+
+// The names of the analytics events the program sent, in order.
+inline std::vector<std::string> Events(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "analytics" / "secondary.jsonl");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("\"event\":\"");
+        if (at == std::string::npos) continue;
+        at += 9;
+        names.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    return names;
+}
 
 // "x y" of the middle of a state rectangle.
 inline std::string Centre(const pg::json::Value& rect) {

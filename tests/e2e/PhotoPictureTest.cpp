@@ -65,11 +65,11 @@ bool Lists(const pg::json::Value& state, const std::string& tab, const std::stri
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// A wide and a tall camera frame, each through the whole flow on a fresh install: the camera tab's
-// entry, the live preview, a shot, the slider to its end, "use" (the stored picture is exactly the
-// frame's centred square reduced for that slider value), a few diamonds in the game, back to the
-// menu where the camera tab and the works list the picture with its progress, and a long press
-// that deletes it with its image and progress.
+// A wide and a tall camera frame, each on a fresh install: the camera tab's entry, the live
+// preview, a shot, the slider to its end and "use" (the stored picture is exactly the frame's
+// centred square reduced for that slider value, opened for painting). The wide one goes on: a few
+// diamonds, back to the menu where the camera tab and the works list the picture with its
+// progress, and a long press that deletes it with its image and progress.
 TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
     using pgtest::ScriptedProgram;
     const pg::PictureLimits limits = pg::PictureLimits::Make(10, 20, 80, 40, 8, 40); // the shipped values
@@ -118,7 +118,6 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         std::vector<std::string> keys = OwnKeys(dir);
         ASSERT_EQ(keys.size(), 1u);
         const std::string key = keys[0];
-        EXPECT_EQ(program.State()["game"]["key"], key);
         auto png = pg::files::ReadAll(dir / "Downloads/Images" / (key + ".png"));
         ASSERT_TRUE(png.Ok());
         auto picture = pg::image::Decode(*png);
@@ -126,6 +125,13 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         EXPECT_EQ(picture->Width(), 80);
         EXPECT_TRUE(*picture == pg::WebCameraTools::PixelatePhoto(frame, limits, limits.FullSize))
             << "the stored picture is the frame's square reduced to 40 colours";
+        EXPECT_EQ(program.State()["game"]["key"], key);
+        if (h > w) {
+            // The rest of the road does not depend on the frame's shape.
+            EXPECT_EQ(program.Quit(), 0);
+            fs::remove_all(dir);
+            continue;
+        }
 
         // A few diamonds, then back to the menu.
         pgtest::OpenZone(program);
@@ -186,6 +192,10 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         EXPECT_FALSE(fs::exists(dir / "Downloads/Images" / (key + ".png")));
         EXPECT_FALSE(fs::exists(dir / "Progress" / (key + ".sfs")));
         EXPECT_EQ(program.Quit(), 0);
+        std::vector<std::string> flow;
+        for (const std::string& e : pgtest::Events(dir))
+            if (e == "app_game_camera_new" || e == "app_photo_use" || e == "app_game_picture_delete") flow.push_back(e);
+        EXPECT_EQ(flow, (std::vector<std::string>{"app_game_camera_new", "app_photo_use", "app_game_picture_delete"}));
         fs::remove_all(dir);
     }
 }

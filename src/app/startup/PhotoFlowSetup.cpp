@@ -11,6 +11,7 @@
 #include "data/progress/ProgressManager.h"
 #include "data/seams/UserPictures.h"
 #include "engine/Log.h"
+#include "game/DiamandGameManager.h"
 #include "engine/time/Routines.h"
 #include "platform/camera/V4l2Camera.h"
 #include "services/windows/WindowManager.h"
@@ -44,7 +45,11 @@ public:
             .Library = services_.Library(),
             .Data = services_.Data(),
             .FindPicture = [progress](std::string_view key) { return progress ? progress->GetImageInfo(key) : nullptr; },
-            .ForgetCurrentPicture = {},
+            .ForgetCurrentPicture =
+                [](std::string_view key) {
+                    DiamandGameManager* game = DiamandGameManager::runtime;
+                    if (game && game->CurrentImageKey == key) game->ResetKey();
+                },
             .NowMilliseconds = {},
             .Root = {},
         });

@@ -31,6 +31,14 @@ bool IsCaptureDevice(int fd) {
     return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
 }
 
+// The orientation control, where the driver reports it (front means facing the user); a device
+// that does not say counts as a back camera.
+bool FacesTheUser(int fd) {
+    v4l2_control control{};
+    control.id = V4L2_CID_CAMERA_ORIENTATION;
+    return Ioctl(fd, VIDIOC_G_CTRL, &control) == 0 && control.value == V4L2_CAMERA_ORIENTATION_FRONT;
+}
+
 std::vector<Resolution> FrameSizes(int fd) {
     std::vector<Resolution> sizes;
     v4l2_frmsizeenum size{};
@@ -158,7 +166,7 @@ std::vector<DeviceInfo> V4l2CameraPlatform::Devices() {
     for (const std::string& path : paths) {
         int fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        if (IsCaptureDevice(fd)) devices.push_back({path, false, FrameSizes(fd)});
+        if (IsCaptureDevice(fd)) devices.push_back({path, FacesTheUser(fd), FrameSizes(fd)});
         v4l2_close(fd);
     }
     return devices;
