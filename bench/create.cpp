@@ -2,6 +2,7 @@
 // frame, each beside a plain pass over the same bytes; and whole frames of the creation window
 // with its live preview at the largest slider value (SDL backend, software renderer, 540 × 960)
 // beside the bare backend's frame. Run under `taskset -c 0,1` for the two-core figures.
+#include "BenchBackend.h"
 #include "backend/SdlApp.h"
 #include "create/CreatePictureWindow.h"
 #include "create/TextureExtensions.h"
@@ -23,6 +24,8 @@
 #include <numeric>
 
 using namespace pg;
+using pg::bench::MakeCanvas;
+using pg::bench::OpenApp;
 
 namespace {
 
@@ -90,27 +93,6 @@ void BM_PlainPass1280x720(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainPass1280x720)->Unit(benchmark::kMicrosecond);
-
-std::unique_ptr<backend::SdlApp> OpenApp(World& world) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    backend::AppOptions options;
-    options.Audio = false;
-    auto made = backend::SdlApp::Create(world, options);
-    if (!made) {
-        std::fprintf(stderr, "%s\n", made.Message().c_str());
-        std::exit(1);
-    }
-    return std::move(*made);
-}
-
-GameObject& MakeCanvas(World& world) {
-    GameObject& root = world.CreateUiObject("canvas");
-    auto& canvas = root.AddComponent<ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    return root;
-}
 
 // Baseline: a frame of the backend with one full-screen image that changes a little every frame,
 // so every frame is drawn and presented.
