@@ -532,6 +532,11 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             bool newDay = ctx.App && ctx.App->CurrentOpenTime.Value().Date() != ctx.App->LastOpenTime.Date();
             DailyBadge::Create(b, newDay);
         }
+        if (tab.Type == MenuWindowTabType::Camera && ctx.CreatePicture) {
+            ICreatePictureFlow* flow = ctx.CreatePicture;
+            DailyBadge::Create(b, flow->BadgeActive(), "cameraBadge");
+            b.OnClick.Add([flow] { flow->ClearBadge(); });
+        }
         if (tab.Type == MenuWindowTabType::Camera) {
             // The entry button: a tile in the grid's first cell, scrolling with the pictures; sized
             // once the grid knows its cells.

@@ -85,9 +85,12 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "tabBar/cameraButton"); }, 30))
             << program.State()["widgets"];
 
+        // The camera tab's badge shows on a fresh install until the tab is first opened.
+        EXPECT_NE(ScriptedProgram::Widget(program.State(), "cameraButton/cameraBadge"), nullptr);
         ASSERT_TRUE(program.TapWidget("tabBar/cameraButton"));
         ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "createButton"); }, 30));
         EXPECT_EQ(program.State()["menu"]["tab"], "Camera");
+        EXPECT_EQ(ScriptedProgram::Widget(program.State(), "cameraBadge"), nullptr);
         ASSERT_TRUE(program.TapWidget("createButton"));
         ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
             return TopIs(s, "CreatePictureWindow") && Interactable(s, "make_picture");

@@ -81,6 +81,12 @@ public:
         windows->OpenDeletePhotoWindow();
         return true;
     }
+    bool BadgeActive() const override {
+        return State() && State()->Context.Preferences && UserCreateButton::BadgeActive(*State()->Context.Preferences);
+    }
+    void ClearBadge() override {
+        if (State() && State()->Context.Preferences) UserCreateButton::ClearBadge(*State()->Context.Preferences);
+    }
 };
 
 std::unique_ptr<camera::CameraPlatform> MakeCameras(const std::vector<std::filesystem::path>& frames) {
