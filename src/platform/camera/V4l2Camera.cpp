@@ -106,12 +106,13 @@ public:
     }
 
 private:
-    // The capture thread: waits for a frame at most 100 ms at a time so Stop is answered soon.
+    // The capture thread: waits for a frame at most 10 ms at a time, so Stop (on the main thread,
+    // e.g. when a shot is taken) waits no longer than about one frame.
     void Capture() {
         std::vector<std::uint8_t> buffer(std::size_t(stride_) * std::size_t(height_));
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
-            int ready = ::poll(&p, 1, 100);
+            int ready = ::poll(&p, 1, 10);
             if (ready <= 0) continue;
             ssize_t n = v4l2_read(fd_, buffer.data(), buffer.size());
             if (n < ssize_t(std::size_t(width_) * 3 * std::size_t(height_))) {
