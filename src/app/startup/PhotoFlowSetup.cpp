@@ -11,6 +11,7 @@
 #include "data/progress/ProgressManager.h"
 #include "data/seams/UserPictures.h"
 #include "engine/Log.h"
+#include "game/DiamandGameManager.h"
 #include "engine/time/Routines.h"
 #include "platform/camera/V4l2Camera.h"
 #include "services/windows/WindowManager.h"
@@ -44,7 +45,11 @@ public:
             .Library = services_.Library(),
             .Data = services_.Data(),
             .FindPicture = [progress](std::string_view key) { return progress ? progress->GetImageInfo(key) : nullptr; },
-            .ForgetCurrentPicture = {},
+            .ForgetCurrentPicture =
+                [](std::string_view key) {
+                    DiamandGameManager* game = DiamandGameManager::runtime;
+                    if (game && game->CurrentImageKey == key) game->ResetKey();
+                },
             .NowMilliseconds = {},
             .Root = {},
         });
@@ -75,6 +80,12 @@ public:
         dialog->Init(image);
         windows->OpenDeletePhotoWindow();
         return true;
+    }
+    bool BadgeActive() const override {
+        return State() && State()->Context.Preferences && UserCreateButton::BadgeActive(*State()->Context.Preferences);
+    }
+    void ClearBadge() override {
+        if (State() && State()->Context.Preferences) UserCreateButton::ClearBadge(*State()->Context.Preferences);
     }
 };
 
@@ -125,8 +136,9 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
     c.AppData = &services.AppData();
     c.Preferences = &services.Store();
     c.Limits = PictureLimits::FromRemote(services.RemoteConfig());
+    // The slider's band changes: the short, light pulse.
     c.Vibrate = [&services] {
-        if (services.Audio().CanVibrate()) services.Audio().VibrateHeavy();
+        if (services.Audio().CanVibrate()) services.Audio().VibrateLight();
     };
     c.StartLevel = [&services](ImageInfoPtr entry) { return services.PictureOpener().StartLevel(entry, LevelStartSource::camera); };
     c.BlockNewSessions = [] {
