@@ -156,6 +156,17 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
     bannerWanted_ = true;
     if (!bannerCanvas_ || !bannerLoaded_ || bannerCanvas_->ActiveSelf()) return;
     // The offer follows the library: the picture to paint next when the banner comes back.
+    OfferOnBanner();
+    bannerCanvas_->SetActive(true);
+    ads::AdInfo info = Info(adUnit, "BANNER", "");
+    Banner.RevenuePaid.Raise(adUnit, info);
+}
+
+void HouseAdsService::RefreshOffer() {
+    if (BannerShown()) OfferOnBanner();
+}
+
+void HouseAdsService::OfferOnBanner() {
     if (auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt) {
         bannerKey_ = picture->Key;
         if (GameObject* bar = bannerCanvas_->FindChild("houseBanner")) {
@@ -171,9 +182,6 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
                 }
         }
     }
-    bannerCanvas_->SetActive(true);
-    ads::AdInfo info = Info(adUnit, "BANNER", "");
-    Banner.RevenuePaid.Raise(adUnit, info);
 }
 
 void HouseAdsService::HideBanner(const std::string&) {

@@ -77,6 +77,10 @@ public:
     bool IsRewardedAdReady(const std::string&) const override { return rewardedLoaded_; }
     void ShowRewardedAd(const std::string& adUnit, const std::string& placement) override;
 
+    // Asks for the picture to offer again (its image may have come since): a banner on screen
+    // shows it at once.
+    void RefreshOffer();
+
     // What is on screen, for scripted play's state.
     bool BannerShown() const;
     bool InterstitialShowing() const { return interScreen_ != nullptr; }
@@ -86,6 +90,7 @@ private:
     enum class Format { Banner, Interstitial, Rewarded };
     Task<> AnswerLoad(Format format, std::string adUnit);
     Task<> RetryBanner(std::string adUnit);
+    void OfferOnBanner();
     bool NextLoadFills();
     ads::AdInfo Info(const std::string& adUnit, const char* format, const std::string& placement) const;
     GameObject& Canvas(const char* name, int order);
