@@ -164,6 +164,11 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
 
 void HouseAdsService::RefreshOffer() {
     if (BannerShown()) OfferOnBanner();
+    if (!interScreen_ || offeredKey_.empty()) return;
+    auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt;
+    if (GameObject* screen = interScreen_->FindChild("houseInterstitial"))
+        if (GameObject* card = screen->FindChild("card"); card && picture && picture->Key == offeredKey_)
+            ShowOnCard(*card, picture->Preview);
 }
 
 void HouseAdsService::OfferOnBanner() {
@@ -218,19 +223,27 @@ GameObject& HouseAdsService::BuildCard(GameObject& parent, const std::optional<H
     widgets::AddLabel(label, "text", picture ? picture->Label : "A new picture is waiting", 42, theme.MutedText);
     GameObject& frame = widgets::Child(card, "preview");
     widgets::PlaceTop(frame, {720, 720}, 250);
-    auto& back = widgets::AddPanel(frame, theme.Background, 32);
-    (void)back;
-    if (picture && picture->Preview) {
-        GameObject& art = widgets::Child(frame, "art");
-        art.Rect()->Stretch({40, 40}, {40, 40});
-        auto& image = art.AddComponent<ui::Image>();
-        image.Sprite = picture->Preview;
-        image.PreserveAspect = true;
-        image.RaycastTarget = false;
-    } else {
-        widgets::AddLabel(frame, "gem", "\xE2\x97\x86", 360, theme.Accent); // a diamond shape
-    }
+    widgets::AddPanel(frame, theme.Background, 32);
+    // The picture, or a diamond shape until its image is at hand.
+    widgets::AddLabel(frame, "gem", "\xE2\x97\x86", 360, theme.Accent);
+    GameObject& art = widgets::Child(frame, "art");
+    art.Rect()->Stretch({40, 40}, {40, 40});
+    auto& image = art.AddComponent<ui::Image>();
+    image.PreserveAspect = true;
+    image.RaycastTarget = false;
+    art.SetActive(false);
+    if (picture) ShowOnCard(card, picture->Preview);
     return card;
+}
+
+void HouseAdsService::ShowOnCard(GameObject& card, const SpritePtr& preview) {
+    GameObject* frame = card.FindChild("preview");
+    GameObject* art = frame ? frame->FindChild("art") : nullptr;
+    GameObject* gem = frame ? frame->FindChild("gem") : nullptr;
+    if (!preview || !art || !gem) return;
+    art->GetComponent<ui::Image>()->Sprite = preview;
+    art->SetActive(true);
+    gem->SetActive(false);
 }
 
 void HouseAdsService::ShowInterstitial(const std::string& adUnit, const std::string& placement) {
