@@ -48,7 +48,6 @@ namespace {
 
 GameWindow* g_live = nullptr;
 
-const Color kInk{0.27f, 0.18f, 0.45f, 1};
 const Color kAccent{0.47f, 0.33f, 0.90f, 1};
 
 GameObject& UiChild(GameObject& parent, const char* name) { return parent.GetWorld().CreateUiObject(name, &parent); }
@@ -735,7 +734,7 @@ Task<> GameWindow::FinishRoutine() {
 // Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
 // the first, 0 the tenth).
 void GameWindow::OnKey(Key key) {
-    if (State() != WindowState::Active || !ready_ || onAnimate_ || Manager() && Manager()->TopWindow() != this) return;
+    if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
     if (key == Key::Space) {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
         return;
