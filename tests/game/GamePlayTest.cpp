@@ -71,8 +71,9 @@ TEST_F(GamePlay, APlacementIsCountedOnceAndOnlyWhereEveryCoveredCellFits) {
                            (after.amount3x1 - before.amount3x1);
         EXPECT_EQ(stamps, c.stamps ? 1 : 0);
         EXPECT_EQ(placed - placedBefore, c.stamps ? (c.tool == GameToolType::Single ? 1 : 3) : 0);
-        if (c.tool == GameToolType::TripleVerctical)
+        if (c.tool == GameToolType::TripleVerctical) {
             EXPECT_EQ(usesBefore - tools_->Tool(GameToolType::TripleVerctical).Count(), c.stamps ? 1 : 0);
+        }
     }
     EXPECT_EQ(record_->GetStampsAmount().amount1x3, 1);
     EXPECT_EQ(record_->GetStampsAmount().amount1x1, 1);
