@@ -428,8 +428,9 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     AddImage(check, art.Check, colors::White);
     item.CompleteItem = &check;
     GameObject& progress = UiChild(content, "progress");
-    progress.Rect()->SetAnchors({0.12f, 0.1f}, {0.88f, 0.1f});
-    progress.Rect()->SetSizeDelta({0, 7});
+    // Inside the round swatch, under the number (lower, it would cross the swatch's rim).
+    progress.Rect()->SetAnchors({0.24f, 0.2f}, {0.76f, 0.2f});
+    progress.Rect()->SetSizeDelta({0, 6});
     item.ProgressView = &progress;
     item.ProgressTrack = &AddImage(progress, art.Bar, Color(1, 1, 1, 0.8f));
     GameObject& fill = UiChild(progress, "fill");

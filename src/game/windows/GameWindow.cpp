@@ -328,8 +328,9 @@ void GameWindow::Build(const GameServices& services) {
     if (IAdsService* ads = services_.Ads) {
         RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect(), *zoomRect = zoom.Rect();
         const Vec2 zoomAt = zoomRect->AnchoredPosition();
-        auto keepBannerSpace = [ads, bottomRect, gratzRect, zoomRect, zoomAt] {
+        auto keepBannerSpace = [this, ads, bottomRect, gratzRect, zoomRect, zoomAt] {
             const float banner = ads->BannerHeightUnits() / 2;
+            bannerUnits_ = banner;
             bottomRect->SetAnchoredPosition({0, banner});
             gratzRect->SetAnchoredPosition({0, 140 + banner});
             zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, banner));
@@ -672,6 +673,7 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
     World& world = GetWorld();
     gratzTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
     gratzTween_.AppendInterval(delay)
+        .AppendCallback([this] { PlaceGratz(); })
         .Append(TweenAlpha(*gratzGroup_, 1, TweenOptions(0.2)))
         .AppendCallback([this] {
             // A sparkle from each star of the ribbon (not when the sequence is cut short).
@@ -684,6 +686,27 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
         .Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2)))
         .AppendCallback([this] { gratzView_->SetActive(false); });
     if (services_.Audio) services_.Audio->Play(SoundId::Complete);
+}
+
+// The ribbon goes into the middle of the space under the picture (the camera is back over the
+// zones by now) when it fits there, else to its place just above the palette's space.
+void GameWindow::PlaceGratz() {
+    RectTransform* rect = gratzView_->Rect();
+    const float rest = 140 + bannerUnits_;
+    rect->SetAnchoredPosition({0, rest});
+    const Camera* cam = scene_.GameCamera;
+    GameObject* parentObject = gratzView_->Parent();
+    const ImageViewInfo& model = scene_.Game->Model();
+    if (!cam || !parentObject || model.Width <= 0 || model.Height <= 0) return;
+    const SurfaceRect s = scene_.Grid->CellsRect(0, model.Width, 0, model.Height);
+    float lowest = 1e30f;
+    for (Vec3 p : {Vec3(s.X, 0, s.Y), Vec3(s.X + s.Width, 0, s.Y), Vec3(s.X, 0, s.Y + s.Height),
+                   Vec3(s.X + s.Width, 0, s.Y + s.Height)})
+        lowest = std::min(lowest, cam->WorldToScreenPoint(p).y);
+    RectTransform* parent = parentObject->Rect();
+    const float under = parent->WorldToLocal({0, lowest}).y - parent->LocalRect().Min.y;
+    const float height = rect->Size().y, floor = bannerUnits_ + 8;
+    if (under - floor >= height + 8) rect->SetAnchoredPosition({0, std::min(rest, floor + (under - floor - height) / 2)});
 }
 
 void GameWindow::CompleteGratz() {

@@ -172,7 +172,9 @@ private:
     script::StateRegistration stateRegistration_;
     ScopedConnection keys_;
     bool gratzCompleting_ = false;
+    float bannerUnits_ = 0; // the advertising banner's height, kept free at the bottom
     void CompleteGratz();
+    void PlaceGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(Key key);
 };
