@@ -252,6 +252,10 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
         }
         painted = Filled(game);
         EXPECT_EQ(painted.size(), 4u);
+        // The zoom button's ring shows the finished share of the zone.
+        const double ring = program.State()["game"]["zoomProgress"].get<double>();
+        EXPECT_GT(ring, 0.0);
+        EXPECT_LT(ring, 0.5);
         program.Ok("key Escape");
         program.Ok("wait 1");
         // No quit: the program is killed (kill -9) here; leaving the picture was the save point.

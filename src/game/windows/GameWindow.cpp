@@ -828,7 +828,7 @@ void GameWindow::UpdateZoomButton() {
     ZoomButton* zb = scene_.Zoom;
     if (!zb->Object().ActiveSelf()) return;
     const GameArt& art = GameArt::Get();
-    zoomProgress_->FillAmount = zb->Zoomed ? 1 - zb->Progress : zb->Progress;
+    zoomProgress_->FillAmount = zb->Progress; // the finished share of the open zone, else of the picture
     zoomIcon_->Sprite = zb->IconValue > 0.5f ? art.ZoomIn : art.ZoomOut;
     zoomClick_->Interactable = zb->Interactable && !onAnimate_;
 }
@@ -876,6 +876,7 @@ json::Value GameWindow::ScriptState() const {
     out["openZone"] = inZone ? json::Value(page->Index) : json::Value(nullptr);
     out["selectedNumber"] = scene_.ColorBar->SelectIndex;
     out["tutorHand"] = tutorHand_->Visible();
+    out["zoomProgress"] = scene_.Zoom->Object().ActiveSelf() ? json::Value(zoomProgress_->FillAmount) : json::Value(nullptr);
     out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
     json::Value zones = json::Value::array();
     for (const PageInfo& p : model.PageArea.Pages) {
