@@ -25,6 +25,7 @@ std::string LaunchOptions::Usage() {
            "  --assume-online                  the connection check always finds a network (requests still\n"
            "                                   follow --offline); the remove-ads offer needs one\n"
            "  --locale L                       interface language: a language tag such as de, de-DE or pt_BR\n"
+           "                                   (a language without texts shows English)\n"
            "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
            "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
            "  --fixed-step                     every frame advances the clocks by exactly 1/60 s\n"

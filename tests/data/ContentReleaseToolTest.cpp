@@ -177,14 +177,21 @@ std::set<std::string> FilesUnder(const fs::path& folder) {
 
 } // namespace
 
-TEST_F(ContentTest, ContentBuildRefusesBadMonthsAndServersBeforeWritingAnything) {
+TEST_F(ContentTest, ContentBuildRefusesBadValuesBeforeWritingAnything) {
     fs::path pictures = TwoMonthPictures(buildRoot);
     fs::path out = buildRoot / "refused";
-    for (const char* extra : {"--month 2026-13", "--month 26-12", "--month 2026-1", "--month 2026-00",
-                              "--month 2030-01",  // well-formed, but the pictures have no daily page then
-                              "--month 2026-12 --server 'not a url'", "--month 2026-12 --server ftp://host/",
-                              "--month 2026-12 --server http:///x/", "--month 2026-12 --server http://host/cdn",
-                              "--month 2026-12 --server 'http://host/a b/'"}) {
+    fs::path notATable = buildRoot / "not-a-table.json";
+    ASSERT_TRUE(files::WriteAtomic(notATable, std::string_view("{\"localization\": ")).Ok());
+    const std::string extras[] = {
+        "--month 2026-13", "--month 26-12", "--month 2026-1", "--month 2026-00",
+        "--month 2030-01", // well-formed, but the pictures have no daily page then
+        "--month 2026-12 --server 'not a url'", "--month 2026-12 --server ftp://host/",
+        "--month 2026-12 --server http:///x/", "--month 2026-12 --server http://host/cdn",
+        "--month 2026-12 --server 'http://host/a b/'",
+        "--month 2026-12 --lockit '" + notATable.string() + "'",
+        "--month 2026-12 --lockit '" + (buildRoot / "missing.json").string() + "'",
+    };
+    for (const std::string& extra : extras) {
         SCOPED_TRACE(extra);
         test::ToolRun run = ContentBuild(pictures, out, extra);
         EXPECT_EQ(run.Status, 1) << run.Out;

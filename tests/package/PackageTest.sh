@@ -61,4 +61,7 @@ tool_help=$("$root/usr/bin/pixelgem-tool" --help 2>&1) || fail "the installed to
 for command in $(awk '/^commands:/ { listed = 1; next } listed && /^  [a-z]/ { print $1 }' <<<"$tool_help"); do
   man_text man1/pixelgem-tool.1 | grep -qE -- "^\.BI \"$command " || fail "pixelgem-tool(1) does not describe $command"
 done
+for option in $(sed -n '/^commands:/,$p' <<<"$tool_help" | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  man_text man1/pixelgem-tool.1 | grep -qF -- "$option" || fail "pixelgem-tool(1) does not describe $option"
+done
 echo "installed program ran from $root with its assets"

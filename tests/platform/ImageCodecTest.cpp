@@ -197,7 +197,13 @@ TEST(ImageCodec, OversizedImagesAreRefusedBeforeAllocating) {
     for (Case c : {Case{16385, 1}, Case{1, 16385}, Case{16384, 16384}, Case{8192, 8193}, Case{8192, 8192},
                    Case{0x7fffffff, 0x7fffffff}}) {
         auto png = image::DecodePng(PngClaiming(c.w, c.h));
-        EXPECT_FALSE(png.Ok()) << c.w << "x" << c.h;
+        ASSERT_FALSE(png.Ok()) << c.w << "x" << c.h;
+        // A size over the limits is refused by name, not as a damaged header (8192² is allowed but
+        // its data is missing).
+        if (!Image::SizeAllowed(c.w, c.h))
+            EXPECT_NE(png.Message().find(std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels is larger"),
+                      std::string::npos)
+                << png.Message();
     }
     // The limits themselves.
     EXPECT_TRUE(Image::SizeAllowed(16384, 4096));
@@ -238,7 +244,9 @@ TEST(ImageCodec, BrokenJpegIsAnError) {
             }
         return b;
     };
-    EXPECT_FALSE(image::DecodeJpeg(patched(64, 20000)).Ok());
+    auto wide = image::DecodeJpeg(patched(64, 20000));
+    ASSERT_FALSE(wide.Ok());
+    EXPECT_NE(wide.Message().find("20000 x 64 pixels is larger"), std::string::npos) << wide.Message();
     EXPECT_FALSE(image::DecodeJpeg(patched(16384, 16384)).Ok());
     EXPECT_FALSE(image::Decode(Bytes{0xff, 0xd8, 0xff, 0xe0, 0, 0}).Ok());
     EXPECT_FALSE(image::Decode(Bytes{'G', 'I', 'F', '8', '9', 'a'}).Ok());

@@ -151,6 +151,11 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     for (const std::string& server : options.Servers) PG_TRY_VOID(CheckServer(server));
     PG_TRY(config, GameConfig::LoadFile(options.ConfigFile));
     PG_TRY(manifest, content::ReadManifest(sourceDir / "manifest.json"));
+    LockitInfo table = MinimalTable();
+    if (!options.LockitFile.empty()) {
+        PG_TRY(text, files::ReadText(options.LockitFile));
+        if (!table.Parse(text)) return Error("the localisation table " + options.LockitFile.string() + " is not a table");
+    }
     ContentBuildReport report;
 
     // Library pages: the tutorial first, then the library in publication order.
@@ -225,11 +230,6 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     servers.Servers = options.Servers.empty() ? std::vector<std::string>{config.DefaultServerApiUrl} : options.Servers;
     PG_TRY_VOID(WriteText(releaseDir / config.ServerServersSuburl, servers.ToJson() + "\n"));
 
-    LockitInfo table = MinimalTable();
-    if (!options.LockitFile.empty()) {
-        PG_TRY(text, files::ReadText(options.LockitFile));
-        if (!table.Parse(text)) return Error("the localisation table " + options.LockitFile.string() + " is not a table");
-    }
     table.Version = greatest;
     MetaInfo meta;
     meta.Timestamp = greatest;

@@ -1,6 +1,14 @@
 #include "platform/image/Image.h"
 
+#include <cstdio>
+
 namespace pg {
+
+void Image::DescribeOversize(std::int64_t width, std::int64_t height, char* out, std::size_t size) {
+    std::snprintf(out, size, "image of %lld x %lld pixels is larger than allowed (%d a side, %lld pixels in all)",
+                  static_cast<long long>(width), static_cast<long long>(height), MaxSide,
+                  static_cast<long long>(MaxPixels));
+}
 
 Image::Image(int width, int height, Rgba8 fill) {
     if (!SizeAllowed(width, height) || width == 0 || height == 0) return;

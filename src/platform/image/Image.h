@@ -64,6 +64,8 @@ public:
     static bool SizeAllowed(std::int64_t width, std::int64_t height) {
         return width >= 0 && height >= 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
     }
+    // Why a size is refused, written into `out` (decoders that unwind by longjmp hold no strings).
+    static void DescribeOversize(std::int64_t width, std::int64_t height, char* out, std::size_t size);
 
     friend bool operator==(const Image&, const Image&) = default;
 

@@ -48,7 +48,7 @@ bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const 
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     if (!Image::SizeAllowed(info.image_width, info.image_height)) {
-        std::snprintf(error.Message, sizeof error.Message, "image is too large");
+        Image::DescribeOversize(info.image_width, info.image_height, error.Message, sizeof error.Message);
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -64,7 +64,8 @@ bool ReadPng(PngContext& context, Image& image, std::vector<png_bytep>& rows) {
         return false;
     }
     png_set_read_fn(png, &context, OnRead);
-    png_set_user_limits(png, Image::MaxSide, Image::MaxSide);
+    // The size is checked below, once the header is read, with a message that names it.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_chunk_malloc_max(png, 16u << 20);
     png_read_info(png, info);
 
@@ -72,8 +73,11 @@ bool ReadPng(PngContext& context, Image& image, std::vector<png_bytep>& rows) {
     png_uint_32 height = png_get_image_height(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     int colorType = png_get_color_type(png, info);
-    if (!Image::SizeAllowed(width, height))
-        png_error(png, "image is too large");
+    if (!Image::SizeAllowed(width, height)) {
+        char message[160];
+        Image::DescribeOversize(width, height, message, sizeof message);
+        png_error(png, message);
+    }
     int channels = png_get_channels(png, info);
     std::uint64_t rawBytes = std::uint64_t(height) * (1 + (std::uint64_t(width) * channels * bitDepth + 7) / 8);
     if (rawBytes > MaxDeflateRatio * context.Input.size() + 4096)
