@@ -422,9 +422,9 @@ DailyScroller& DailyScroller::Create(GameObject& parent, MenuContext& context, T
 
 // ---- badge ----------------------------------------------------------------------------------
 
-DailyBadge& DailyBadge::Create(ui::Button& dailyButton, bool newDay) {
+DailyBadge& DailyBadge::Create(ui::Button& button, bool shown, std::string name) {
     using namespace widgets;
-    GameObject& dot = Child(dailyButton.Object(), "dailyBadge");
+    GameObject& dot = Child(button.Object(), std::move(name));
     dot.Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
     dot.Rect()->SetPivot({0.5f, 0.5f});
     dot.Rect()->SetSizeDelta({30, 30});
@@ -435,8 +435,8 @@ DailyBadge& DailyBadge::Create(ui::Button& dailyButton, bool newDay) {
     image.RaycastTarget = false;
     auto& badge = dot.AddComponent<DailyBadge>();
     badge._badgeObject = &dot;
-    dot.SetActive(newDay);
-    badge.click_ = dailyButton.OnClick.Add([&dot] { dot.SetActive(false); });
+    dot.SetActive(shown);
+    badge.click_ = button.OnClick.Add([&dot] { dot.SetActive(false); });
     return badge;
 }
 

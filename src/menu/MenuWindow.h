@@ -73,6 +73,8 @@ private:
     void UpdateButtons();
     // The sub-tab bar rides on the library's scroll and stops at the top.
     void PlaceLibraryHeader();
+    // Sizes the camera tab's entry button to the grid's first cell once the grid is laid out.
+    Task<> PlaceCreateButton(DynamicLibrary& grid);
     void MoveAllToTop();
     json::Value ScriptState() const;
 
@@ -108,6 +110,7 @@ private:
     std::vector<ScopedConnection> links_;
     script::StateRegistration state_;
     Lifetime life_;
+    Lifetime cameraButtonLayout_;
 };
 
 } // namespace pg

@@ -1,5 +1,6 @@
 // The painting game played through the real program: opening, placing with every tool, leaving and
 // coming back, the developer fill, the win window and what lands on disk and in the analytics.
+#include "GameSteps.h"
 #include "ScriptedProgram.h"
 
 #include "platform/prefs/Prefs.h"
@@ -12,34 +13,23 @@ namespace {
 
 using pg::json::Value;
 using pgtest::ScriptedProgram;
+using pgtest::Cell;
+using pgtest::Centre;
+using pgtest::DragPenTo;
+using pgtest::Events;
+using pgtest::Filled;
+using pgtest::GameReady;
+using pgtest::OpenZone;
+using pgtest::Selectable;
 
 const std::string kTutorial = "1643264137996";
 const std::string kTwoZones = "1641859200000"; // 14 × 20, two zones of 7 columns
-
-std::vector<std::string> Events(const std::filesystem::path& dir) {
-    std::ifstream in(dir / "analytics" / "secondary.jsonl");
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        auto at = line.find("\"event\":\"");
-        if (at == std::string::npos) continue;
-        at += 9;
-        names.push_back(line.substr(at, line.find('"', at) - at));
-    }
-    return names;
-}
-
-std::string Centre(const Value& rect) {
-    return std::to_string(rect[0].get<int>() + rect[2].get<int>() / 2) + " " +
-           std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
-}
 
 // Pictures load on background reads, so a loaded machine takes more frames.
 template <class F>
 bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
     return program.WaitUntil(done, seconds);
 }
-
-bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
 // Accepts the consent window of a first start and waits for the picture given with --open to be
 // ready, or, for a key that opens nothing, for the menu.
@@ -51,52 +41,6 @@ void Consent(ScriptedProgram& program, bool opensAPicture = true) {
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
     WaitFor(program, started);
     program.Ok("wait 0.6");
-}
-
-// Taps the first unfinished zone of the overview and waits for the pen to land.
-void OpenZone(ScriptedProgram& program, int index = -1) {
-    WaitFor(program, GameReady); // the picture loads on worker threads
-    Value game = program.State()["game"];
-    ASSERT_TRUE(game.is_object());
-    if (!game["openZone"].is_null()) return;
-    for (const auto& z : game["zones"])
-        if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
-            program.Ok("tap " + Centre(z["rect"]));
-            program.Ok("wait 2.6");
-            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); });
-            return;
-        }
-    FAIL() << "no zone to open";
-}
-
-struct Cell {
-    int x, y;
-    std::string rect;
-};
-
-// Cells of the selected number that take a diamond now, and the filled ones.
-std::vector<Cell> Selectable(const Value& game) {
-    std::vector<Cell> out;
-    for (const auto& c : game["cells"])
-        if (c["selected"].get<bool>() && !c["filled"].get<bool>()) out.push_back({c["x"], c["y"], Centre(c["rect"])});
-    return out;
-}
-std::set<std::pair<int, int>> Filled(const Value& game) {
-    std::set<std::pair<int, int>> out;
-    for (const auto& c : game["cells"])
-        if (c["filled"].get<bool>()) out.insert({c["x"].get<int>(), c["y"].get<int>()});
-    return out;
-}
-
-// Presses at the pen, moves onto the cell and lets go, as a player would.
-void DragPenTo(ScriptedProgram& program, const Value& game, const std::string& cell) {
-    const auto& pen = game["pen"]["screen"];
-    program.Ok("down " + std::to_string(pen[0].get<int>()) + " " + std::to_string(pen[1].get<int>()));
-    program.Ok("move " + std::to_string(pen[0].get<int>() + 14) + " " + std::to_string(pen[1].get<int>()));
-    program.Ok("move " + cell);
-    program.Ok("wait 0.12");
-    program.Ok("up " + cell);
-    program.Ok("wait 0.05");
 }
 
 bool Has(const std::set<std::pair<int, int>>& cells, int x, int y) { return cells.count({x, y}) != 0; }
