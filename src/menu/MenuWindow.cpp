@@ -205,6 +205,7 @@ void MenuWindow::Refresh(Tab& tab) {
     case MenuWindowTabType::Library: {
         bool all = librarySubtab_ == LibrarySubtab::All;
         bool unfinished = false;
+        // The bonuses sub-tab has no list of its own: its grid stays empty.
         if (all)
             for (const ImageInfoPtr& info : progress->GetAllImages())
                 if (!info->daily && !info->UserCreated) {
@@ -213,7 +214,6 @@ void MenuWindow::Refresh(Tab& tab) {
                 }
         // Back at the picture played last, while there is something left to paint.
         std::string start = unfinished && context_.App ? context_.App->LastPaintedKeyInThisSession : std::string();
-        if (bonuses_) bonuses_->SetActive(!all);
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
         tab.Grid->Initialize(std::move(list), LevelStartSource::main, std::move(start), all);
         if (dailyBanner_) dailyBanner_->UpdateDailyImage();
@@ -471,12 +471,6 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             AddPanel(underline, theme.Accent, 5).RaycastTarget = false;
             window.underline_ = &underline;
             window.libraryHeader_ = &bar;
-            // The bonuses sub-tab lists nothing of its own.
-            GameObject& bonuses = Child(area, "bonuses");
-            PlaceTop(bonuses, {900, 200}, window.libraryHeaderTop_ + kBar + 200);
-            AddLocalizedLabel(bonuses, "text", "loading", 46, theme.MutedText);
-            bonuses.SetActive(false);
-            window.bonuses_ = &bonuses;
             tab.Grid->Scroll()->OnValueChanged.Add([&window](Vec2) { window.PlaceLibraryHeader(); });
         }
         if (tab.Type == MenuWindowTabType::MyWorks) {

@@ -95,7 +95,6 @@ private:
     std::array<ui::Button*, 2> libraryButtons_{};
     GameObject* libraryHeader_ = nullptr;
     GameObject* underline_ = nullptr;
-    GameObject* bonuses_ = nullptr;
     float libraryHeaderTop_ = 0;
     ui::Text* title_ = nullptr;
     DailyScroller* dailyScroller_ = nullptr;

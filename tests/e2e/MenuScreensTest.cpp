@@ -113,10 +113,13 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     program.Ok("wait 2");
     EXPECT_EQ((*ScriptedProgram::Widget(program.State(), "allButton"))["rect"][1].get<int>(), stuckY);
 
-    // The bonuses list nothing; back on all pictures the list shows again.
+    // The bonuses list nothing and claim no loading that never ends; back on all pictures the
+    // list shows again.
     ASSERT_TRUE(program.TapWidget("bonusesButton"));
     program.Ok("wait 0.5");
-    EXPECT_TRUE(program.State()["menu"]["cells"].empty());
+    state = program.State();
+    EXPECT_TRUE(state["menu"]["cells"].empty());
+    EXPECT_EQ(state["widgets"].dump().find("Loading"), std::string::npos);
     ASSERT_TRUE(program.TapWidget("allButton"));
     ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return !s["menu"]["cells"].empty(); }));
     // Tapping the chosen sub-tab again goes back to the top.

@@ -1,6 +1,10 @@
-// pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON]
+// pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N]
+// pixelgem-tool content-tutorial PICTURES_DIR
 #include "Command.h"
 #include "content/PictureSet.h"
+#include "content/PngFile.h"
+#include "content/TutorialPicture.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +19,6 @@ int Run(const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--library" && i + 1 < args.size()) {
             options.LibraryCount = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--tutorial" && i + 1 < args.size()) {
-            options.TutorialIcon = args[++i];
         } else if (args[i] == "--verbose") {
             options.ListRejected = true;
         } else if (args[i] == "--first-day" && i + 1 < args.size()) {
@@ -28,7 +30,7 @@ int Run(const Args& args) {
         }
     }
     if (paths.size() != 2 || options.LibraryCount <= 0) {
-        std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON] "
+        std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] "
                              "[--first-day YYYY-MM-DD] [--last-day YYYY-MM-DD] [--verbose]\n");
         return 2;
     }
@@ -47,7 +49,36 @@ int Run(const Args& args) {
     return 0;
 }
 
+// Draws the tutorial picture again into a picture set and updates its manifest entry, leaving the
+// library and the daily pictures as they are (no vector art needed).
+int RunTutorial(const Args& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: pixelgem-tool content-tutorial PICTURES_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = args[0];
+    auto manifest = content::ReadManifest(dir / "manifest.json");
+    if (!manifest) {
+        std::fprintf(stderr, "error: %s\n", manifest.Message().c_str());
+        return 1;
+    }
+    manifest->Tutorial = content::TutorialEntry();
+    if (auto written = content::WritePng(dir / manifest->Tutorial.File, content::TutorialPicture()); !written) {
+        std::fprintf(stderr, "error: %s\n", written.Message().c_str());
+        return 1;
+    }
+    const std::string json = content::ManifestJson(*manifest);
+    if (auto written = files::WriteAtomic(dir / "manifest.json", std::string_view(json)); !written) {
+        std::fprintf(stderr, "error: %s\n", written.Message().c_str());
+        return 1;
+    }
+    std::printf("tutorial %dx%d in %d colours\n", manifest->Tutorial.Width, manifest->Tutorial.Height,
+                manifest->Tutorial.Colors);
+    return 0;
+}
+
 Registration reg{"content-pictures", "SOURCE_DIR OUT_DIR [--library N]  make the library, daily and tutorial pictures", &Run};
+Registration tutorialReg{"content-tutorial", "PICTURES_DIR  draw the tutorial picture again into a picture set", &RunTutorial};
 
 } // namespace
 } // namespace pg::tool
