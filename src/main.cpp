@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     pg::BuildGame(world, services);
     pg::backend::SdlApp* sdl = app->get();
     pg::WireGame(world, services,
-                 {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); }});
+                 {options.Developer, options.Open, [sdl](pg::Vec2 screen) { return sdl->ToWindow(screen); },
+                  &sdl->Device()});
     pg::InstallPhotoFlow(services, {options.CameraFrames, options.Photo});
 
     std::unique_ptr<SdlScriptHost> host;

@@ -32,6 +32,7 @@ GameServices MakeServices(AppServices& s, const GameWiringOptions& options) {
     g.Clock = &s.Clock();
     g.Developer = options.Developer;
     g.ToWindow = options.ToWindow;
+    g.Renderer = options.Renderer;
     g.Text = [](std::string_view key) { return LocalizationManager::Text(key); };
     AppServices* root = &s;
     g.GetImage = [root](std::string key, GameServices::ImageCallback done) {

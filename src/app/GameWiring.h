@@ -11,12 +11,15 @@ namespace pg {
 
 class AppServices;
 class World;
+class RenderDevice;
 
 struct GameWiringOptions {
     bool Developer = false;
     std::optional<std::string> Open;
     // Screen pixels to window pixels (scripted play's coordinates); none: the screen flipped.
     std::function<Vec2(Vec2)> ToWindow;
+    // The backend's device, for the finished picture's photograph.
+    RenderDevice* Renderer = nullptr;
 };
 
 void WireGame(World& world, AppServices& services, GameWiringOptions options);

@@ -70,6 +70,8 @@ Result<void> SdlApp::Open() {
     device_ = std::make_unique<SdlRenderDevice>(renderer_, &fonts_);
     if (options_.Audio && audio_.Open()) world_.SetAudio(&audio_);
     SyncScreenSize();
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) world_.Input().TouchSupported = true;
     return {};
 }
 
@@ -145,6 +147,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         float x = e.wheel.preciseX, y = e.wheel.preciseY;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) x = -x, y = -y;
         Vec2 at = ToScreen(float(e.wheel.mouseX), float(e.wheel.mouseY));
+        if (y != 0) input.Push(WheelInput{y});
         if (SDL_GetModState() & KMOD_CTRL) {
             if (y != 0) input.Push(ZoomInput{at, std::pow(WheelZoomStep, y)});
         } else if (x != 0 || y != 0) {
@@ -173,6 +176,12 @@ void SdlApp::HandleFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
     InputSystem& input = world_.Input();
     Vec2 out = device_->OutputSize();
     Vec2 at{f.x * out.x, (1 - f.y) * out.y};
+    // Every finger as it is, for what reads the touches of a frame.
+    if (SDL_GetTouchDeviceType(f.touchId) == SDL_TOUCH_DEVICE_DIRECT) input.TouchSupported = true;
+    input.Push(TouchInput{type == SDL_FINGERDOWN ? PointerAction::Down
+                          : type == SDL_FINGERUP ? PointerAction::Up
+                                                 : PointerAction::Move,
+                          at, std::int64_t(f.fingerId)});
     auto tracked = std::find_if(pinch_.begin(), pinch_.end(), [&](const Finger& k) { return k.Id == f.fingerId; });
     if (type == SDL_FINGERDOWN && tracked == pinch_.end() && pinch_.size() < 2) {
         pinch_.push_back({f.fingerId, at});

@@ -3,7 +3,8 @@
 // chosen by SDL, running the world's frames at 60 per second. SDL events are the only input:
 // mouse and touch become pointer samples, the mouse wheel scroll input (zoom with Ctrl held, as
 // touchpads report a pinch), two fingers on a touch screen a pinch (zoom and scroll by the
-// fingers' middle; the press of the first finger is cancelled), Escape (and the phone's back key) the back key, S saves
+// fingers' middle; the press of the first finger is cancelled; every finger is also handed over as
+// it is, for the touches of a frame), Escape (and the phone's back key) the back key, S saves
 // a screenshot "scr.png" in the private folder. Tests drive the same path by pushing SDL events.
 //
 // Headless (SDL_VIDEODRIVER=offscreen) the software renderer draws into memory and audio uses

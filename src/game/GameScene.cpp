@@ -74,6 +74,13 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.CameraRig->CameraOffset = {10, 0};
     s.CameraRig->ViewWidthPerZoom = 7.4f;
     s.CameraRig->cam = s.GameCamera;
+    GameObject& shotObject = world.CreateObject("screenshot_camera", &rig);
+    s.ScreenshotCamera = &shotObject.AddComponent<Camera>();
+    s.ScreenshotCamera->Near = s.GameCamera->Near;
+    s.ScreenshotCamera->Far = s.GameCamera->Far;
+    s.ScreenshotCamera->CullingMask = 1u << BoardLayer;
+    s.ScreenshotCamera->SetEnabled(false);
+    s.CameraRig->screenshotCamera = s.ScreenshotCamera;
     s.CameraRig->grid = s.Grid;
     s.CameraRig->groups = s.Groups;
     s.CameraRig->analytics = services.Analytics;

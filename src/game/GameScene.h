@@ -27,12 +27,18 @@ struct GameScene {
     GroupController* Groups = nullptr;
     CameraManager* CameraRig = nullptr;
     Camera* GameCamera = nullptr;
+    // Photographs the finished picture (the board only, over a transparent background).
+    Camera* ScreenshotCamera = nullptr;
     ZoomButton* Zoom = nullptr;
     UIColorBar* ColorBar = nullptr;
     UITouchPanel* Touch = nullptr;
 
     // The board's world units per cell.
     static constexpr float Spacing = 0.35f;
+    // Renderer layers: the board (cells and their diamonds), and what play shows over it (the
+    // overview picture, sheets, effects, the pen), which the photograph leaves out.
+    static constexpr int BoardLayer = 0; // every renderer's own
+    static constexpr int PlayLayer = 1;
 
     // The world objects go under `worldParent` (none: a root of the world).
     static GameScene Build(World& world, GameObject& uiParent, const GameServices& services,

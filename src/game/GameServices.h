@@ -22,6 +22,7 @@ class GameToolsManager;
 class IAdsService;
 class IAudioService;
 class ProgressManager;
+class RenderDevice;
 
 struct GameServices {
     using ImageCallback = std::function<void(TexturePtr)>;
@@ -38,6 +39,8 @@ struct GameServices {
     // The picture image by key; calls back once, with none when there is no usable image.
     std::function<void(std::string key, ImageCallback callback)> GetImage;
     const WallClock* Clock = nullptr;
+    // Draws off screen for the finished picture's photograph; none: the photograph is empty.
+    RenderDevice* Renderer = nullptr;
     // Developer buttons (the --developer switch).
     bool Developer = false;
     // Screen pixels (bottom-left origin) to the window's pixels (top-left origin), for scripted

@@ -324,3 +324,54 @@ TEST(InputGestures, ScrollAndZoomGoToTheHandlerUnderThePointerElseToTheInputEven
     s.world.Frame();
     EXPECT_TRUE(s.log.empty());
 }
+
+TEST(InputDevices, FingersMouseAndWheelAreReadPerFrame) {
+    TestWorld world;
+    InputSystem& input = world.Input();
+    using P = PointerAction;
+    using Phases = std::vector<std::pair<std::int64_t, TouchPhase>>;
+    auto phases = [&] {
+        Phases out;
+        for (const Touch& t : input.Touches()) out.emplace_back(t.FingerId, t.Phase);
+        return out;
+    };
+    constexpr TouchPhase B = TouchPhase::Began, M = TouchPhase::Moved, S = TouchPhase::Stationary, E = TouchPhase::Ended;
+
+    input.Push(TouchInput{P::Down, {10, 10}, 7});
+    world.Frame();
+    EXPECT_EQ(phases(), (Phases{{7, B}}));
+    // Two samples in one frame add up; a finger that went down in the frame stays Began.
+    input.Push(TouchInput{P::Move, {14, 10}, 7});
+    input.Push(TouchInput{P::Move, {20, 13}, 7});
+    input.Push(TouchInput{P::Down, {300, 300}, 9});
+    input.Push(TouchInput{P::Move, {301, 300}, 9});
+    world.Frame();
+    EXPECT_EQ(phases(), (Phases{{7, M}, {9, B}})) << "in the order they went down";
+    EXPECT_EQ(input.Touches()[0].DeltaPosition, Vec2(10, 3));
+    EXPECT_EQ(input.Touches()[0].Position, Vec2(20, 13));
+    input.Push(TouchInput{P::Up, {20, 13}, 7});
+    world.Frame();
+    EXPECT_EQ(phases(), (Phases{{7, E}, {9, S}}));
+    EXPECT_EQ(input.Touches()[1].DeltaPosition, Vec2(0, 0));
+    world.Frame();
+    EXPECT_EQ(phases(), (Phases{{9, S}})) << "a lifted finger is gone the frame after";
+
+    // The mouse is pointer 0: pressed for one frame, held until released; the wheel per frame.
+    world.PointerDown({100, 200});
+    EXPECT_TRUE(input.MouseButtonDown());
+    EXPECT_TRUE(input.MouseButton());
+    world.LockUI(); // the devices are read all the same
+    world.PointerMove({120, 210});
+    EXPECT_FALSE(input.MouseButtonDown());
+    EXPECT_TRUE(input.MouseButton());
+    EXPECT_EQ(input.MousePosition(), Vec2(120, 210));
+    input.Push(PointerInput{P::Up, {130, 210}, 1}); // a finger routed as the pointer is no mouse
+    input.Push(WheelInput{1});
+    input.Push(WheelInput{0.5f});
+    world.Frame();
+    EXPECT_TRUE(input.MouseButton());
+    EXPECT_EQ(input.MouseWheel(), 1.5f);
+    world.PointerUp({140, 220});
+    EXPECT_FALSE(input.MouseButton());
+    EXPECT_EQ(input.MouseWheel(), 0);
+}

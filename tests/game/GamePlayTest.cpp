@@ -231,6 +231,9 @@ TEST_F(GamePlay, ZoneZoomAndTheCameraRig) {
     rig.CameraOffset = {10, 14};
     rig.Initialize(1.5f);
     EXPECT_EQ(scene_.GameCamera->Object().GetTransform().LocalPosition(), Vec3(0, 15, 21));
+    const Transform& shot = scene_.ScreenshotCamera->Object().GetTransform();
+    EXPECT_EQ(shot.LocalPosition(), Vec3(0, 15, 21)) << "the photograph frames the overview";
+    EXPECT_EQ(shot.LocalRotation(), scene_.GameCamera->Object().GetTransform().LocalRotation());
     // Back to the overview when already there: the callback runs at once and nothing is sent.
     bool arrived = false;
     rig.ZoomToDefault("settings", [&] { arrived = true; });
@@ -241,6 +244,8 @@ TEST_F(GamePlay, ZoneZoomAndTheCameraRig) {
     EXPECT_EQ(rig.zooming(), 0);
     EXPECT_FLOAT_EQ(rig.CurrentZoomLevel(), 2.0f);
     EXPECT_EQ(rig.Object().GetTransform().Position(), Vec3(3, 0, 3));
+    EXPECT_EQ(shot.LocalPosition(), Vec3(0, 15, 21)) << "a zone's zoom leaves the photograph's framing";
+    EXPECT_FALSE(scene_.ScreenshotCamera->Enabled()) << "it draws only when asked to";
     Settle();
     EXPECT_EQ(Count("app_game_zoomout"), 0);
 

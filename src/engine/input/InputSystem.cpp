@@ -50,6 +50,11 @@ GameObject* InputSystem::HitAt(Vec2 position, bool& blocked, Vec3& worldPoint, C
 void InputSystem::Process(double dt) {
     backPressed_ = false;
     if (pressed_) data_.PressDuration += dt;
+    // Fingers that lifted last frame are gone; the others stand still until they move.
+    std::erase_if(touches_, [](const Touch& t) { return t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled; });
+    for (Touch& t : touches_) t.Phase = TouchPhase::Stationary, t.DeltaPosition = {0, 0};
+    mouseButtonDown_ = false;
+    mouseWheel_ = 0;
     auto queue = std::move(queue_);
     queue_.clear();
     for (auto& event : queue) {
@@ -70,7 +75,17 @@ void InputSystem::Process(double dt) {
             Gesture(zoom->Position, ZoomEvent, {0, 0}, zoom->Factor);
             continue;
         }
-        Handle(std::get<PointerInput>(event));
+        if (auto* touch = std::get_if<TouchInput>(&event)) {
+            Track(*touch);
+            continue;
+        }
+        if (auto* wheel = std::get_if<WheelInput>(&event)) {
+            mouseWheel_ += wheel->Notches;
+            continue;
+        }
+        const PointerInput& pointer = std::get<PointerInput>(event);
+        if (pointer.PointerId == MouseId) TrackMouse(pointer);
+        Handle(pointer);
     }
     // A long press fires once the pointer has been held still long enough.
     if (pressed_ && !movedAway_ && !data_.LongPressed) {
@@ -81,6 +96,26 @@ void InputSystem::Process(double dt) {
             if (h) h->OnLongPress(data_);
         }
     }
+}
+
+void InputSystem::Track(const TouchInput& input) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.FingerId == input.FingerId; });
+    if (input.Action == PointerAction::Down) {
+        if (it == touches_.end()) touches_.push_back({input.FingerId, input.Position, {0, 0}, TouchPhase::Began});
+        return;
+    }
+    if (it == touches_.end() || it->Phase == TouchPhase::Ended || it->Phase == TouchPhase::Canceled) return;
+    it->DeltaPosition += input.Position - it->Position;
+    it->Position = input.Position;
+    if (input.Action == PointerAction::Up) it->Phase = TouchPhase::Ended;
+    else if (input.Action == PointerAction::Cancel) it->Phase = TouchPhase::Canceled;
+    else if (it->Phase != TouchPhase::Began) it->Phase = TouchPhase::Moved;
+}
+
+void InputSystem::TrackMouse(const PointerInput& input) {
+    mousePosition_ = input.Position;
+    if (input.Action == PointerAction::Down) mouseButtonDown_ = mouseButton_ = true;
+    else if (input.Action != PointerAction::Move) mouseButton_ = false;
 }
 
 void InputSystem::Handle(const PointerInput& input) {

@@ -5,6 +5,10 @@
 // nearest box collider on the ray from the main camera. Scroll and zoom are routed the same way,
 // each on its own; one that no handler takes is raised as OnScroll / OnZoom (a camera that zooms
 // wherever the pointer is listens there).
+//
+// Beside the routing, the raw devices can be read each frame, as they stood after this frame's
+// input: every finger on a touch screen (Touches), the mouse (pointer MouseId) and its wheel.
+// They are read whether or not the interface is locked.
 #include "engine/input/Pointer.h"
 #include "engine/time/Lifetime.h"
 
@@ -29,6 +33,19 @@ public:
     void Push(KeyInput input) { queue_.emplace_back(input); }
     void Push(ScrollInput input) { queue_.emplace_back(input); }
     void Push(ZoomInput input) { queue_.emplace_back(input); }
+    void Push(TouchInput input) { queue_.emplace_back(input); }
+    void Push(WheelInput input) { queue_.emplace_back(input); }
+
+    // The device has a touch screen (the backend says so); touches are read from Touches().
+    bool TouchSupported = false;
+    // The fingers down during this frame, in the order they went down.
+    const std::vector<Touch>& Touches() const { return touches_; }
+    // The mouse: where it was last seen, its button pressed during this frame, held now, and
+    // the wheel's notches turned during this frame.
+    Vec2 MousePosition() const { return mousePosition_; }
+    bool MouseButtonDown() const { return mouseButtonDown_; }
+    bool MouseButton() const { return mouseButton_; }
+    float MouseWheel() const { return mouseWheel_; }
 
     // Called by the world at the start of a frame that lasted dt seconds.
     void Process(double dt);
@@ -59,6 +76,8 @@ private:
         PointerHandler* Get() const;
     };
     void Handle(const PointerInput& input);
+    void Track(const TouchInput& input);
+    void TrackMouse(const PointerInput& input);
     void Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom);
     void Press(const PointerInput& input);
     void Move(Vec2 position);
@@ -69,7 +88,12 @@ private:
     Target FindHandler(GameObject* hit, std::uint32_t event) const;
 
     World& world_;
-    std::vector<std::variant<PointerInput, KeyInput, ScrollInput, ZoomInput>> queue_;
+    std::vector<std::variant<PointerInput, KeyInput, ScrollInput, ZoomInput, TouchInput, WheelInput>> queue_;
+    std::vector<Touch> touches_;
+    Vec2 mousePosition_{0, 0};
+    bool mouseButtonDown_ = false;
+    bool mouseButton_ = false;
+    float mouseWheel_ = 0;
     bool locked_ = false;
     bool backPressed_ = false;
     bool pressed_ = false;

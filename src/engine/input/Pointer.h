@@ -17,7 +17,9 @@ enum class PointerAction { Down, Move, Up, Cancel };
 // Back is the phone's back key (Escape); the others are the desktop keyboard's.
 enum class Key { Back, Space, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9 };
 
-// What the backend pushes: one pointer sample in screen pixels (bottom-left origin).
+// What the backend pushes: one pointer sample in screen pixels (bottom-left origin). Pointer
+// MouseId is the mouse; a touch screen's finger routed as the pointer has another id.
+constexpr int MouseId = 0;
 struct PointerInput {
     PointerAction Action = PointerAction::Down;
     Vec2 Position{0, 0};
@@ -35,6 +37,30 @@ struct ScrollInput {
 struct ZoomInput {
     Vec2 Position{0, 0};
     float Factor = 1;
+};
+
+// One finger of a touch screen, every finger (the backend pushes these besides the single pointer
+// it routes): read back per frame as Touches().
+struct TouchInput {
+    PointerAction Action = PointerAction::Down;
+    Vec2 Position{0, 0};
+    std::int64_t FingerId = 0;
+};
+
+// A turn of the mouse wheel in notches (y > 0 away from the user), besides the scroll or zoom
+// the backend makes of it.
+struct WheelInput {
+    float Notches = 0;
+};
+
+// A finger as seen during one frame: Began in the frame it went down, Moved when it moved in the
+// frame, Stationary otherwise, Ended (or Canceled) in the frame it lifted, gone the frame after.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+struct Touch {
+    std::int64_t FingerId = 0;
+    Vec2 Position{0, 0};
+    Vec2 DeltaPosition{0, 0}; // moved during this frame
+    TouchPhase Phase = TouchPhase::Began;
 };
 
 struct KeyInput {

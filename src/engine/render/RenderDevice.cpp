@@ -5,12 +5,16 @@
 
 namespace pg {
 
-Result<TexturePtr> RenderToTexture(World& world, const Camera& camera, RenderDevice& device) {
+Result<std::vector<std::uint8_t>> RenderToPixels(World& world, const Camera& camera, RenderDevice& device) {
     if (!camera.Target) return Error("RenderToTexture: the camera has no render target");
     DrawList list;
     world.BuildCameraDrawList(camera, list);
     device.Draw(list);
-    PG_TRY(pixels, device.ReadPixels(*camera.Target));
+    return device.ReadPixels(*camera.Target);
+}
+
+Result<TexturePtr> RenderToTexture(World& world, const Camera& camera, RenderDevice& device) {
+    PG_TRY(pixels, RenderToPixels(world, camera, device));
     return Texture::Create(camera.Target->Width(), camera.Target->Height(), std::move(pixels), TextureFilter::Bilinear);
 }
 

@@ -21,8 +21,10 @@ public:
     virtual Result<std::vector<std::uint8_t>> ReadPixels(const RenderTarget& target) = 0;
 };
 
-// Draws one camera into its target now (outside the frame loop) and reads the pixels back as a
-// texture: the photograph of a finished picture. The camera must have a Target.
+// Draws one camera into its target now (outside the frame loop) and reads the pixels back (RGBA8,
+// row 0 at the bottom), or as a texture: the photograph of a finished picture. The camera must
+// have a Target; it need not be enabled (a camera kept for photographs draws nothing otherwise).
+Result<std::vector<std::uint8_t>> RenderToPixels(World& world, const Camera& camera, RenderDevice& device);
 Result<TexturePtr> RenderToTexture(World& world, const Camera& camera, RenderDevice& device);
 
 } // namespace pg

@@ -14,12 +14,15 @@
 
 namespace pg {
 
-void CameraManager::PositionCamera() {
-    if (!cam) return;
-    Transform& t = cam->Object().GetTransform();
-    t.SetLocalPosition(currentZoomLevel_ * normalized_);
+void CameraManager::Place(Camera& camera, float zoom) const {
+    Transform& t = camera.Object().GetTransform();
+    t.SetLocalPosition(zoom * normalized_);
     // The camera looks back along its set-back direction at the rig, with +z (up the picture) up.
     if (glm::length(normalized_) > 0) t.SetLocalRotation(glm::quatLookAtRH(-glm::normalize(normalized_), Vec3(0, 0, 1)));
+}
+
+void CameraManager::PositionCamera() {
+    if (cam) Place(*cam, currentZoomLevel_);
 }
 
 void CameraManager::LateUpdate(float) {
@@ -29,6 +32,18 @@ void CameraManager::LateUpdate(float) {
     const float halfWidth = std::atan(ViewWidthPerZoom / 2 / distance);
     const float aspect = cam->Aspect() > 0 ? cam->Aspect() : 0.5625f;
     cam->FieldOfView = glm::degrees(2 * std::atan(std::tan(halfWidth) / aspect));
+    // As tall a view: its wider image shows a margin beside the picture.
+    if (screenshotCamera) screenshotCamera->FieldOfView = cam->FieldOfView;
+}
+
+void CameraManager::FitScreenshot(float height, float aspect) {
+    if (!screenshotCamera || !(height > 0) || !(aspect > 0)) return;
+    const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition());
+    if (!(distance > 0)) return;
+    // The square is as wide as the image: half of it seen from the camera, then as a height.
+    const float halfSquare = std::atan(height / 2 / distance);
+    const float needed = glm::degrees(2 * std::atan(std::tan(halfSquare) / aspect));
+    screenshotCamera->FieldOfView = std::max(screenshotCamera->FieldOfView, needed);
 }
 
 void CameraManager::Initialize(float startingZoom) {
@@ -38,7 +53,7 @@ void CameraManager::Initialize(float startingZoom) {
     currentZoomLevel_ = startingZoom;
     zoneZoom_ = 0;
     PositionCamera();
-    screenshotPosition_ = startingZoom * normalized_;
+    if (screenshotCamera) Place(*screenshotCamera, startingZoom);
     defaultZoom = startingZoom;
 }
 

@@ -24,6 +24,9 @@ public:
     float CameraMoveTime = 1;
     float defaultZoom = 1;
     Camera* cam = nullptr;
+    // Photographs the finished picture for the win window from where the overview was seen when
+    // the picture opened; it draws only when asked to (kept disabled).
+    Camera* screenshotCamera = nullptr;
     GridManager* grid = nullptr;
     GroupController* groups = nullptr;
     AnalyticsManager* analytics = nullptr;
@@ -38,6 +41,11 @@ public:
     void StopTweens();
     void LookToVoid();
     void PositionCamera();
+    // Before a photograph into an image `aspect` wide per unit of height, whose middle square is
+    // kept: the screenshot camera's view opens up (never narrows) until that square holds
+    // `height` world units of the board about the rig, so a picture taller than wide keeps its
+    // top and bottom.
+    void FitScreenshot(float height, float aspect);
     // The player's own zoom inside a zone (wheel, pinch): above 1 brings the board closer; kept
     // between MinZoom and the farther of the overview's and the zone's zoom; ignored during a flight.
     void ZoomBy(float factor);
@@ -47,17 +55,17 @@ public:
     float CurrentZoomLevel() const { return currentZoomLevel_; }
     Vec3 NormalizedCameraPosition() const { return normalized_; }
     Vec3 PagePosition() const { return pagePosition_; }
-    // The camera's local position the overview photograph is taken from.
-    Vec3 ScreenshotPosition() const { return screenshotPosition_; }
 
 protected:
     void LateUpdate(float dt) override;
 
 private:
+    // Sets a camera back from the rig by `zoom`, looking at it.
+    void Place(Camera& camera, float zoom) const;
+
     Vec3 normalized_{0, 10, 14};
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
-    Vec3 screenshotPosition_{0, 0, 0};
     float zoneZoom_ = 0;
     int zooming_ = 0;
     bool setNoKillFocus_ = false;

@@ -159,6 +159,7 @@ void GameWindow::Build(const GameServices& services) {
         pen.pen = scene_.Pen;
         pen.grid = scene_.Grid;
         pen.SortingOrder = 4;
+        for (Renderer* r : std::initializer_list<Renderer*>{&origin, &sheets, &effects, &pen}) r->Layer = GameScene::PlayLayer;
     }
 
     // Panels: tools at the top, the palette at the bottom (or swapped).
@@ -707,7 +708,17 @@ Task<> GameWindow::FinishRoutine() {
     }
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
-    TexturePtr photo = PhotographPicture(scene_.Game->Model());
+    // The board as the overview showed it when the picture opened, in a square as wide as the
+    // screen and a little more.
+    const Vec2 screen = GetWorld().ScreenSize();
+    const int shotWidth = int(1.05f * screen.x), shotHeight = int(screen.y);
+    // A picture taller than wide would lose its top and bottom rows to the square: the view
+    // opens up to hold them, with the margin its width has.
+    if (shotHeight > 0)
+        scene_.CameraRig->FitScreenshot(1.05f * float(scene_.Game->Model().Height) * GameScene::Spacing,
+                                        float(shotWidth) / float(shotHeight));
+    TexturePtr photo = co_await SimpleCaptureTransparentScreenshot(GetWorld(), *scene_.ScreenshotCamera, services_.Renderer,
+                                                                  shotWidth, shotHeight, PhotographSamples);
     finishing_ = false;
     // The rate dialog comes first when it is due; the win window opens once it is closed.
     auto openWin = [this, photo, finished = current_, source = source_] {

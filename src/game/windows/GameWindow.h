@@ -64,6 +64,9 @@ private:
 class GameWindow : public BaseWindow {
 public:
     static constexpr const char* ClassName = "GameWindow";
+    // The photograph of a finished picture is drawn this many times larger each way and shrunk
+    // (4× antialiasing).
+    static constexpr int PhotographSamples = 2;
     std::string GetName() const override { return ClassName; }
     BannerState BannerEnabled() const override { return BannerState::Enabled; }
 
