@@ -1,15 +1,18 @@
 // The painting screen's costs, headless with the SDL backend (software renderer, 540 × 960), each
 // beside a baseline measured the same way in the same run (read the ratio):
 // - a frame while dragging the stamp in a zone of a 100 × 100 picture whose neighbouring zones are
-//   all filled with diamonds (median and worst frame), beside an empty frame of the same window;
+//   all filled with diamonds (median and worst frame), beside an empty frame of the same window
+//   and beside the same drag with the selected number's pulse stopped;
 // - a frame of the overview of a 300 × 300 picture, beside the same empty frame;
 // - opening the 100 × 100 picture (image to the first interactive frame), beside one empty frame;
-// - a save point (the record's preview and its atomic file write), beside a plain write of the
+// - a save point on the main thread (the record's preview and its bytes handed to the background
+//   writer), beside the same save point writing its file durably itself and a plain write of the
 //   same bytes.
 #include "backend/SdlApp.h"
 #include "engine/render/Camera.h"
 #include "data/library/ImageInfo.h"
 #include "data/progress/ProgressFiles.h"
+#include "data/progress/ProgressManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TestWorld.h"
 #include "engine/ui/Canvas.h"
@@ -32,7 +35,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -129,21 +134,52 @@ struct Screen {
     }
 };
 
-void Report(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) return;
+// The main thread's processor time, which a busy machine does not inflate as it does wall time.
+double ThreadCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall-clock and processor time of each measured step.
+struct Times {
+    struct Mark {
+        Clock::time_point Wall;
+        double Cpu;
+    };
+    std::vector<double> Wall, Cpu;
+    Mark Begin() const { return {Clock::now(), ThreadCpuMs()}; }
+    void End(const Mark& m) {
+        Wall.push_back(Ms(Clock::now() - m.Wall));
+        Cpu.push_back(ThreadCpuMs() - m.Cpu);
+    }
+};
+
+void Report(benchmark::State& state, const Times& times) {
+    if (times.Wall.empty()) return;
+    // BENCH_SLOW_FRAMES=MS lists the steps whose processor time is above MS.
+    if (const char* slow = std::getenv("BENCH_SLOW_FRAMES"))
+        for (std::size_t i = 0; i < times.Cpu.size(); ++i)
+            if (times.Cpu[i] > std::atof(slow))
+                std::fprintf(stderr, "  step %zu: %.2f ms wall, %.2f ms cpu\n", i, times.Wall[i], times.Cpu[i]);
+    std::vector<double> ms = times.Wall, cpu = times.Cpu;
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     state.counters["worst_ms"] = ms.back();
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_p99_ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["cpu_worst_ms"] = cpu.back();
 }
 
 // Times one frame of the screen per iteration.
 void TimeFrames(benchmark::State& state, Screen& s) {
-    std::vector<double> ms;
+    Times ms;
     for (auto _ : state) {
-        auto t = Clock::now();
+        auto t = ms.Begin();
         s.app->Step(TestWorld::FrameTime);
-        ms.push_back(Ms(Clock::now() - t));
+        ms.End(t);
     }
     Report(state, ms);
 }
@@ -155,8 +191,10 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 
 // A 100 × 100 picture, a central zone open, its neighbours filled; the stamp is dragged to and
-// fro over the zone, placing where it lands on its number.
+// fro over the zone, placing where it lands on its number. Argument 1: the selected number's
+// cells pulse, as in the game; 0: the pulse is stopped (the highlight holds still), beside it.
 void BM_DragInZone(benchmark::State& state) {
+    const bool pulse = state.range(0) != 0;
     Screen s;
     s.pictures["p"] = Bands(100, 10);
     auto record = s.Open("p");
@@ -171,21 +209,22 @@ void BM_DragInZone(benchmark::State& state) {
     s.app->Step(TestWorld::FrameTime);
     s.scene.Game->OnClickGroup(index, true);
     s.Run(0.5);
+    if (!pulse) s.world.Tweens().KillTarget(s.scene.Grid);
     Camera& cam = *s.scene.GameCamera;
     const Vec3 p = s.scene.Pen->Object().GetTransform().Position();
     const Vec3 a3 = cam.WorldToScreenPoint(p);
     const Vec2 a{a3.x, a3.y};
     s.world.Input().Push(PointerInput{PointerAction::Down, a});
     s.app->Step(TestWorld::FrameTime);
-    std::vector<double> ms;
+    Times ms;
     int i = 0;
     for (auto _ : state) {
         const float t = float(i++ % 120) / 120.0f;
         const Vec2 at = a + Vec2(std::sin(t * 6.2832f) * 160, std::cos(t * 6.2832f * 2) * 120);
         s.world.Input().Push(PointerInput{PointerAction::Move, at});
-        auto t0 = Clock::now();
+        auto t0 = ms.Begin();
         s.app->Step(TestWorld::FrameTime);
-        ms.push_back(Ms(Clock::now() - t0));
+        ms.End(t0);
     }
     state.counters["placed"] = double(record->Progress->FilledCount());
     Report(state, ms);
@@ -204,11 +243,11 @@ void BM_Overview300(benchmark::State& state) {
 void BM_Open100(benchmark::State& state) {
     Screen s;
     s.pictures["p"] = Bands(100, 10);
-    std::vector<double> ms;
+    Times ms;
     for (auto _ : state) {
-        auto t = Clock::now();
+        auto t = ms.Begin();
         s.Open("p");
-        ms.push_back(Ms(Clock::now() - t));
+        ms.End(t);
     }
     Report(state, ms);
 }
@@ -228,16 +267,45 @@ std::shared_ptr<ImageProgressData> HalfPainted() {
     return record;
 }
 
-// A save point: the record's state and preview, then its file written atomically.
+// A save point as the game makes it, on the main thread: the record's state and preview, then the
+// store files the picture and takes its bytes; the durable write runs on the store's background
+// writer (a newer save of the picture replaces one that has not begun).
 void BM_SavePoint(benchmark::State& state) {
     fs::path dir = BenchFolder();
-    auto record = HalfPainted();
-    std::vector<double> ms;
+    auto created = ProgressManager::CreateProgressManager();
+    ProgressManager& store = *ProgressManager::Instance();
+    auto info = std::make_shared<ImageInfo>();
+    info->Key = "save";
+    store.UpdateLibrary({info}, nullptr);
+    auto record = store.GetImageProgressData("save");
+    *record = *HalfPainted();
+    Times ms;
     for (auto _ : state) {
-        auto t = Clock::now();
+        auto t = ms.Begin();
+        record->UpdateProgress();
+        store.UpdateImageProgressAndSave(info);
+        ms.End(t);
+    }
+    auto flushStart = Clock::now();
+    store.Flush();
+    state.counters["flush_ms"] = Ms(Clock::now() - flushStart);
+    state.counters["written"] = double(store.WriteTotals().Written);
+    Report(state, ms);
+    ProgressManager::DestroyInstance();
+    fs::remove_all(dir);
+}
+
+// Beside it: the same save point with the file written durably on the calling thread (temporary
+// file, flush to disk, rename, flush of the folder), as the main thread did before the writer.
+void BM_SavePointWrittenHere(benchmark::State& state) {
+    fs::path dir = BenchFolder();
+    auto record = HalfPainted();
+    Times ms;
+    for (auto _ : state) {
+        auto t = ms.Begin();
         record->UpdateProgress();
         progress::WriteLive(*record);
-        ms.push_back(Ms(Clock::now() - t));
+        ms.End(t);
     }
     Report(state, ms);
     fs::remove_all(dir);
@@ -249,22 +317,23 @@ void BM_PlainWrite(benchmark::State& state) {
     auto record = HalfPainted();
     record->UpdateProgress();
     const auto bytes = record->ToBytes();
-    std::vector<double> ms;
+    Times ms;
     for (auto _ : state) {
-        auto t = Clock::now();
+        auto t = ms.Begin();
         std::ofstream(dir / "plain.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                 std::streamsize(bytes.size()));
-        ms.push_back(Ms(Clock::now() - t));
+        ms.End(t);
     }
     Report(state, ms);
     fs::remove_all(dir);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_DragInZone)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_DragInZone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_Overview300)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Open100)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SavePoint)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_SavePointWrittenHere)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace

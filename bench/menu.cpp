@@ -14,6 +14,7 @@
 #include "app/startup/AppScenes.h"
 #include "app/startup/MainManager.h"
 #include "app/startup/SceneManager.h"
+#include "BenchBackend.h"
 #include "backend/SdlApp.h"
 #include "data/content/DataManager.h"
 #include "data/net/InternetManager.h"
@@ -41,6 +42,8 @@
 #include <unistd.h>
 
 using namespace pg;
+using pg::bench::MakeCanvas;
+using pg::bench::OpenApp;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -80,27 +83,6 @@ struct Stats {
 Stats Summarise(std::vector<double> frames) {
     std::sort(frames.begin(), frames.end());
     return {frames[frames.size() / 2], frames.back()};
-}
-
-std::unique_ptr<backend::SdlApp> OpenApp(World& world) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    backend::AppOptions options;
-    options.Audio = false;
-    auto made = backend::SdlApp::Create(world, options);
-    if (!made) {
-        std::fprintf(stderr, "%s\n", made.Message().c_str());
-        std::exit(1);
-    }
-    return std::move(*made);
-}
-
-GameObject& MakeCanvas(World& world) {
-    GameObject& root = world.CreateUiObject("canvas");
-    auto& canvas = root.AddComponent<ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    return root;
 }
 
 // The main thread's processor time in ms: unlike the wall clock it leaves out the time other

@@ -11,6 +11,7 @@
 #include "backend/SdlVibrator.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/net/InternetManager.h"
+#include "data/progress/ProgressManager.h"
 #include "engine/LiveCounts.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         pg::GameOnApplicationPause(paused);
+        // Last: the game's own pause may have saved; the process may not come back.
+        if (pg::ProgressManager* progress = pg::ProgressManager::Instance()) progress->OnApplicationPause(paused);
     };
     auto app = pg::backend::SdlApp::Create(world, appOptions);
     if (!app) {
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<pg::script::ScriptRunner> runner;
     // Scripted play's "memory" (what is alive, for finding leaks in long runs) and "frames" (real
     // frame times since the previous state, for runs against a failing server).
-    pg::script::StateRegistration memoryState, framesState;
+    pg::script::StateRegistration memoryState, framesState, savesState;
     if (options.Script) {
         memoryState = pg::script::StateProviders::Add("memory", [sdl] {
             pg::json::Value memory = pg::json::Value::object();
@@ -122,14 +125,26 @@ int main(int argc, char** argv) {
             frames["longestMs"] = times.LongestSeconds * 1000.0;
             return frames;
         });
+        // Progress saves on their way to the disk, and how they ended so far.
+        savesState = pg::script::StateProviders::Add("saves", [] {
+            pg::json::Value saves = pg::json::Value::object();
+            const pg::ProgressManager* progress = pg::ProgressManager::Instance();
+            auto totals = progress ? progress->WriteTotals() : pg::files::WriteQueue::Counts{};
+            saves["pending"] = progress ? std::int64_t(progress->PendingWrites()) : 0;
+            saves["written"] = std::int64_t(totals.Written);
+            saves["failed"] = std::int64_t(totals.Failed);
+            return saves;
+        });
         host = std::make_unique<SdlScriptHost>(**app);
         runner = std::make_unique<pg::script::ScriptRunner>(world, *host, *options.Script);
         runner->Start();
     }
 
     int code = (*app)->Run();
+    if (pg::ProgressManager* progress = pg::ProgressManager::Instance()) progress->Flush();
     memoryState.Reset();
     framesState.Reset();
+    savesState.Reset();
     runner.reset();
     host.reset();
     pg::WindowManager::ClearTemplateSources();

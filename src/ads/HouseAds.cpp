@@ -156,6 +156,22 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
     bannerWanted_ = true;
     if (!bannerCanvas_ || !bannerLoaded_ || bannerCanvas_->ActiveSelf()) return;
     // The offer follows the library: the picture to paint next when the banner comes back.
+    OfferOnBanner();
+    bannerCanvas_->SetActive(true);
+    ads::AdInfo info = Info(adUnit, "BANNER", "");
+    Banner.RevenuePaid.Raise(adUnit, info);
+}
+
+void HouseAdsService::RefreshOffer() {
+    if (BannerShown()) OfferOnBanner();
+    if (!interScreen_ || offeredKey_.empty()) return;
+    auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt;
+    if (GameObject* screen = interScreen_->FindChild("houseInterstitial"))
+        if (GameObject* card = screen->FindChild("card"); card && picture && picture->Key == offeredKey_)
+            ShowOnCard(*card, picture->Preview);
+}
+
+void HouseAdsService::OfferOnBanner() {
     if (auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt) {
         bannerKey_ = picture->Key;
         if (GameObject* bar = bannerCanvas_->FindChild("houseBanner")) {
@@ -171,9 +187,6 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
                 }
         }
     }
-    bannerCanvas_->SetActive(true);
-    ads::AdInfo info = Info(adUnit, "BANNER", "");
-    Banner.RevenuePaid.Raise(adUnit, info);
 }
 
 void HouseAdsService::HideBanner(const std::string&) {
@@ -205,24 +218,30 @@ GameObject& HouseAdsService::BuildCard(GameObject& parent, const std::optional<H
     GameObject& header = widgets::Child(card, "header");
     widgets::PlaceTop(header, {820, 110}, 40);
     widgets::AddLabel(header, "title", "Paint this next", 64, theme.Text);
-    GameObject& label = widgets::Child(card, "label");
-    widgets::PlaceTop(label, {820, 70}, 150);
-    widgets::AddLabel(label, "text", picture ? picture->Label : "A new picture is waiting", 42, theme.MutedText);
+    widgets::AddTopLabel(card, "label", {820, 70}, 150, picture ? picture->Label : "A new picture is waiting", 42, theme.MutedText);
     GameObject& frame = widgets::Child(card, "preview");
     widgets::PlaceTop(frame, {720, 720}, 250);
-    auto& back = widgets::AddPanel(frame, theme.Background, 32);
-    (void)back;
-    if (picture && picture->Preview) {
-        GameObject& art = widgets::Child(frame, "art");
-        art.Rect()->Stretch({40, 40}, {40, 40});
-        auto& image = art.AddComponent<ui::Image>();
-        image.Sprite = picture->Preview;
-        image.PreserveAspect = true;
-        image.RaycastTarget = false;
-    } else {
-        widgets::AddLabel(frame, "gem", "\xE2\x97\x86", 360, theme.Accent); // a diamond shape
-    }
+    widgets::AddPanel(frame, theme.Background, 32);
+    // The picture, or a diamond shape until its image is at hand.
+    widgets::AddLabel(frame, "gem", "\xE2\x97\x86", 360, theme.Accent);
+    GameObject& art = widgets::Child(frame, "art");
+    art.Rect()->Stretch({40, 40}, {40, 40});
+    auto& image = art.AddComponent<ui::Image>();
+    image.PreserveAspect = true;
+    image.RaycastTarget = false;
+    art.SetActive(false);
+    if (picture) ShowOnCard(card, picture->Preview);
     return card;
+}
+
+void HouseAdsService::ShowOnCard(GameObject& card, const SpritePtr& preview) {
+    GameObject* frame = card.FindChild("preview");
+    GameObject* art = frame ? frame->FindChild("art") : nullptr;
+    GameObject* gem = frame ? frame->FindChild("gem") : nullptr;
+    if (!preview || !art || !gem) return;
+    art->GetComponent<ui::Image>()->Sprite = preview;
+    art->SetActive(true);
+    gem->SetActive(false);
 }
 
 void HouseAdsService::ShowInterstitial(const std::string& adUnit, const std::string& placement) {
@@ -283,18 +302,11 @@ void HouseAdsService::ShowRewardedAd(const std::string& adUnit, const std::strin
     GameObject& screen = widgets::Child(*rewardedScreen_, "houseRewarded");
     screen.Rect()->Stretch();
     screen.AddComponent<ui::Image>().Tint = theme.Accent;
-    GameObject& title = widgets::Child(screen, "title");
-    widgets::PlaceTop(title, {1000, 300}, 300);
-    widgets::AddLabel(title, "text", "pixelgem", 140, theme.AccentText);
-    GameObject& line = widgets::Child(screen, "line");
-    widgets::PlaceTop(line, {1000, 200}, 620);
-    widgets::AddLabel(line, "text", "Diamond painting, one cell at a time.\nNew pictures every day.", 52, theme.AccentText);
-    GameObject& gem = widgets::Child(screen, "gem");
-    widgets::PlaceTop(gem, {600, 500}, 860);
-    widgets::AddLabel(gem, "text", "\xE2\x97\x86", 420, theme.Panel);
-    GameObject& counter = widgets::Child(screen, "houseAdCountdown");
-    widgets::PlaceTop(counter, {1000, 100}, 1450);
-    countdown_ = &widgets::AddLabel(counter, "text", "", 48, theme.AccentText);
+    widgets::AddTopLabel(screen, "title", {1000, 300}, 300, "pixelgem", 140, theme.AccentText);
+    widgets::AddTopLabel(screen, "line", {1000, 200}, 620, "Diamond painting, one cell at a time.\nNew pictures every day.", 52,
+                         theme.AccentText);
+    widgets::AddTopLabel(screen, "gem", {600, 500}, 860, "\xE2\x97\x86", 420, theme.Panel);
+    countdown_ = &widgets::AddTopLabel(screen, "houseAdCountdown", {1000, 100}, 1450, "", 48, theme.AccentText);
     auto& skip = widgets::AddButton(screen, "houseAdClose", "\xC3\x97", {110, 110}, theme.Panel, theme.Text, 64);
     skip.Object().Rect()->SetAnchors({1, 1}, {1, 1});
     skip.Object().Rect()->SetPivot({1, 1});

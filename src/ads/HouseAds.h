@@ -77,6 +77,10 @@ public:
     bool IsRewardedAdReady(const std::string&) const override { return rewardedLoaded_; }
     void ShowRewardedAd(const std::string& adUnit, const std::string& placement) override;
 
+    // Asks for the picture to offer again (its image may have come since): a banner on screen
+    // shows it at once, and so does an interstitial's card that offers it.
+    void RefreshOffer();
+
     // What is on screen, for scripted play's state.
     bool BannerShown() const;
     bool InterstitialShowing() const { return interScreen_ != nullptr; }
@@ -86,10 +90,12 @@ private:
     enum class Format { Banner, Interstitial, Rewarded };
     Task<> AnswerLoad(Format format, std::string adUnit);
     Task<> RetryBanner(std::string adUnit);
+    void OfferOnBanner();
     bool NextLoadFills();
     ads::AdInfo Info(const std::string& adUnit, const char* format, const std::string& placement) const;
     GameObject& Canvas(const char* name, int order);
     GameObject& BuildCard(GameObject& parent, const std::optional<HouseAdPicture>& picture);
+    static void ShowOnCard(GameObject& card, const SpritePtr& preview);
     void CloseInterstitial(bool paint);
     Task<> RunRewarded(std::string adUnit, std::string placement);
     void CloseRewarded();

@@ -23,9 +23,20 @@ void CountVideo(const NoAdsOfferContext* context) {
     if (context->Counter) context->Counter->Increment();
 }
 
-// The shade, the bottom sheet with its title, text and the two progress views; returns the sheet.
-GameObject& BuildSheet(GameObject& root, const NoAdsOfferContext& context, const char* titleKey, const char* textKey,
-                       float height) {
+struct SheetLayout {
+    const char* TitleKey;
+    const char* TextKey;
+    float Height;
+    const char* WatchKey; // none: the window writes the watch button's label itself
+    float WatchWidth, WatchTop, WatchFontSize;
+};
+struct Sheet {
+    GameObject& Content;
+    ui::Button& Watch;
+};
+
+// The shade, and the bottom sheet with its title, text, the two progress views and the watch button.
+Sheet BuildSheet(GameObject& root, const NoAdsOfferContext& context, const SheetLayout& layout) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
     root.Rect()->Stretch();
@@ -33,7 +44,7 @@ GameObject& BuildSheet(GameObject& root, const NoAdsOfferContext& context, const
     GameObject& sheet = Child(root, "content");
     sheet.Rect()->SetAnchors({0, 0}, {1, 0});
     sheet.Rect()->SetPivot({0.5f, 0});
-    sheet.Rect()->SetSizeDelta({0, height});
+    sheet.Rect()->SetSizeDelta({0, layout.Height});
     AddPanel(sheet, theme.Panel, 56);
     GameObject& badge = Child(sheet, "badge");
     PlaceTop(badge, {150, 150}, -60);
@@ -41,15 +52,17 @@ GameObject& BuildSheet(GameObject& root, const NoAdsOfferContext& context, const
     disc.Sprite = CircleSprite();
     disc.Tint = theme.Accent;
     AddLabel(badge, "glyph", "\xE2\x96\xB6", 64, theme.AccentText); // ▶
-    GameObject& title = Child(sheet, "title");
-    PlaceTop(title, {900, 110}, 110);
-    AddLocalizedLabel(title, "text", titleKey, 62, theme.Text);
-    GameObject& text = Child(sheet, "text");
-    PlaceTop(text, {860, 130}, 225);
-    AddLocalizedLabel(text, "text", textKey, 42, theme.MutedText);
+    AddTopLocalizedLabel(sheet, "title", {900, 110}, 110, layout.TitleKey, 62, theme.Text);
+    AddTopLocalizedLabel(sheet, "text", {860, 130}, 225, layout.TextKey, 42, theme.MutedText);
     AddNoAdsProgressView(sheet, "todayView", NoAdsProgressView::Kind::Today, 390, context);
     AddNoAdsProgressView(sheet, "foreverView", NoAdsProgressView::Kind::Forever, 600, context);
-    return sheet;
+    const Vec2 watchSize{layout.WatchWidth, 140};
+    ui::Button& watch =
+        layout.WatchKey
+            ? AddLocalizedButton(sheet, "watchButton", layout.WatchKey, watchSize, theme.Accent, theme.AccentText, layout.WatchFontSize)
+            : AddButton(sheet, "watchButton", "", watchSize, theme.Accent, theme.AccentText, layout.WatchFontSize);
+    PlaceTop(watch.Object(), watchSize, layout.WatchTop);
+    return {sheet, watch};
 }
 
 } // namespace
@@ -80,12 +93,10 @@ NoAdsRewardOfferWindow& NoAdsRewardOfferWindow::Create(GameObject& parent, const
     using namespace widgets;
     const Theme& theme = CurrentTheme();
     GameObject& root = Child(parent, "no_ads_reward_offer_window");
-    GameObject& sheet = BuildSheet(root, context, "remove_ads_title", "remove_ads_text", 1100);
+    auto [sheet, watch] = BuildSheet(root, context, {"remove_ads_title", "remove_ads_text", 1100, "watch_video", 640, 860, 56});
     auto& window = root.AddComponent<NoAdsRewardOfferWindow>();
     window.context_ = &context;
     window.Content = &sheet;
-    ui::Button& watch = AddLocalizedButton(sheet, "watchButton", "watch_video", {640, 140}, theme.Accent, theme.AccentText, 56);
-    PlaceTop(watch.Object(), {640, 140}, 860);
     watch.OnClick.Add([&window] { window.Watch(); });
     ui::Button& close = AddButton(sheet, "closeButton", "\u2715", {110, 110}, theme.Secondary, theme.SecondaryText, 54);
     close.Object().Rect()->SetAnchors({1, 1}, {1, 1});
@@ -164,12 +175,10 @@ GetRidOfAdsOfferWindow& GetRidOfAdsOfferWindow::Create(GameObject& parent, const
     using namespace widgets;
     const Theme& theme = CurrentTheme();
     GameObject& root = Child(parent, "get_rid_of_ads_offer_window");
-    GameObject& sheet = BuildSheet(root, context, "get_rid_title", "get_rid_text", 1180);
+    auto [sheet, watch] = BuildSheet(root, context, {"get_rid_title", "get_rid_text", 1180, nullptr, 700, 840, 54});
     auto& window = root.AddComponent<GetRidOfAdsOfferWindow>();
     window.context_ = &context;
     window.Content = &sheet;
-    ui::Button& watch = AddButton(sheet, "watchButton", "", {700, 140}, theme.Accent, theme.AccentText, 54);
-    PlaceTop(watch.Object(), {700, 140}, 840);
     if (GameObject* label = watch.Object().FindChild("label")) window.watchLabel_ = label->GetComponent<ui::Text>();
     watch.OnClick.Add([&window, &context] {
         Tap(context);

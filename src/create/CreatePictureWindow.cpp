@@ -401,14 +401,21 @@ Task<> DeletePhotoWindow::DeleteTask() {
 
 // ---- badge ----
 
+bool UserCreateButton::BadgeActive(prefs::PreferenceStore& preferences) {
+    return prefs::PrefsBool(preferences, std::string(BadgeKey), true).Value();
+}
+
+void UserCreateButton::ClearBadge(prefs::PreferenceStore& preferences) {
+    prefs::PrefsBool(preferences, std::string(BadgeKey), true).Set(false);
+}
+
 void UserCreateButton::OnEnable() {
-    bool active = true;
-    if (Context && Context->Preferences) active = prefs::PrefsBool(*Context->Preferences, std::string(BadgeKey), true).Value();
+    bool active = !Context || !Context->Preferences || BadgeActive(*Context->Preferences);
     if (badge) badge->SetActive(active);
 }
 
 void UserCreateButton::Click() {
-    if (Context && Context->Preferences) prefs::PrefsBool(*Context->Preferences, std::string(BadgeKey), true).Set(false);
+    if (Context && Context->Preferences) ClearBadge(*Context->Preferences);
     if (badge) badge->SetActive(false);
 }
 

@@ -104,6 +104,8 @@ private:
 class UserCreateButton : public Component {
 public:
     static constexpr std::string_view BadgeKey = "badge_active";
+    static bool BadgeActive(prefs::PreferenceStore& preferences);
+    static void ClearBadge(prefs::PreferenceStore& preferences);
     PhotoFlowContext* Context = nullptr;
     GameObject* badge = nullptr;
     void Click();

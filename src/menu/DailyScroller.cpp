@@ -388,14 +388,9 @@ void DailyScroller::UpdateShadow() {
 
 DailyScroller& DailyScroller::Create(GameObject& parent, MenuContext& context, ThumbnailCache& cache) {
     using namespace widgets;
-    GameObject& root = Child(parent, "dailyScroller");
-    root.Rect()->Stretch();
-    root.AddComponent<ui::RectMask>();
-    root.AddComponent<ui::Image>().Tint = colors::Clear; // takes the drags between the cells
-    GameObject& content = Child(root, "content");
-    content.Rect()->SetAnchors({0, 1}, {1, 1});
-    content.Rect()->SetPivot({0.5f, 1});
-    content.Rect()->SetSizeDelta({0, 0});
+    ui::ScrollArea& scroll = AddVerticalScroll(parent, "dailyScroller");
+    GameObject& root = scroll.Object();
+    GameObject& content = *scroll.Content;
     GameObject& pool = Child(root, "pool");
     pool.SetActive(false);
     GameObject& shadow = Child(root, "shadow");
@@ -403,9 +398,6 @@ DailyScroller& DailyScroller::Create(GameObject& parent, MenuContext& context, T
     shadow.Rect()->SetPivot({0.5f, 1});
     shadow.Rect()->SetSizeDelta({0, 6});
     AddPanel(shadow, Color(0.05f, 0.1f, 0.25f, 0), 0).RaycastTarget = false;
-    auto& scroll = root.AddComponent<ui::ScrollArea>();
-    scroll.Content = &content;
-    scroll.Viewport = &root;
     auto& scroller = root.AddComponent<DailyScroller>();
     scroller.context_ = &context;
     scroller.cache_ = &cache;
@@ -422,9 +414,9 @@ DailyScroller& DailyScroller::Create(GameObject& parent, MenuContext& context, T
 
 // ---- badge ----------------------------------------------------------------------------------
 
-DailyBadge& DailyBadge::Create(ui::Button& dailyButton, bool newDay) {
+DailyBadge& DailyBadge::Create(ui::Button& button, bool shown, std::string name) {
     using namespace widgets;
-    GameObject& dot = Child(dailyButton.Object(), "dailyBadge");
+    GameObject& dot = Child(button.Object(), std::move(name));
     dot.Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
     dot.Rect()->SetPivot({0.5f, 0.5f});
     dot.Rect()->SetSizeDelta({30, 30});
@@ -435,8 +427,8 @@ DailyBadge& DailyBadge::Create(ui::Button& dailyButton, bool newDay) {
     image.RaycastTarget = false;
     auto& badge = dot.AddComponent<DailyBadge>();
     badge._badgeObject = &dot;
-    dot.SetActive(newDay);
-    badge.click_ = dailyButton.OnClick.Add([&dot] { dot.SetActive(false); });
+    dot.SetActive(shown);
+    badge.click_ = button.OnClick.Add([&dot] { dot.SetActive(false); });
     return badge;
 }
 

@@ -140,7 +140,8 @@ private:
 class DailyBadge final : public Component, public script::ScriptWidget {
 public:
     GameObject* _badgeObject = nullptr;
-    static DailyBadge& Create(ui::Button& dailyButton, bool newDay);
+    // A red dot on the button, shown when `shown`, hidden by the button's click.
+    static DailyBadge& Create(ui::Button& button, bool shown, std::string name = "dailyBadge");
 
     std::string ScriptKind() const override { return "badge"; }
     bool ScriptInteractable() const override { return false; }

@@ -154,19 +154,9 @@ void DynamicLibrary::LateUpdate(float) {
 
 DynamicLibrary& DynamicLibrary::Create(GameObject& parent, MenuContext& context, ThumbnailCache& cache, std::string name,
                                        MenuWindowTabType tab) {
-    GameObject& root = widgets::Child(parent, std::move(name));
-    root.Rect()->Stretch();
-    root.AddComponent<ui::RectMask>();
-    root.AddComponent<ui::Image>().Tint = colors::Clear; // takes the drags between the cells
-    GameObject& content = widgets::Child(root, "content");
-    content.Rect()->SetAnchors({0, 1}, {1, 1});
-    content.Rect()->SetPivot({0.5f, 1});
-    content.Rect()->SetSizeDelta({0, 0});
-    auto& scroll = root.AddComponent<ui::ScrollArea>();
-    scroll.Content = &content;
-    scroll.Viewport = &root;
-    scroll.Vertical = true;
-    scroll.Horizontal = false;
+    ui::ScrollArea& scroll = widgets::AddVerticalScroll(parent, std::move(name));
+    GameObject& root = scroll.Object();
+    GameObject& content = *scroll.Content;
     auto& grid = root.AddComponent<DynamicLibrary>();
     grid.context_ = &context;
     grid.cache_ = &cache;

@@ -205,6 +205,7 @@ void MenuWindow::Refresh(Tab& tab) {
     case MenuWindowTabType::Library: {
         bool all = librarySubtab_ == LibrarySubtab::All;
         bool unfinished = false;
+        // The bonuses sub-tab has no list of its own: its grid stays empty.
         if (all)
             for (const ImageInfoPtr& info : progress->GetAllImages())
                 if (!info->daily && !info->UserCreated) {
@@ -213,7 +214,6 @@ void MenuWindow::Refresh(Tab& tab) {
                 }
         // Back at the picture played last, while there is something left to paint.
         std::string start = unfinished && context_.App ? context_.App->LastPaintedKeyInThisSession : std::string();
-        if (bonuses_) bonuses_->SetActive(!all);
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
         tab.Grid->Initialize(std::move(list), LevelStartSource::main, std::move(start), all);
         if (dailyBanner_) dailyBanner_->UpdateDailyImage();
@@ -249,13 +249,24 @@ void MenuWindow::Refresh(Tab& tab) {
         break;
     case MenuWindowTabType::Camera: {
         for (const ImageInfoPtr& info : progress->GetUserCreatedImageInfosList()) list.push_back(info);
-        tab.Empty->SetActive(list.empty());
-        tab.Grid->Initialize(std::move(list), LevelStartSource::camera);
-        if (createButton_) createButton_->Object().SetActive(context_.CreatePicture && context_.CreatePicture->Available());
+        // Newest first; the first cell's place belongs to the entry button.
+        tab.Grid->Initialize(std::move(list), LevelStartSource::main, {}, true, true);
+        if (createButton_) {
+            createButton_->Object().SetActive(context_.CreatePicture && context_.CreatePicture->Available());
+            StartRoutine(cameraButtonLayout_, PlaceCreateButton(*tab.Grid));
+        }
         break;
     }
     default: break;
     }
+}
+
+Task<> MenuWindow::PlaceCreateButton(DynamicLibrary& grid) {
+    co_await WaitUntil([&grid] { return grid.Inited() && grid.CellSize() > 0; });
+    const float cell = grid.CellSize();
+    RectTransform* rect = createButton_->Object().Rect();
+    rect->SetSizeDelta({cell - DynamicLibrary::Spacing, cell - DynamicLibrary::Spacing});
+    rect->SetAnchoredPosition({-cell / 2, rect->AnchoredPosition().y});
 }
 
 void MenuWindow::Update(float) {
@@ -460,18 +471,10 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             AddPanel(underline, theme.Accent, 5).RaycastTarget = false;
             window.underline_ = &underline;
             window.libraryHeader_ = &bar;
-            // The bonuses sub-tab lists nothing of its own.
-            GameObject& bonuses = Child(area, "bonuses");
-            PlaceTop(bonuses, {900, 200}, window.libraryHeaderTop_ + kBar + 200);
-            AddLocalizedLabel(bonuses, "text", "loading", 46, theme.MutedText);
-            bonuses.SetActive(false);
-            window.bonuses_ = &bonuses;
             tab.Grid->Scroll()->OnValueChanged.Add([&window](Vec2) { window.PlaceLibraryHeader(); });
         }
-        if (tab.Type != MenuWindowTabType::Library && tab.Type != MenuWindowTabType::Daily) {
-            const char* emptyKey = tab.Type == MenuWindowTabType::MyWorks ? "my_works_empty"
-                                   : tab.Type == MenuWindowTabType::Camera ? "camera_title"
-                                                                           : "loading";
+        if (tab.Type == MenuWindowTabType::MyWorks) {
+            const char* emptyKey = "my_works_empty";
             GameObject& empty = Child(area, "noWorks");
             PlaceTop(empty, {900, 200}, top + 200);
             AddLocalizedLabel(empty, "text", emptyKey, 46, theme.MutedText);
@@ -523,12 +526,43 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             bool newDay = ctx.App && ctx.App->CurrentOpenTime.Value().Date() != ctx.App->LastOpenTime.Date();
             DailyBadge::Create(b, newDay);
         }
+        if (tab.Type == MenuWindowTabType::Camera && ctx.CreatePicture) {
+            ICreatePictureFlow* flow = ctx.CreatePicture;
+            DailyBadge::Create(b, flow->BadgeActive(), "cameraBadge");
+            b.OnClick.Add([flow] { flow->ClearBadge(); });
+        }
         if (tab.Type == MenuWindowTabType::Camera) {
-            ui::Button& create = AddLocalizedButton(area, "createButton", "camera_take", {560, 130}, theme.Accent, theme.AccentText, 48);
-            create.Object().Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
-            create.Object().Rect()->SetPivot({0.5f, 0});
-            create.Object().Rect()->SetAnchoredPosition({0, 40});
+            // The entry button: a tile in the grid's first cell, scrolling with the pictures; sized
+            // once the grid knows its cells.
+            GameObject& content = *tab.Grid->Content();
+            ui::Button& create = AddLocalizedButton(content, "createButton", "camera_take", {400, 400}, theme.Panel, theme.Accent, 44);
+            create.PressedColor = Color(0.9f, 0.93f, 0.98f, 1);
+            create.Object().Rect()->SetAnchors({0.5f, 1}, {0.5f, 1});
+            create.Object().Rect()->SetPivot({0.5f, 1});
+            create.Object().Rect()->SetAnchoredPosition({0, -tab.Grid->_topOffset});
+            if (GameObject* label = create.Object().FindChild("label")) {
+                label->Rect()->SetAnchors({0, 0}, {1, 0});
+                label->Rect()->SetPivot({0.5f, 0});
+                label->Rect()->SetSizeDelta({0, 90});
+                label->Rect()->SetAnchoredPosition({0, 36});
+            }
+            GameObject& ring = Child(create.Object(), "ring");
+            ring.Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+            ring.Rect()->SetSizeDelta({170, 170});
+            ring.Rect()->SetAnchoredPosition({0, 40});
+            auto& ringImage = ring.AddComponent<ui::Image>();
+            ringImage.Sprite = CircleSprite();
+            ringImage.Tint = theme.Accent;
+            ringImage.RaycastTarget = false;
+            // A plus drawn as two bars, crisp at any size.
+            for (Vec2 bar : {Vec2{84, 16}, Vec2{16, 84}}) {
+                GameObject& stroke = Child(ring, "plus");
+                stroke.Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+                stroke.Rect()->SetSizeDelta(bar);
+                AddPanel(stroke, theme.AccentText, 8).RaycastTarget = false;
+            }
             create.OnClick.Add([&window] {
+                if (window.context_.Analytics) window.context_.Analytics->SendEvent("app_game_camera_new");
                 if (window.context_.CreatePicture) window.context_.CreatePicture->OpenCreateWindow();
             });
             create.Object().SetActive(false);

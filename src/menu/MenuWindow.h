@@ -73,6 +73,8 @@ private:
     void UpdateButtons();
     // The sub-tab bar rides on the library's scroll and stops at the top.
     void PlaceLibraryHeader();
+    // Sizes the camera tab's entry button to the grid's first cell once the grid is laid out.
+    Task<> PlaceCreateButton(DynamicLibrary& grid);
     void MoveAllToTop();
     json::Value ScriptState() const;
 
@@ -93,7 +95,6 @@ private:
     std::array<ui::Button*, 2> libraryButtons_{};
     GameObject* libraryHeader_ = nullptr;
     GameObject* underline_ = nullptr;
-    GameObject* bonuses_ = nullptr;
     float libraryHeaderTop_ = 0;
     ui::Text* title_ = nullptr;
     DailyScroller* dailyScroller_ = nullptr;
@@ -108,6 +109,7 @@ private:
     std::vector<ScopedConnection> links_;
     script::StateRegistration state_;
     Lifetime life_;
+    Lifetime cameraButtonLayout_;
 };
 
 } // namespace pg

@@ -457,4 +457,54 @@ TEST_F(Headless, ABoardCopiedFromChunkImagesLooksLikeOneDrawnDirectly) {
     EXPECT_TRUE(*redrawn == *changed);
 }
 
+TEST_F(Headless, AHighlightPulsingOverChunkImagesShowsItsColourAndRedrawsNoImage) {
+    ScreenBoard board(world);
+    GridRenderer& grid = *board.Grid;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 40; ++x) {
+            GridCell c = grid.Cell(x, y);
+            c.Highlighted = c.Number == 5 && !c.HasDiamond;
+            grid.SetCell(x, y, c);
+        }
+    // Cell (x, y)'s pixel near its bottom-left corner, away from its number.
+    auto pixel = [](const Image& screen, int x, int y) {
+        return screen.GetPixel(270 + int((float(x) - 10 + 0.12f) * 23.3f), 480 + int((float(y) - 20 + 0.12f) * 23.3f));
+    };
+    int litX = -1, litY = -1;
+    for (int y = 16; y < 24 && litX < 0; ++y)
+        for (int x = 6; x < 14 && litX < 0; ++x)
+            if (grid.Cell(x, y).Highlighted) litX = x, litY = y;
+    ASSERT_GE(litX, 0);
+    const Color bg = grid.Cell(litX, litY).Background;
+    auto expect = [&](const Image& screen, float a) {
+        const Rgba8 got = pixel(screen, litX, litY);
+        const Color want = glm::mix(bg, Color(0.2f, 0.2f, 1, 1), a);
+        EXPECT_NEAR(got.R, want.r * 255, 3);
+        EXPECT_NEAR(got.G, want.g * 255, 3);
+        EXPECT_NEAR(got.B, want.b * 255, 3);
+    };
+
+    grid.Style.HighlightColor = Color(0.2f, 0.2f, 1, 0.6f);
+    grid.CacheChunks = false;
+    Frames(3);
+    auto direct = app->Device().ReadScreen();
+    ASSERT_TRUE(direct);
+    expect(*direct, 0.6f);
+    grid.CacheChunks = true;
+    Frames(3);
+    auto copied = app->Device().ReadScreen();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(*copied == *direct) << "the wash and the lit numbers land as drawn directly";
+
+    const auto images = grid.ImageBuilds();
+    for (float a : {0.35f, 0.85f}) {
+        grid.Style.HighlightColor = Color(0.2f, 0.2f, 1, a);
+        Frames(1);
+        auto pulsed = app->Device().ReadScreen();
+        ASSERT_TRUE(pulsed);
+        expect(*pulsed, a);
+    }
+    EXPECT_EQ(grid.ImageBuilds(), images);
+}
+
 } // namespace pg::backendtest

@@ -156,6 +156,50 @@ TEST_F(CreateWindow, DeclinedPermissionAndMissingCameraAreToldAndTheGalleryStill
     EXPECT_TRUE(Controller().rawImage->Object().ActiveSelf());
 }
 
+// A whole, valid grey RGB PNG of any width (one row), written by hand with an uncompressed zlib
+// stream, so it can be wider than the encoder would allow.
+files::Bytes OneRowPng(std::uint32_t width) {
+    auto crc32 = [](const files::Bytes& data, std::size_t from) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < data.size(); ++i) {
+            crc ^= data[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](files::Bytes& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (24 - 8 * i)));
+    };
+    files::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const files::Bytes& data) {
+        be32(png, std::uint32_t(data.size()));
+        files::Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        be32(png, crc32(body, 0));
+    };
+    files::Bytes header;
+    be32(header, width);
+    be32(header, 1);
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB
+    chunk("IHDR", header);
+    files::Bytes raw(1 + std::size_t(width) * 3, 128);
+    raw[0] = 0; // no filter
+    files::Bytes z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.insert(z.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n), std::uint8_t(~n >> 8)});
+        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+    }
+    be32(z, (b << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return png;
+}
+
 TEST_F(CreateWindow, GalleryFilesThatAreNotWholeImagesAreRefused) {
     UseCameras({Camera(640, 480)});
     Open();
@@ -164,11 +208,50 @@ TEST_F(CreateWindow, GalleryFilesThatAreNotWholeImagesAreRefused) {
     png.resize(png.size() / 2);
     ASSERT_TRUE(files::WriteAtomic(dir / "cut.png", png).Ok());
     ASSERT_TRUE(files::WriteAtomic(dir / "notes.jpg", std::string_view("not a photo")).Ok());
-    for (const char* name : {"cut.png", "notes.jpg", "missing.png"}) {
+    // One pixel wider than the decoders take; the same file at the widest size they take is fine.
+    ASSERT_TRUE(files::WriteAtomic(dir / "wide.png", OneRowPng(Image::MaxSide + 1)).Ok());
+    ASSERT_TRUE(files::WriteAtomic(dir / "widest.png", OneRowPng(Image::MaxSide)).Ok());
+    ASSERT_TRUE(LoadPhoto((dir / "widest.png").string()).Ok());
+    for (const char* name : {"cut.png", "notes.jpg", "missing.png", "wide.png"}) {
         EXPECT_FALSE(window->UsePhotoFile((dir / name).string())) << name;
         EXPECT_EQ(Shown(), std::vector<std::string>{"error_create_picture"}) << name;
     }
     EXPECT_FALSE(window->confirmImage->ActiveSelf());
+}
+
+TEST_F(CreateWindow, TheGalleryAsksForItsPermissionAndKeepsTheReturnOutOfANewSession) {
+    struct Case {
+        PermissionState State, Answer;
+        std::vector<std::string> Toasts;
+        int Blocks;
+        bool Picked;
+    };
+    const Case cases[] = {
+        {PermissionState::Granted, PermissionState::Granted, {}, 2, true},
+        {PermissionState::ShouldAsk, PermissionState::Granted, {}, 2, true},
+        {PermissionState::ShouldAsk, PermissionState::Denied, {"library_decline_permission"}, 2, false},
+        {PermissionState::ShouldAsk, PermissionState::ShouldAsk, {"library_decline_permission"}, 3, false},
+    };
+    UseCameras({Camera(640, 480)});
+    Open();
+    for (const Case& c : cases) {
+        permissions.SetState(camera::GalleryPermission, c.State);
+        permissions.SetAnswer(camera::GalleryPermission, c.Answer);
+        int blocks = 0;
+        bool picked = false;
+        context.BlockNewSessions = [&] { ++blocks; };
+        context.PickPhoto = [&](auto answer) {
+            picked = true;
+            answer(std::nullopt); // cancelled: nothing changes
+        };
+        window->fromCamera = true;
+        window->OpenGallery();
+        EXPECT_EQ(Shown(), c.Toasts) << int(c.Answer);
+        EXPECT_EQ(blocks, c.Blocks) << int(c.Answer);
+        EXPECT_EQ(picked, c.Picked) << int(c.Answer);
+        EXPECT_FALSE(window->fromCamera);
+        EXPECT_FALSE(window->confirmImage->ActiveSelf());
+    }
 }
 
 TEST_F(CreateWindow, OneCameraTurnsNowhereAndShowsNoLoader) {

@@ -2,8 +2,15 @@
 // reduction: its invariants and the choices that decide exact bytes.
 #include "create/NeuQuant.h"
 #include "create/TextureExtensions.h"
+#include "create/WebCameraTools.h"
+#include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
+
+#include "support/NeuQuantReference.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdlib>
 #include <random>
@@ -175,6 +182,38 @@ TEST_F(NeuQuantIndex, SearchFindsTheNearestAndKeepsTheFirstOfEqualOnes) {
     // Entries 1 and 2 are both 75 away; the search meets 2 first (upward from netIndex[75]).
     EXPECT_EQ(q.Search(25, 75, 25), 2);
     EXPECT_EQ(q.Search(0, 255, 0), 0);
+}
+
+// Every square the creation slider can make (side 1 to 80, as small photos give squares of their
+// shorter side; 1 to 40 colours) from a real photo, plus buffers of other lengths that pick the
+// other prime steps, against the separate rendering of the quantiser, byte for byte.
+TEST(ReduceColors, MatchesTheReferenceQuantiserForEverySliderSquare) {
+    auto photo = pg::image::Decode(*pg::files::ReadAll(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "tests/create/photos/chelsea.png"));
+    ASSERT_TRUE(photo.Ok());
+    auto check = [&](std::vector<std::uint8_t> bytes, int width, int height, int k) {
+        std::vector<std::uint8_t> expected = bytes;
+        pgtest::neuquant_reference::Reduce(expected, k);
+        pg::TextureExtensions::ReduceColors(bytes, width, height, k);
+        return bytes == expected;
+    };
+    for (int side = 1; side <= 80; ++side) {
+        const std::vector<std::uint8_t> square =
+            pg::TextureExtensions::ConvertColorsToBytes(pg::WebCameraTools::RenderToTextureWithRescale(*photo, side));
+        for (int k = 1; k <= 40; ++k) ASSERT_TRUE(check(square, side, side, k)) << side << " × " << side << ", " << k << " colours";
+    }
+    // Pictures whose byte count is a multiple of 499 (step 491) and of 499 and 491 (step 487).
+    std::mt19937 random(3);
+    for (auto [w, h] : {std::pair{499, 2}, {499, 491}}) {
+        std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(h) * 3);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t((i / 3 % 251) * 3 + random() % 7);
+        for (int k : {8, 40}) ASSERT_TRUE(check(bytes, w, h, k)) << w << " × " << h << ", " << k << " colours";
+    }
+    // Uniform pictures, below and above the sampled size.
+    for (int side : {5, 80}) {
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < side * side; ++i) bytes.insert(bytes.end(), {17, 200, 96});
+        for (int k : {8, 40}) ASSERT_TRUE(check(bytes, side, side, k)) << "uniform " << side;
+    }
 }
 
 TEST(ReduceColors, EveryPixelTakesItsNearestMapEntryAndAtMostKColoursRemain) {

@@ -21,8 +21,8 @@ TEST_F(ContentTest, ImagesComeFromTheDeviceElseFromTheServerAndAreCached) {
     Run(data->GetImageTask(kTutorial, [&](TexturePtr t) { texture = t; }));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Filter(), TextureFilter::Point);
-    EXPECT_EQ(texture->Width(), 20);
-    EXPECT_EQ(texture->Height(), 18);
+    EXPECT_EQ(texture->Width(), 25);
+    EXPECT_EQ(texture->Height(), 25);
     EXPECT_EQ(server.Hits("/release/images/" + kTutorial + ".png"), 0) << "shipped images are never fetched";
 
     for (int round = 0; round < 2; ++round) {

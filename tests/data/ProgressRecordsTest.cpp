@@ -101,6 +101,7 @@ TEST_F(ProgressRecords, SavePointsMoveThePictureBetweenListsAndFiles) {
     manager.UpdateImageProgressAndSave(p);
     EXPECT_TRUE(manager.IsStarted(p));
     EXPECT_TRUE(manager.GetInProgressImages().Contains(stored));
+    manager.Flush();
     EXPECT_TRUE(Has("p.sfs"));
     EXPECT_FALSE(Has("p.cfs"));
     EXPECT_EQ(ImageProgressData::FromBytes(files::ReadAll(ProgressFolder() / "p.sfs").Value()).Value().Progress,
@@ -113,6 +114,7 @@ TEST_F(ProgressRecords, SavePointsMoveThePictureBetweenListsAndFiles) {
     manager.UpdateImageProgressAndSave(p);
     EXPECT_TRUE(manager.IsFinished(p));
     EXPECT_FALSE(manager.IsStarted(p));
+    manager.Flush();
     EXPECT_FALSE(Has("p.sfs"));
     EXPECT_TRUE(Has("p.cfs"));
     EXPECT_EQ(std::filesystem::file_size(ProgressFolder() / "p.cfs"), 0u);
@@ -133,6 +135,37 @@ TEST_F(ProgressRecords, SavePointsMoveThePictureBetweenListsAndFiles) {
                  next.IsNotStarted(Entry("stranger")));
 }
 
+TEST_F(ProgressRecords, SavesOnTheirWayToTheDiskAreNeverOvertakenOrMissed) {
+    ProgressManager& manager = CreateWith(Entries({"p", "q"}));
+    ImageProgressPtr record = manager.GetImageProgressData("p");
+    record->Progress = ProgressGrid(4, 4);
+    for (int i = 0; i < 15; ++i) { // save points in quick succession
+        record->SetPixel(i % 4, i / 4);
+        record->UpdateProgress();
+        manager.UpdateImageProgressAndSave(Entry("p"));
+    }
+    // A library arriving now lists the folder: it waits for the saves, so p stays in progress.
+    manager.UpdateLibrary(Entries({"p", "q"}), nullptr);
+    EXPECT_EQ(manager.PendingWrites(), 0u);
+    EXPECT_TRUE(manager.IsStarted(Entry("p")));
+    EXPECT_EQ(ImageProgressData::FromBytes(files::ReadAll(ProgressFolder() / "p.sfs").Value()).Value().Progress->FilledCount(), 15);
+
+    // A removal handed over after a save lands after it: nothing is left.
+    record->SetPixel(3, 3);
+    record->UpdateProgress();
+    ASSERT_TRUE(record->Finished);
+    manager.UpdateImageProgressAndSave(Entry("p"));
+    manager.RemoveProgressFiles("p");
+    // Dropping the store (quitting) waits for what was handed over.
+    ImageProgressPtr q = manager.GetImageProgressData("q");
+    q->Progress = ProgressGrid(2, 2);
+    q->SetPixel(0, 0);
+    q->UpdateProgress();
+    manager.UpdateImageProgressAndSave(Entry("q"));
+    ProgressManager::DestroyInstance();
+    EXPECT_EQ(files::ListFiles(ProgressFolder()), std::vector<std::string>{"q.sfs"});
+}
+
 TEST_F(ProgressRecords, RestartingAFinishedPictureDeletesItsFilesAndRemembersItWasFinished) {
     Touch("done.cfs");
     WriteRecordFile(StartedRecord("half", 2, 2, 2));
@@ -151,6 +184,7 @@ TEST_F(ProgressRecords, RestartingAFinishedPictureDeletesItsFilesAndRemembersItW
     EXPECT_EQ(modified, 2);
     EXPECT_NE(manager.GetImageProgressData("done"), before); // a new record; the old one is untouched
     EXPECT_TRUE(before->Finished);
+    manager.Flush();
     EXPECT_TRUE(files::ListFiles(ProgressFolder()).empty());
 }
 
@@ -166,6 +200,7 @@ TEST_F(ProgressRecords, AFailedWriteLeavesThePreviousFileWhole) {
     {
         DiskFullAfter full(before.size() / 2);
         manager.UpdateImageProgressAndSave(Entry("k"));
+        manager.Flush();
     }
     EXPECT_EQ(files::ReadAll(ProgressFolder() / "k.sfs").Value(), before);
     // Finishing keeps the record until the marker is written: here the marker cannot replace
@@ -174,6 +209,7 @@ TEST_F(ProgressRecords, AFailedWriteLeavesThePreviousFileWhole) {
     ASSERT_TRUE(record->Finished);
     std::filesystem::create_directories(ProgressFolder() / "k.cfs" / "blocker");
     manager.UpdateImageProgressAndSave(Entry("k"));
+    manager.Flush();
     EXPECT_EQ(files::ReadAll(ProgressFolder() / "k.sfs").Value(), before);
     std::filesystem::remove_all(ProgressFolder() / "k.cfs");
 
@@ -210,6 +246,7 @@ TEST_F(ProgressRecords, DamagedRecordFilesAreRefusedAndKeptAside) {
     cut->SetPixel(2, 2);
     cut->UpdateProgress();
     manager.UpdateImageProgressAndSave(manager.GetImageInfo("cut"));
+    manager.Flush();
     EXPECT_TRUE(Has("cut.sfs"));
     EXPECT_TRUE(std::filesystem::exists(ProgressFolder() / "Damaged" / "cut.sfs"));
 }
@@ -237,6 +274,7 @@ TEST_F(ProgressRecords, HostileKeysNeverTouchTheDisk) {
     ASSERT_NE(own0, nullptr);
     EXPECT_FALSE(own0->Started);
     manager.UpdateImageProgressAndSave(own[0]);
+    manager.Flush();
     EXPECT_TRUE(files::ListFiles(ProgressFolder()).empty());
     EXPECT_EQ(Get(Private() / "escape.sfs"), "outside");
     EXPECT_FALSE(std::filesystem::exists(Private() / "escape.cfs"));

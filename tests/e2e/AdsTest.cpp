@@ -53,6 +53,11 @@ TEST(HouseAds, InterstitialsWaitForACompletedPictureAndThenForThePause) {
         pg::json::Value ads = Ads(program);
         EXPECT_EQ(ads["banner"], "shown");
         EXPECT_EQ(ads["adFree"], false);
+        // The banner offers the next library picture once its image has been read.
+        EXPECT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+            const pg::json::Value* title = pgtest::ScriptedProgram::Widget(s, "houseBanner/words/title");
+            return title && (*title)["text"] == "New in the library";
+        }));
         OpenAndCloseSettings(program);
         EXPECT_EQ(Ads(program)["interstitial"], false) << "no completed picture yet";
         EXPECT_EQ(program.Quit(), 0);

@@ -1,5 +1,6 @@
 // The painting game played through the real program: opening, placing with every tool, leaving and
 // coming back, the developer fill, the win window and what lands on disk and in the analytics.
+#include "GameSteps.h"
 #include "ScriptedProgram.h"
 
 #include "platform/prefs/Prefs.h"
@@ -12,34 +13,23 @@ namespace {
 
 using pg::json::Value;
 using pgtest::ScriptedProgram;
+using pgtest::Cell;
+using pgtest::Centre;
+using pgtest::DragPenTo;
+using pgtest::Events;
+using pgtest::Filled;
+using pgtest::GameReady;
+using pgtest::OpenZone;
+using pgtest::Selectable;
 
 const std::string kTutorial = "1643264137996";
 const std::string kTwoZones = "1641859200000"; // 14 × 20, two zones of 7 columns
-
-std::vector<std::string> Events(const std::filesystem::path& dir) {
-    std::ifstream in(dir / "analytics" / "secondary.jsonl");
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);) {
-        auto at = line.find("\"event\":\"");
-        if (at == std::string::npos) continue;
-        at += 9;
-        names.push_back(line.substr(at, line.find('"', at) - at));
-    }
-    return names;
-}
-
-std::string Centre(const Value& rect) {
-    return std::to_string(rect[0].get<int>() + rect[2].get<int>() / 2) + " " +
-           std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
-}
 
 // Pictures load on background reads, so a loaded machine takes more frames.
 template <class F>
 bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
     return program.WaitUntil(done, seconds);
 }
-
-bool GameReady(const Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
 // Accepts the consent window of a first start and waits for the picture given with --open to be
 // ready, or, for a key that opens nothing, for the menu.
@@ -51,52 +41,6 @@ void Consent(ScriptedProgram& program, bool opensAPicture = true) {
     if (program.TapWidget("acceptButton")) program.Ok("wait 1");
     WaitFor(program, started);
     program.Ok("wait 0.6");
-}
-
-// Taps the first unfinished zone of the overview and waits for the pen to land.
-void OpenZone(ScriptedProgram& program, int index = -1) {
-    WaitFor(program, GameReady); // the picture loads on worker threads
-    Value game = program.State()["game"];
-    ASSERT_TRUE(game.is_object());
-    if (!game["openZone"].is_null()) return;
-    for (const auto& z : game["zones"])
-        if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
-            program.Ok("tap " + Centre(z["rect"]));
-            program.Ok("wait 2.6");
-            WaitFor(program, [](const Value& s) { return !s["game"]["openZone"].is_null(); });
-            return;
-        }
-    FAIL() << "no zone to open";
-}
-
-struct Cell {
-    int x, y;
-    std::string rect;
-};
-
-// Cells of the selected number that take a diamond now, and the filled ones.
-std::vector<Cell> Selectable(const Value& game) {
-    std::vector<Cell> out;
-    for (const auto& c : game["cells"])
-        if (c["selected"].get<bool>() && !c["filled"].get<bool>()) out.push_back({c["x"], c["y"], Centre(c["rect"])});
-    return out;
-}
-std::set<std::pair<int, int>> Filled(const Value& game) {
-    std::set<std::pair<int, int>> out;
-    for (const auto& c : game["cells"])
-        if (c["filled"].get<bool>()) out.insert({c["x"].get<int>(), c["y"].get<int>()});
-    return out;
-}
-
-// Presses at the pen, moves onto the cell and lets go, as a player would.
-void DragPenTo(ScriptedProgram& program, const Value& game, const std::string& cell) {
-    const auto& pen = game["pen"]["screen"];
-    program.Ok("down " + std::to_string(pen[0].get<int>()) + " " + std::to_string(pen[1].get<int>()));
-    program.Ok("move " + std::to_string(pen[0].get<int>() + 14) + " " + std::to_string(pen[1].get<int>()));
-    program.Ok("move " + cell);
-    program.Ok("wait 0.12");
-    program.Ok("up " + cell);
-    program.Ok("wait 0.05");
 }
 
 bool Has(const std::set<std::pair<int, int>>& cells, int x, int y) { return cells.count({x, y}) != 0; }
@@ -112,29 +56,54 @@ std::optional<Cell> TripleCentre(const Value& game, bool vertical) {
     return std::nullopt;
 }
 
+// The cells of the open zone still to paint, from the palette's counts.
+int Remaining(const Value& game) {
+    int n = 0;
+    for (const auto& p : game["palette"]) n += p["remaining"].get<int>();
+    return n;
+}
+
+// The centre of a free run of three along the tool's line, selecting the palette's numbers in
+// turn until one has such a run.
+std::optional<Cell> SelectTriple(ScriptedProgram& program, bool vertical) {
+    Value game = program.State()["game"];
+    if (auto centre = TripleCentre(game, vertical)) return centre;
+    for (const auto& p : game["palette"]) {
+        if (p["remaining"].get<int>() < 3 || p["rect"].is_null()) continue;
+        program.Ok("tap " + Centre(p["rect"]));
+        if (auto centre = TripleCentre(program.State()["game"], vertical)) return centre;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
     auto dir = pgtest::E2eFolder("tutorial", {}); // the shipped remote defaults
     {
-        // First visit: the consent opens the tutorial picture by itself; no tools yet, a few
-        // single diamonds, back to the menu.
+        // First visit: the consent opens the tutorial picture by itself, straight in its zone 3
+        // with all but a 5 × 5 block painted and the hand showing what to do; no tools yet. A few
+        // single diamonds (the first touch sends the hand away), back to the menu.
         ScriptedProgram program(dir, {});
         Consent(program);
         Value state = program.State();
         Value game = state["game"];
         ASSERT_TRUE(game.is_object()) << "the game window did not open";
         EXPECT_EQ(game["key"], kTutorial);
-        EXPECT_TRUE(game["openZone"].is_null());
+        EXPECT_EQ(game["zones"].size(), 4u);
+        EXPECT_EQ(game["openZone"], 3);
+        EXPECT_EQ(game["tutorHand"], true) << "the hand shows the step for zone 3";
+        EXPECT_EQ(Remaining(game), 25);
         EXPECT_EQ(ScriptedProgram::Widget(state, "tool_0"), nullptr) << "the tools come after the tutorial";
-        OpenZone(program);
         for (int i = 0; i < 3; ++i) {
             game = program.State()["game"];
             auto cells = Selectable(game);
             ASSERT_FALSE(cells.empty());
             DragPenTo(program, game, cells[0].rect);
         }
-        EXPECT_EQ(Filled(program.State()["game"]).size(), 3u);
+        game = program.State()["game"];
+        EXPECT_EQ(Remaining(game), 22);
+        EXPECT_EQ(game["tutorHand"], false);
         program.Ok("key Escape");
         program.Ok("wait 1");
         EXPECT_TRUE(program.State()["game"].is_null());
@@ -142,32 +111,40 @@ TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTutorial + ".sfs")));
     {
-        // Second visit: the tools are offered now; a column, a row and single cells, then the rest.
-        ScriptedProgram program(dir, {"--open", kTutorial, "--developer"});
+        // Second visit: the overview, where only zone 3 is left; the tools are offered now: a
+        // column, a row, then single cells to the last one.
+        ScriptedProgram program(dir, {"--open", kTutorial});
         Consent(program);
-        OpenZone(program, 0);
         Value game = program.State()["game"];
-        EXPECT_EQ(Filled(game).size(), 3u);
+        ASSERT_EQ(game["zones"].size(), 4u);
+        for (const auto& z : game["zones"]) EXPECT_EQ(z["complete"], z["index"] != 3) << z;
+        OpenZone(program, 3);
+        game = program.State()["game"];
+        EXPECT_EQ(game["tutorHand"], false) << "the hand is shown once";
+        EXPECT_EQ(Remaining(game), 22);
         for (auto [tool, name, vertical] : {std::tuple{"tool_0", "TripleVerctical", true},
                                             std::tuple{"tool_1", "TripleHorizontal", false}}) {
             ASSERT_TRUE(program.TapWidget(tool));
-            game = program.State()["game"];
-            ASSERT_EQ(game["tool"], name);
-            auto centre = TripleCentre(game, vertical);
+            ASSERT_EQ(program.State()["game"]["tool"], name);
+            auto centre = SelectTriple(program, vertical);
             ASSERT_TRUE(centre) << name;
-            const std::size_t before = Filled(game).size();
-            DragPenTo(program, game, centre->rect);
             game = program.State()["game"];
-            EXPECT_EQ(Filled(game).size(), before + 3) << name;
+            const int before = Remaining(game);
+            DragPenTo(program, game, centre->rect);
+            EXPECT_EQ(Remaining(program.State()["game"]), before - 3) << name;
         }
         ASSERT_TRUE(program.TapWidget("tool_2"));
         game = program.State()["game"];
         EXPECT_EQ(game["tool"], "Single");
-        DragPenTo(program, game, Selectable(game)[0].rect);
-        ASSERT_TRUE(program.TapWidget("force_win"));
-        program.Ok("wait 4");
-        Value state = program.State();
-        EXPECT_EQ(state["top"], "WinWindow") << state["windows"];
+        // A finished number hands over to the next after its animation.
+        for (int i = 0; i < 80 && game.is_object() && Remaining(game) > 0; ++i) {
+            auto cells = Selectable(game);
+            if (cells.empty()) program.Ok("wait 0.3");
+            else DragPenTo(program, game, cells[0].rect);
+            game = program.State()["game"];
+        }
+        EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; }))
+            << program.State()["windows"];
         EXPECT_EQ(program.Quit(), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTutorial + ".cfs")));
@@ -181,9 +158,10 @@ TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
                                           "app_game_ended"};
     for (const auto& e : events)
         if (wanted.count(e) && (game.empty() || game.back() != e)) game.push_back(e);
-    const std::vector<std::string> opening = {"app_game_started", "app_area_tapped", "app_area_opened",
-                                              "app_game_diamond_first", "app_game_quit", "app_game_continue",
-                                              "app_area_tapped", "app_area_opened", "app_change_tool"};
+    // The tutorial opens with every cell but its block painted, so it has no first diamond.
+    const std::vector<std::string> opening = {"app_game_started", "app_area_opened", "app_game_quit",
+                                              "app_game_continue", "app_area_tapped", "app_area_opened",
+                                              "app_change_tool"};
     ASSERT_GE(game.size(), opening.size());
     EXPECT_EQ(std::vector<std::string>(game.begin(), game.begin() + std::ptrdiff_t(opening.size())), opening);
     EXPECT_EQ(game.back(), "app_game_ended");
@@ -218,6 +196,10 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
         }
         painted = Filled(game);
         EXPECT_EQ(painted.size(), 4u);
+        // The zoom button's ring shows the finished share of the zone.
+        const double ring = program.State()["game"]["zoomProgress"].get<double>();
+        EXPECT_GT(ring, 0.0);
+        EXPECT_LT(ring, 0.5);
         program.Ok("key Escape");
         program.Ok("wait 1");
         // No quit: the program is killed (kill -9) here; leaving the picture was the save point.

@@ -36,11 +36,11 @@ TEST(Menu, DailyCalendarListsEarlierMonthsAndFoldsThemAndTheBadgeMarksANewDay) {
     {
         ScriptedProgram program(dir);
         ASSERT_TRUE(program.AcceptConsent());
-        EXPECT_EQ(OfKind(program.State(), "badge").size(), 1u); // the first start on this day
+        EXPECT_NE(ScriptedProgram::Widget(program.State(), "dailyBadge"), nullptr); // the first start on this day
         ASSERT_TRUE(program.TapWidget("dailyButton"));
         ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return !OfKind(s, "monthHeader").empty(); }));
         pg::json::Value state = program.State();
-        EXPECT_TRUE(OfKind(state, "badge").empty());
+        EXPECT_EQ(ScriptedProgram::Widget(state, "dailyBadge"), nullptr);
         EXPECT_EQ(state["menu"]["tab"], "Daily");
 
         // Newest month first: this one (which lists the days before today) open, with its count
@@ -87,7 +87,7 @@ TEST(Menu, DailyCalendarListsEarlierMonthsAndFoldsThemAndTheBadgeMarksANewDay) {
     // The second start on the same day shows no badge.
     ScriptedProgram again(dir);
     ASSERT_TRUE(again.WaitForMenu());
-    EXPECT_TRUE(OfKind(again.State(), "badge").empty());
+    EXPECT_EQ(ScriptedProgram::Widget(again.State(), "dailyBadge"), nullptr);
     EXPECT_EQ(again.Quit(), 0);
     std::filesystem::remove_all(dir);
 }
@@ -113,10 +113,13 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     program.Ok("wait 2");
     EXPECT_EQ((*ScriptedProgram::Widget(program.State(), "allButton"))["rect"][1].get<int>(), stuckY);
 
-    // The bonuses list nothing; back on all pictures the list shows again.
+    // The bonuses list nothing and claim no loading that never ends; back on all pictures the
+    // list shows again.
     ASSERT_TRUE(program.TapWidget("bonusesButton"));
     program.Ok("wait 0.5");
-    EXPECT_TRUE(program.State()["menu"]["cells"].empty());
+    state = program.State();
+    EXPECT_TRUE(state["menu"]["cells"].empty());
+    EXPECT_EQ(state["widgets"].dump().find("Loading"), std::string::npos);
     ASSERT_TRUE(program.TapWidget("allButton"));
     ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return !s["menu"]["cells"].empty(); }));
     // Tapping the chosen sub-tab again goes back to the top.

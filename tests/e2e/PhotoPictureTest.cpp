@@ -1,13 +1,18 @@
 // A picture from a photo, played through the real program: the camera tab's entry, a shot from a
-// recorded camera, the slider, "use", the picture in the camera tab and the library, and a long
-// press that deletes it with its image and progress.
+// recorded camera, the slider, "use", painting, the picture in the camera tab and the works, and a
+// long press that deletes it with its image and progress; a photo given at start.
+#include "GameSteps.h"
 #include "ScriptedProgram.h"
 
+#include "create/PictureLimits.h"
+#include "create/WebCameraTools.h"
 #include "data/library/LibraryInfo.h"
 #include "data/serialization/Serializer.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/ImageScale.h"
+#include "model/ImageProgressData.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -47,96 +52,155 @@ fs::path Shots(const fs::path& dir) {
 
 } // namespace
 
-TEST(PhotoPicture, ShotUseListAndDeleteThroughTheCameraTab) {
-    auto dir = pgtest::E2eFolder("photo");
-    fs::path wide = MakeFrame(dir, "wide.png", 1280, 720);
-    fs::path tall = MakeFrame(dir, "tall.png", 720, 1280);
-    pgtest::ScriptedProgram program(dir, {"--camera-frames", wide.string() + "," + tall.string(), "--ads-fill", "never"});
-    ASSERT_TRUE(program.AcceptConsent());
-    // The menu takes touches once start-up has finished with it.
-    bool reachable = false;
-    for (int i = 0; i < 8 && !reachable; ++i) {
-        pg::json::Value now = program.State();
-        const pg::json::Value* tab = pgtest::ScriptedProgram::Widget(now, "tabBar/cameraButton");
-        reachable = tab && (*tab)["interactable"].get<bool>();
-        if (!reachable) program.Ok("wait 0.5");
-    }
-    if (!reachable) GTEST_SKIP() << "the camera tab's button is covered (the bottom banner lies over the tab bar)";
+bool Interactable(const pg::json::Value& state, const std::string& widget) {
+    const pg::json::Value* w = pgtest::ScriptedProgram::Widget(state, widget);
+    return w && (*w)["interactable"].get<bool>();
+}
 
-    ASSERT_TRUE(program.TapWidget("cameraButton"));
-    program.Ok("wait 0.5");
-    EXPECT_EQ(program.State()["menu"]["tab"], "Camera");
-    ASSERT_TRUE(program.TapWidget("createButton"));
-    program.Ok("wait 1");
-    pg::json::Value state = program.State();
-    EXPECT_EQ(state["top"], "CreatePictureWindow") << state["windows"];
-    program.Ok("shot " + (Shots(dir) / "photo_live.png").string());
+bool TopIs(const pg::json::Value& state, const std::string& window) { return state["top"] == window; }
 
-    ASSERT_TRUE(program.TapWidget("make_picture"));
-    program.Ok("wait 0.8");
-    state = program.State();
-    ASSERT_NE(pgtest::ScriptedProgram::Widget(state, "confirm_image/use"), nullptr);
-    // Slide to the far right: the largest picture with the most colours.
-    state = program.State();
-    const pg::json::Value* track = pgtest::ScriptedProgram::Widget(state, "slider_block/track");
-    ASSERT_NE(track, nullptr);
-    const auto& r = (*track)["rect"];
-    int y = r[1].get<int>() + r[3].get<int>() / 2;
-    program.Ok("drag " + std::to_string(r[0].get<int>() + 10) + " " + std::to_string(y) + " " +
-               std::to_string(r[0].get<int>() + r[2].get<int>() + 40) + " " + std::to_string(y) + " 0.3");
-    program.Ok("wait 0.3");
-    program.Ok("shot " + (Shots(dir) / "photo_confirm.png").string());
-    ASSERT_TRUE(program.TapWidget("confirm_image/use"));
-    // The store is written on a worker thread.
-    program.WaitUntil([&dir](const pg::json::Value&) { return !OwnKeys(dir).empty(); });
+bool Lists(const pg::json::Value& state, const std::string& tab, const std::string& key) {
+    if (!state["menu"].is_object() || state["menu"]["tab"] != tab) return false;
+    std::vector<std::string> keys = CellKeys(state);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
-    std::vector<std::string> keys = OwnKeys(dir);
-    ASSERT_EQ(keys.size(), 1u);
-    const std::string key = keys[0];
-    auto png = pg::files::ReadAll(dir / "Downloads/Images" / (key + ".png"));
-    ASSERT_TRUE(png.Ok());
-    auto picture = pg::image::Decode(*png);
-    ASSERT_TRUE(picture.Ok());
-    EXPECT_EQ(picture->Width(), 80);
-    EXPECT_EQ(picture->Height(), 80);
+// A wide and a tall camera frame, each on a fresh install: the camera tab's entry, the live
+// preview, a shot, the slider to its end and "use" (the stored picture is exactly the frame's
+// centred square reduced for that slider value, opened for painting). The wide one goes on: a few
+// diamonds, back to the menu where the camera tab and the works list the picture with its
+// progress, and a long press that deletes it with its image and progress.
+TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
+    using pgtest::ScriptedProgram;
+    const pg::PictureLimits limits = pg::PictureLimits::Make(10, 20, 80, 40, 8, 40); // the shipped values
+    for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        auto dir = pgtest::E2eFolder("photo_" + size);
+        fs::path framePath = MakeFrame(dir, "frame.png", w, h);
+        const pg::Image frame = *pg::image::Decode(*pg::files::ReadAll(framePath));
+        ScriptedProgram program(dir, {"--camera-frames", framePath.string(), "--ads-fill", "never"});
+        ASSERT_TRUE(program.AcceptConsent());
+        // Nothing may cover the tab bar once the menu is up.
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "tabBar/cameraButton"); }, 30))
+            << program.State()["widgets"];
 
-    // The picture opens in the game when it is there (else the menu shows); back to the menu, where
-    // the camera tab lists the new picture.
-    for (int i = 0; i < 3; ++i) {
-        state = program.State();
-        if (state["top"].is_string() && state["top"].get<std::string>().find("Menu") != std::string::npos) break;
+        // The camera tab's badge shows on a fresh install until the tab is first opened.
+        EXPECT_NE(ScriptedProgram::Widget(program.State(), "cameraButton/cameraBadge"), nullptr);
+        ASSERT_TRUE(program.TapWidget("tabBar/cameraButton"));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "createButton"); }, 30));
+        EXPECT_EQ(program.State()["menu"]["tab"], "Camera");
+        EXPECT_EQ(ScriptedProgram::Widget(program.State(), "cameraBadge"), nullptr);
+        ASSERT_TRUE(program.TapWidget("createButton"));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+            return TopIs(s, "CreatePictureWindow") && Interactable(s, "make_picture");
+        }, 30));
+        // The shot is taken once the live preview runs (three frames after the window is up).
+        bool confirming = false;
+        for (int attempt = 0; attempt < 20 && !confirming; ++attempt) {
+            ASSERT_TRUE(program.TapWidget("make_picture"));
+            confirming = program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "confirm_image/use"); }, 1);
+        }
+        ASSERT_TRUE(confirming);
+        program.Ok("shot " + (Shots(dir) / ("photo_shot_" + size + ".png")).string());
+
+        // Slide to the far right: the largest picture with the most colours.
+        pg::json::Value state = program.State();
+        const pg::json::Value* track = ScriptedProgram::Widget(state, "slider_block/track");
+        ASSERT_NE(track, nullptr);
+        const auto& r = (*track)["rect"];
+        int y = r[1].get<int>() + r[3].get<int>() / 2;
+        program.Ok("drag " + std::to_string(r[0].get<int>() + 10) + " " + std::to_string(y) + " " +
+                   std::to_string(r[0].get<int>() + r[2].get<int>() + 40) + " " + std::to_string(y) + " 0.3");
+        program.Ok("wait 0.3");
+        program.Ok("shot " + (Shots(dir) / ("photo_confirm_" + size + ".png")).string());
+        ASSERT_TRUE(program.TapWidget("confirm_image/use"));
+        // The store is written on a worker thread; the picture then opens for painting.
+        ASSERT_TRUE(program.WaitUntil([&dir](const pg::json::Value& s) { return !OwnKeys(dir).empty() && pgtest::GameReady(s); }));
+
+        std::vector<std::string> keys = OwnKeys(dir);
+        ASSERT_EQ(keys.size(), 1u);
+        const std::string key = keys[0];
+        auto png = pg::files::ReadAll(dir / "Downloads/Images" / (key + ".png"));
+        ASSERT_TRUE(png.Ok());
+        auto picture = pg::image::Decode(*png);
+        ASSERT_TRUE(picture.Ok());
+        EXPECT_EQ(picture->Width(), 80);
+        EXPECT_TRUE(*picture == pg::WebCameraTools::PixelatePhoto(frame, limits, limits.FullSize))
+            << "the stored picture is the frame's square reduced to 40 colours";
+        EXPECT_EQ(program.State()["game"]["key"], key);
+        if (h > w) {
+            // The rest of the road does not depend on the frame's shape.
+            EXPECT_EQ(program.Quit(), 0);
+            fs::remove_all(dir);
+            continue;
+        }
+
+        // A few diamonds, then back to the menu.
+        pgtest::OpenZone(program);
+        for (int i = 0; i < 3; ++i) {
+            pg::json::Value game = program.State()["game"];
+            auto cells = pgtest::Selectable(game);
+            ASSERT_FALSE(cells.empty());
+            pgtest::DragPenTo(program, game, cells[0].rect);
+        }
+        EXPECT_EQ(pgtest::Filled(program.State()["game"]).size(), 3u);
         program.Ok("key Escape");
-        program.Ok("wait 1");
-    }
-    EXPECT_EQ(state["top"], "MenuWindow");
-    ASSERT_TRUE(program.TapWidget("cameraButton"));
-    program.Ok("wait 1");
-    state = program.State();
-    EXPECT_EQ(CellKeys(state), std::vector<std::string>{key}) << state["menu"];
-    program.Ok("shot " + (Shots(dir) / "photo_tab.png").string());
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return TopIs(s, "MenuWindow"); }, 30));
+        auto record = pg::files::ReadAll(dir / "Progress" / (key + ".sfs"));
+        ASSERT_TRUE(record.Ok()) << "leaving the picture saves its progress";
+        auto progress = pg::ImageProgressData::FromBytes(*record);
+        ASSERT_TRUE(progress.Ok());
+        ASSERT_TRUE(progress->Preview.has_value());
+        EXPECT_TRUE(pg::image::Decode(*progress->Preview).Ok());
 
-    // A long press on it opens the delete dialog; delete takes the picture, its image and progress.
-    ASSERT_FALSE(state["menu"]["cells"].empty());
-    const auto& cell = state["menu"]["cells"][0]["rect"];
-    int cx = cell[0].get<int>() + cell[2].get<int>() / 2, cy = cell[1].get<int>() + cell[3].get<int>() / 2;
-    program.Ok("down " + std::to_string(cx) + " " + std::to_string(cy));
-    program.Ok("wait 0.8");
-    program.Ok("up " + std::to_string(cx) + " " + std::to_string(cy));
-    program.Ok("wait 0.3");
-    EXPECT_EQ(program.State()["top"], "DeletePhotoWindow");
-    program.Ok("shot " + (Shots(dir) / "photo_delete.png").string());
-    ASSERT_TRUE(program.TapWidget("card/delete"));
-    // The store is rewritten on a worker thread.
-    program.WaitUntil([&](const pg::json::Value& s) {
-        return CellKeys(s).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png"));
-    });
-    state = program.State();
-    EXPECT_TRUE(CellKeys(state).empty()) << state["menu"];
-    EXPECT_TRUE(OwnKeys(dir).empty());
-    EXPECT_FALSE(fs::exists(dir / "Downloads/Images" / (key + ".png")));
-    EXPECT_FALSE(fs::exists(dir / "Progress" / (key + ".sfs")));
-    EXPECT_EQ(program.Quit(), 0);
-    fs::remove_all(dir);
+        // The camera tab and the works list it, with its progress.
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "tabBar/myWorksButton"); }, 30));
+        ASSERT_TRUE(program.TapWidget("tabBar/myWorksButton"));
+        EXPECT_TRUE(program.WaitUntil([&](const pg::json::Value& s) { return Lists(s, "MyWorks", key); }, 30))
+            << program.State()["menu"];
+        ASSERT_TRUE(program.TapWidget("tabBar/cameraButton"));
+        ASSERT_TRUE(program.WaitUntil([&](const pg::json::Value& s) { return Lists(s, "Camera", key); }, 30))
+            << program.State()["menu"];
+        state = program.State();
+        EXPECT_EQ(CellKeys(state), std::vector<std::string>{key}) << state["menu"];
+        EXPECT_GT(state["menu"]["cells"][0]["progress"].get<double>(), 0.0);
+        // The entry button keeps the first cell's place, the picture sits beside it in the same row.
+        const pg::json::Value* entry = ScriptedProgram::Widget(state, "createButton");
+        ASSERT_NE(entry, nullptr);
+        const auto& e = (*entry)["rect"];
+        const auto& pictureCell = state["menu"]["cells"][0]["rect"];
+        EXPECT_LT(e[0].get<int>() + e[2].get<int>(), pictureCell[0].get<int>());
+        EXPECT_NEAR(e[1].get<int>(), pictureCell[1].get<int>(), 2);
+        EXPECT_NEAR(e[2].get<int>(), pictureCell[2].get<int>(), 2);
+        program.Ok("shot " + (Shots(dir) / ("photo_tab_" + size + ".png")).string());
+
+        // A long press on it opens the delete dialog; delete takes the picture, its image and progress.
+        const auto& cell = state["menu"]["cells"][0]["rect"];
+        int cx = cell[0].get<int>() + cell[2].get<int>() / 2, cy = cell[1].get<int>() + cell[3].get<int>() / 2;
+        program.Ok("down " + std::to_string(cx) + " " + std::to_string(cy));
+        program.Ok("wait 0.8");
+        program.Ok("up " + std::to_string(cx) + " " + std::to_string(cy));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return Interactable(s, "card/delete"); }, 30));
+        EXPECT_EQ(program.State()["top"], "DeletePhotoWindow");
+        program.Ok("shot " + (Shots(dir) / ("photo_delete_" + size + ".png")).string());
+        ASSERT_TRUE(program.TapWidget("card/delete"));
+        // The store is rewritten on a worker thread.
+        program.WaitUntil([&](const pg::json::Value& s) {
+            return TopIs(s, "MenuWindow") && CellKeys(s).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png"));
+        });
+        state = program.State();
+        EXPECT_TRUE(CellKeys(state).empty()) << state["menu"];
+        EXPECT_TRUE(OwnKeys(dir).empty());
+        EXPECT_FALSE(fs::exists(dir / "Downloads/Images" / (key + ".png")));
+        EXPECT_FALSE(fs::exists(dir / "Progress" / (key + ".sfs")));
+        EXPECT_EQ(program.Quit(), 0);
+        std::vector<std::string> flow;
+        for (const std::string& e : pgtest::Events(dir))
+            if (e == "app_game_camera_new" || e == "app_photo_use" || e == "app_game_picture_delete") flow.push_back(e);
+        EXPECT_EQ(flow, (std::vector<std::string>{"app_game_camera_new", "app_photo_use", "app_game_picture_delete"}));
+        fs::remove_all(dir);
+    }
 }
 
 // `--photo FILE` opens the creation window on that photo; "use" stores the picture.

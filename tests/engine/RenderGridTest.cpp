@@ -204,23 +204,27 @@ TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
     b.Look({4, 4}, 10); // 48 px cells
     const DrawList& list = b.Draw();
     const auto& commands = list.Passes.at(0).Commands;
-    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[0].Texture, b.grid->BackgroundTexture());
-    EXPECT_EQ(commands[1].Texture, b.atlas.Texture);
-    EXPECT_EQ(commands[2].Texture, b.grid->Style.Diamond->Texture);
+    EXPECT_EQ(commands[1].Texture, nullptr) << "the highlight's wash";
+    EXPECT_EQ(commands[2].Texture, b.atlas.Texture);
+    EXPECT_EQ(commands[3].Texture, b.grid->Style.Diamond->Texture);
 
-    EXPECT_EQ(commands[1].IndexCount, 6u) << "only the uncovered cell's number";
-    for (const DrawVertex& v : CommandVertices(list, commands[1]))
+    // The wash covers the highlighted cell in the highlight colour, over an untouched texel.
+    auto wash = CommandVertices(list, commands[1]);
+    ASSERT_EQ(wash.size(), 6u);
+    EXPECT_EQ(wash[0].Tint, Color(0, 0, 1, 0.5f));
+    EXPECT_NEAR(b.Bounds(commands[1]).Width(), 48, 0.01f);
+    EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 3), colors::White);
+    EXPECT_EQ(commands[2].IndexCount, 6u) << "only the uncovered cell's number";
+    for (const DrawVertex& v : CommandVertices(list, commands[2]))
         EXPECT_EQ(v.Tint, b.grid->Style.HighlightNumberColor);
-    auto diamond = CommandVertices(list, commands[2]);
+    auto diamond = CommandVertices(list, commands[3]);
     ASSERT_EQ(diamond.size(), 6u);
     EXPECT_EQ(diamond[0].Tint, Color(0, 1, 0, 1));
-    EXPECT_NEAR(b.Bounds(commands[2]).Width(), 48 * b.grid->Style.DiamondSize, 0.01f);
-    // The highlight is folded into the background texel, half way to blue.
-    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(3, 3).b, 1.0f, 0.01f);
-    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(3, 3).r, 0.5f, 0.01f);
+    EXPECT_NEAR(b.Bounds(commands[3]).Width(), 48 * b.grid->Style.DiamondSize, 0.01f);
 
-    // Taking the diamond off brings the number back; dropping the highlight restores the texel.
+    // Taking the diamond off brings the number back; dropping the highlight drops the wash.
     placed.HasDiamond = false;
     b.grid->SetCell(4, 3, placed);
     lit.Highlighted = false;
@@ -229,37 +233,63 @@ TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
     auto numbers = b.With(b.atlas.Texture);
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_EQ(numbers[0]->IndexCount, 12u);
-    EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 3), colors::White);
+    EXPECT_TRUE(b.With(nullptr).empty());
     EXPECT_TRUE(b.With(b.grid->Style.Diamond->Texture).empty());
 }
 
-TEST(RenderGrid, APulsingHighlightRewritesOnlyTheHighlightedTexels) {
+TEST(RenderGrid, APulsingHighlightRebuildsNothingAndOnlyRecoloursItsWash) {
     Board b(40, 40);
+    b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));
+    // The wash's commands on the screen (chunk images are drawn in passes of their own).
+    auto washes = [&b] {
+        std::vector<const DrawCommand*> out;
+        for (const DrawPass& pass : b.world.LastDrawList().Passes)
+            for (const DrawCommand& c : pass.Commands)
+                if (!pass.Target && !c.Texture && !c.Source) out.push_back(&c);
+        return out;
+    };
     for (int x = 0; x < 40; ++x) b.Number(x, 5, 3);
-    for (int x : {2, 20, 33}) {
+    for (int x : {2, 3, 4, 20, 33}) { // a run of three and two single cells: three wash quads
         GridCell lit = b.grid->Cell(x, 5);
         lit.Highlighted = true;
         b.grid->SetCell(x, 5, lit);
     }
+    // A highlighted cell under a diamond keeps its highlight in the texel, as the diamond covers
+    // any wash.
+    GridCell covered = b.grid->Cell(30, 5);
+    covered.Highlighted = true;
+    covered.HasDiamond = true;
+    b.grid->SetCell(30, 5, covered);
     b.Look({20, 20}, 24);
-    b.Draw();
+    for (int i = 0; i < 3; ++i) b.Draw(); // until the chunks are drawn from their images
+    ASSERT_GT(b.grid->CopiedChunks(), 0u);
     const auto builds = b.grid->ChunkBuilds();
+    const auto images = b.grid->ImageBuilds();
     for (float a : {0.2f, 0.6f, 1.0f}) {
         SCOPED_TRACE(a);
         b.grid->Style.HighlightColor = Color(0, 0, 1, a);
         b.Draw();
         EXPECT_EQ(b.grid->ChunkBuilds(), builds) << "no chunk is built again for a new highlight colour";
-        for (int x : {2, 20, 33}) EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(x, 5).r, 1 - a, 0.01f);
-        EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(3, 5), colors::White);
+        std::size_t quads = 0;
+        for (const DrawCommand* c : washes())
+            for (const DrawVertex& v : CommandVertices(b.world.LastDrawList(), *c)) {
+                EXPECT_EQ(v.Tint, Color(0, 0, 1, a));
+                ++quads;
+            }
+        EXPECT_EQ(quads / 6, 3u);
+        for (int x : {2, 20, 33}) EXPECT_EQ(b.grid->BackgroundTexture()->GetPixel(x, 5), colors::White);
+        EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(30, 5).r, 1 - a, 0.01f);
     }
-    // A cell lit after the pulse began takes the colour of the next step too.
+    // Only the chunk with the covered cell redraws its image (once per colour).
+    EXPECT_EQ(b.grid->ImageBuilds(), images + 3);
+    // A cell lit after the pulse began joins the wash at once.
     GridCell late = b.grid->Cell(7, 5);
     late.Highlighted = true;
     b.grid->SetCell(7, 5, late);
-    b.grid->Style.HighlightColor = Color(0, 0, 1, 0.5f);
     b.Draw();
-    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(7, 5).r, 0.5f, 0.01f);
-    EXPECT_NEAR(b.grid->BackgroundTexture()->GetPixel(2, 5).r, 0.5f, 0.01f);
+    std::size_t quads = 0;
+    for (const DrawCommand* c : washes()) quads += c->IndexCount / 6;
+    EXPECT_EQ(quads, 4u);
 }
 
 TEST(RenderGrid, DiamondsSeenSmallAreDrawnFromTheSmallGem) {

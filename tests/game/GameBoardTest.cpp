@@ -1,6 +1,7 @@
 // The board's parts on their own: cell-view pool and zone layout, the zone suggestion, the border
 // crossing, the palette strip's pages.
 #include "GameFixture.h"
+#include "engine/ui/Text.h"
 #include "game/overview/PageBlock.h"
 
 #include <map>
@@ -161,6 +162,34 @@ TEST_F(GameBoard, PaletteSplitsIntoPagesWithDots) {
     EXPECT_FLOAT_EQ(first->ProgressFill, 0.25f);
     bar.SetSelect(few.ItemsInfo[1]);
     EXPECT_FALSE(first->ProgressView->ActiveSelf());
+}
+
+TEST_F(GameBoard, PaletteNumbersTakeTheInkThatReadsOnTheirSwatch) {
+    UIColorBar& bar = *scene_.ColorBar;
+    PageInfo page;
+    page.ItemsInfo.push_back({1, 4, 0, false});
+    bar.Initialize(page);
+    UIColorBarItem& item = *bar.GetColorBarByNumber(1);
+    struct Case {
+        const char* name;
+        ColorF swatch;
+        bool darkDigits;
+    };
+    const Case cases[] = {
+        {"white", {1, 1, 1, 1}, true},
+        {"lemon", {1, 0.85f, 0.2f, 1}, true},
+        {"golden yellow, not light enough to count as light", {0.98f, 0.72f, 0.05f, 1}, true},
+        {"pale pink", {1, 0.78f, 0.82f, 1}, true},
+        {"red", {0.93f, 0.16f, 0.29f, 1}, false},
+        {"navy", {0.1f, 0.15f, 0.45f, 1}, false},
+        {"black", {0, 0, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        item.SwatchColor = c.swatch;
+        item.UpdateColor();
+        const Color ink = c.darkDigits ? item.NumberColorForLight : item.NumberColorForDark;
+        EXPECT_EQ(item.NumberText->Tint, ink) << c.name;
+    }
 }
 
 TEST(PenMaterials, DarkerColoursShineLess) {

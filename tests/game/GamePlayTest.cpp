@@ -1,6 +1,7 @@
 // The painting loop end to end in a headless world: opening, zones, placement and its refusals,
 // completion, counters and events.
 #include "GameFixture.h"
+#include "game/windows/GameWindow.h"
 
 using namespace pg;
 using namespace pgtest;
@@ -71,8 +72,9 @@ TEST_F(GamePlay, APlacementIsCountedOnceAndOnlyWhereEveryCoveredCellFits) {
                            (after.amount3x1 - before.amount3x1);
         EXPECT_EQ(stamps, c.stamps ? 1 : 0);
         EXPECT_EQ(placed - placedBefore, c.stamps ? (c.tool == GameToolType::Single ? 1 : 3) : 0);
-        if (c.tool == GameToolType::TripleVerctical)
+        if (c.tool == GameToolType::TripleVerctical) {
             EXPECT_EQ(usesBefore - tools_->Tool(GameToolType::TripleVerctical).Count(), c.stamps ? 1 : 0);
+        }
     }
     EXPECT_EQ(record_->GetStampsAmount().amount1x3, 1);
     EXPECT_EQ(record_->GetStampsAmount().amount1x1, 1);
@@ -299,4 +301,42 @@ TEST_F(GamePlay, InterstitialDelayForFinishedNumbers) {
     EXPECT_EQ(ads_.LastDelay, 30);
     Open("p1");
     EXPECT_EQ(ads_.LastDelay, 60);
+}
+
+// The tutorial's hand waits out of sight while another window lies over the game (a touch on
+// that window is not the player's answer to the hand), comes back after, and goes for good at the
+// first touch of the game.
+TEST_F(GameFixture, TheTutorialHandHidesUnderACoveringWindowAndLeavesAtTheFirstTouch) {
+    app_->TutorShown.Set(false);
+    pg::GameObject& object = world_.CreateUiObject("hand", canvasObject_);
+    auto& hand = object.AddComponent<pg::TutorHand>();
+    hand.canvasGroup = &object.AddComponent<pg::ui::CanvasGroup>();
+    hand.appData = app_.get();
+    bool covered = false;
+    hand.covered = [&covered] { return covered; };
+
+    hand.Show();
+    world_.RunFor(0.5);
+    EXPECT_TRUE(hand.Visible());
+    EXPECT_FLOAT_EQ(hand.canvasGroup->Alpha, 1);
+
+    covered = true;
+    world_.Frame();
+    EXPECT_FALSE(hand.Visible());
+    EXPECT_FLOAT_EQ(hand.canvasGroup->Alpha, 0) << "gone at once, not fading over the window";
+    world_.PointerDown({270, 480});
+    world_.PointerUp({270, 480});
+    EXPECT_TRUE(hand.Shown());
+    EXPECT_FALSE(app_->TutorShown.Value());
+
+    covered = false;
+    world_.RunFor(0.5);
+    EXPECT_TRUE(hand.Visible());
+    EXPECT_FLOAT_EQ(hand.canvasGroup->Alpha, 1);
+
+    world_.PointerDown({270, 480});
+    world_.PointerUp({270, 480});
+    EXPECT_FALSE(hand.Shown());
+    EXPECT_FALSE(object.ActiveSelf());
+    EXPECT_TRUE(app_->TutorShown.Value());
 }

@@ -200,10 +200,11 @@ TEST(ImageCodec, OversizedImagesAreRefusedBeforeAllocating) {
         ASSERT_FALSE(png.Ok()) << c.w << "x" << c.h;
         // A size over the limits is refused by name, not as a damaged header (8192² is allowed but
         // its data is missing).
-        if (!Image::SizeAllowed(c.w, c.h))
+        if (!Image::SizeAllowed(c.w, c.h)) {
             EXPECT_NE(png.Message().find(std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels is larger"),
                       std::string::npos)
                 << png.Message();
+        }
     }
     // The limits themselves.
     EXPECT_TRUE(Image::SizeAllowed(16384, 4096));

@@ -130,9 +130,9 @@ TEST(SkinsAsset, TheShippedRecordsHaveBothSkinsWithEveryColour) {
     for (int t = 0; t <= 42; ++t) {
         const SkinFields& f = FieldsOf(ChangeableElementType(t));
         for (const SkinInfo& skin : shipped.Skins) {
-            if (*f.Color) EXPECT_TRUE(skin.Colors.count(f.Color)) << f.Color;
-            if (*f.Vector) EXPECT_TRUE(skin.Vectors.count(f.Vector)) << f.Vector;
-            if (*f.Flag) EXPECT_TRUE(skin.Flags.count(f.Flag)) << f.Flag;
+            EXPECT_TRUE(!*f.Color || skin.Colors.count(f.Color)) << f.Color;
+            EXPECT_TRUE(!*f.Vector || skin.Vectors.count(f.Vector)) << f.Vector;
+            EXPECT_TRUE(!*f.Flag || skin.Flags.count(f.Flag)) << f.Flag;
         }
     }
     EXPECT_NE(shipped.Skins[0].GetColor(ChangeableElementType::MenuTitle),

@@ -3,6 +3,7 @@
 #include "content/PictureManifest.h"
 #include "content/PictureSet.h"
 #include "content/PngFile.h"
+#include "content/TutorialPicture.h"
 #include "platform/Files.h"
 
 #include "tools/ContentTestSupport.h"
@@ -143,10 +144,10 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
             if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = files::ReadText(entry.path()).ValueOr("");
         return files;
     };
+    ASSERT_TRUE(files::WriteAtomic(out / "tutorial.png", std::string_view("an earlier set's")).Ok());
     auto before = tree(out);
     PictureSetOptions tooManyDays = options;
     tooManyDays.LibraryCount = 1;
-    tooManyDays.TutorialIcon = "cat";
     tooManyDays.LastDay = "2023-12-27";
     auto failed = BuildPictureSet(src, out, tooManyDays);
     ASSERT_FALSE(failed.Ok());
@@ -259,4 +260,22 @@ TEST(ContentSet, PictureFromSvgCommandWritesAcceptedPicturesOnly) {
     EXPECT_FALSE(fs::exists(dir / "dot.png"));
     EXPECT_NE(run((dir / "face.svg").string() + " " + (dir / "x.png").string() + " --size big"), 0);
     fs::remove_all(dir);
+}
+
+// The committed tutorial picture (and its shipped copy) is the one drawn in code, so a change to
+// the drawing cannot ship without its content being made again (pixelgem-tool content-tutorial,
+// then content-build).
+TEST(ContentSet, TheCommittedTutorialIsTheDrawnHeart) {
+    const fs::path source = PIXELGEM_SOURCE_DIR;
+    const Raster drawn = TutorialPicture();
+    for (const fs::path& file : {source / "content/pictures/tutorial.png", source / "assets/Images/1643264137996.png"}) {
+        auto png = ReadPng(file);
+        ASSERT_TRUE(png.Ok()) << file << ": " << png.Message();
+        EXPECT_EQ(png->Width, drawn.Width) << file;
+        EXPECT_EQ(png->Height, drawn.Height) << file;
+        EXPECT_TRUE(png->Pixels == drawn.Pixels) << file;
+    }
+    auto manifest = ReadManifest(source / "content/pictures/manifest.json");
+    ASSERT_TRUE(manifest.Ok()) << manifest.Message();
+    EXPECT_EQ(manifest->Tutorial, TutorialEntry());
 }

@@ -2,7 +2,8 @@
 //
 //   old-store DIR N            write DIR/Saves/progress1.bin, an old release's store of N records
 //   save-loop DIR KEY FROM TO  save KEY's record with FROM, FROM+1, ... TO filled cells, through the
-//                              progress store's own write; prints "saved I" or "failed I" after each
+//                              progress store's own write; prints "saved I" or "failed I" once
+//                              each write ended (a save replaced by a newer one prints nothing)
 //   check DIR [KEY MIN]        every file in the private folder DIR decodes as what its name says;
 //                              with KEY, its progress is at least MIN filled cells (or finished)
 //
@@ -21,6 +22,7 @@
 #include "engine/Log.h"
 #include "model/ImageProgressData.h"
 #include "platform/Files.h"
+#include "platform/WriteQueue.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/json/Json.h"
 
@@ -80,13 +82,28 @@ int OldStore(const fs::path& dir, int count) {
     return 0;
 }
 
+// As the game saves: the record's bytes taken here, the durable write on the background writer
+// (a newer save replaces one that has not begun); "saved I" once save I is on disk.
 int SaveLoop(const fs::path& dir, const std::string& key, int from, int to) {
     LoadingLocal::SetLocalPath(dir);
+    files::WriteQueue writes;
     for (int i = from; i <= to; ++i) {
-        if (progress::WriteLive(LoopRecord(key, i))) std::printf("saved %d\n", i);
-        else std::printf("failed %d\n", i);
-        std::fflush(stdout);
+        std::optional<progress::LiveUpdate> update = progress::TakeLive(LoopRecord(key, i));
+        if (!update) {
+            std::printf("failed %d\n", i);
+            continue;
+        }
+        writes.Submit(
+            key, [update = std::move(*update)] { return progress::ApplyLive(update); },
+            [i](files::WriteQueue::Outcome outcome) {
+                if (outcome == files::WriteQueue::Outcome::Replaced) return;
+                std::printf("%s %d\n", outcome == files::WriteQueue::Outcome::Written ? "saved" : "failed", i);
+                std::fflush(stdout);
+            });
+        // Keep the disk busy without racing ahead of it: one write running, at most one waiting.
+        while (writes.Pending() > 1) ::usleep(200);
     }
+    writes.Flush();
     return 0;
 }
 

@@ -5,8 +5,9 @@
 #   tools/reliability/kill.sh [--build DIR] [--trials N] [--jobs N] [--seed S] [--kinds K,K...]
 #
 # Each trial picks one of (all four unless --kinds names some):
-#   saves    the progress store's record write in a loop (pixelgem-reliability save-loop); after
-#            the kill the record holds at least the last save the loop reported
+#   saves    the progress store's record write in a loop (pixelgem-reliability save-loop, through
+#            the background writer); after the kill the record holds at least the last save the
+#            loop reported written
 #   convert  the old store's conversion (pixelgem-tool migrate); after the kill the folder checks,
 #            and a second conversion ends with every record exactly as an uninterrupted one
 #   program  the program starting up headless (preferences, remote values, analytics)
@@ -14,7 +15,9 @@
 #            4 diamonds, then leaves it; the kill lands during start-up, a few milliseconds after
 #            the Nth diamond's placement went out (the first one is a save point) or after the back
 #            key went out (leaving is the next save point). After the kill the record holds at
-#            least the last save point's diamonds (1 once the first was placed, all once it left)
+#            least the last save point's diamonds that the game had on disk when the player
+#            reported it (1 once the first was placed, all once it left; saves are written in the
+#            background and the player reports a save point once none is on its way)
 # Prints one line per trial that lost anything and a summary (trials, kills, losses); exit status 1
 # on any loss.
 # The whole script is one block, so editing the file while it runs does not change the run.
@@ -34,7 +37,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --kinds) kinds_arg=$2; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done

@@ -258,6 +258,14 @@ class Program:
                     on_placed(placed)
         return placed
 
+    @staticmethod
+    def saves_done(state):
+        """No progress save is still on its way to the disk (saves are written in the background)."""
+        return (state.get("saves") or {}).get("pending", 0) == 0
+
+    def wait_saved(self, real_seconds=60):
+        return self.wait_until(self.saves_done, real_seconds, step=0.02) is not None
+
     def leave_game(self):
         self.ok("key Escape")
         self.ok("wait 1")
@@ -275,7 +283,7 @@ def main(argv):
 
     Prints "pid N" (the program's), opens the picture KEY, paints, prints "placed N" after each
     diamond the state shows placed (the first one is a save point) and "left" once the picture was
-    left (the next save point), then quits. With --kill the program gets SIGKILL MS milliseconds
+    left (the next save point), each once no save is still on its way to the disk, then quits. With --kill the program gets SIGKILL MS milliseconds
     after EVENT: "start" (the launch), "placingN" (the commands that place the Nth diamond are
     about to go out) or "leaving" (the back key is about to go out); it then prints "killed"."""
     import signal
@@ -295,11 +303,14 @@ def main(argv):
             at("start")
             p.start_up()
             p.wait_until(Program.game_ready, 120)
-            p.paint(diamonds, on_placed=lambda n: print("placed %d" % n, flush=True),
-                    on_placing=lambda n: at("placing%d" % n))
+            def placed(n):
+                p.wait_saved()
+                print("placed %d" % n, flush=True)
+            p.paint(diamonds, on_placed=placed, on_placing=lambda n: at("placing%d" % n))
             at("leaving")
             p.ok("key Escape")
             p.ok("wait 1")
+            p.wait_saved()
             print("left", flush=True)
             p.quit()
         except (PlayError, OSError, ValueError):

@@ -13,18 +13,33 @@
 #include "data/progress/ProgressManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/image/ImageCodec.h"
-
-#include <map>
+#include "platform/image/ImageFiles.h"
 #include "platform/notifications/FreedesktopPresenter.h"
 #include "services/audio/GameAudio.h"
 #include "services/skins/SkinElements.h"
 
+#include <set>
+
 namespace pg {
 namespace {
+
+// The pictures' images the house ads show, read and decoded on a worker thread: the downloaded
+// copy, else the shipped one. A key that is not a plain file name has none.
+struct Previews {
+    TextureCache Images{image::DecodeFilesInBackground([](const std::string& key) {
+                            std::vector<std::filesystem::path> files;
+                            if (!files::IsSafeFileName(key)) return files;
+                            files.push_back(paths::PrivateFolder() / "Downloads" / "Images" / (key + ".png"));
+                            files.push_back(paths::AssetsFolder() / "Images" / (key + ".png"));
+                            return files;
+                        }),
+                        16};
+    std::set<std::string> Missing; // keys with no image
+    std::function<void()> Answered; // a key's image has been read, or found missing
+};
 
 class Host final : public GameServicesHost {
 public:
@@ -33,6 +48,7 @@ public:
     AdFreeState AdFree;
     AdsVideoCounter Counter;
     NoAdsOfferContext Offers;
+    Previews Pictures;
     std::unique_ptr<HouseAdsService> HouseAds;
     script::StateRegistration AdsState;
     notifications::DesktopNotifications Notifications{
@@ -40,41 +56,31 @@ public:
         std::make_unique<notifications::FreedesktopPresenter>("pixelgem")};
 };
 
-// The picture's image as a sprite: the downloaded copy, else the shipped one; none when neither
-// reads (the card then shows a plain diamond).
-SpritePtr Preview(const std::string& key) {
-    static std::map<std::string, SpritePtr> cache;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    SpritePtr sprite;
-    for (const auto& file : {paths::PrivateFolder() / "Downloads" / "Images" / (key + ".png"),
-                             paths::AssetsFolder() / "Images" / (key + ".png")}) {
-        auto bytes = files::ReadAll(file, 8u << 20);
-        if (!bytes) continue;
-        auto image = image::Decode(*bytes);
-        if (!image) continue;
-        sprite = Sprite::FromTexture(Texture::Create(image->Width(), image->Height(),
-                                                     std::vector<std::uint8_t>(image->Pixels().begin(), image->Pixels().end()),
-                                                     TextureFilter::Point));
-        break;
-    }
-    cache[key] = sprite;
-    return sprite;
-}
-
 // The picture the house ads offer: the next library picture to paint that has an image here.
-std::optional<HouseAdPicture> NextPicture(AppServices& services) {
+// One whose image is still being read is offered without it (the next offer shows it); one
+// found to have none is passed over.
+std::optional<HouseAdPicture> NextPicture(AppServices& services, Previews& previews) {
     ProgressManager* progress = services.Progress();
     if (!progress || !progress->Ready()) return std::nullopt;
-    for (const ImageInfoPtr& image : progress->GetNextImages(8))
-        if (image)
-            if (SpritePtr preview = Preview(image->Key)) return HouseAdPicture{image->Key, "New in the library", preview};
+    for (const ImageInfoPtr& image : progress->GetNextImages(8)) {
+        if (!image || previews.Missing.count(image->Key)) continue;
+        const std::string& key = image->Key;
+        if (!previews.Images.Cached(key) && !previews.Images.Fetching(key))
+            previews.Images.Get(key, [&previews, key](TexturePtr texture) {
+                if (!texture) previews.Missing.insert(key);
+                if (previews.Answered) previews.Answered();
+            });
+        if (TexturePtr texture = previews.Images.Cached(key))
+            return HouseAdPicture{key, "New in the library", Sprite::FromTexture(texture)};
+        if (previews.Images.Fetching(key)) return HouseAdPicture{key, "New in the library", nullptr};
+    }
     return std::nullopt;
 }
 
 void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
     HouseAdsService::Options options;
     options.Fill = fill;
-    options.NextPicture = [&services] { return NextPicture(services); };
+    options.NextPicture = [&services, &host] { return NextPicture(services, host.Pictures); };
     options.OpenPicture = [&services](const std::string& key) {
         ProgressManager* progress = services.Progress();
         if (ImageInfoPtr image = progress ? progress->GetImageInfo(key) : nullptr)
@@ -108,6 +114,7 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
         else ads->ShowInterIfAvailable(placement, std::move(closed));
     };
     HouseAdsService* house = host.HouseAds.get();
+    host.Pictures.Answered = [house] { house->RefreshOffer(); };
     host.AdsState = script::StateProviders::Add("ads", [house, ads] {
         return json::Value{{"banner", house->BannerShown() ? "shown" : "hidden"},
                            {"interstitial", house->InterstitialShowing()},

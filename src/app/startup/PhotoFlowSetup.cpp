@@ -11,6 +11,7 @@
 #include "data/progress/ProgressManager.h"
 #include "data/seams/UserPictures.h"
 #include "engine/Log.h"
+#include "game/DiamandGameManager.h"
 #include "engine/time/Routines.h"
 #include "platform/camera/V4l2Camera.h"
 #include "services/windows/WindowManager.h"
@@ -44,7 +45,11 @@ public:
             .Library = services_.Library(),
             .Data = services_.Data(),
             .FindPicture = [progress](std::string_view key) { return progress ? progress->GetImageInfo(key) : nullptr; },
-            .ForgetCurrentPicture = {},
+            .ForgetCurrentPicture =
+                [](std::string_view key) {
+                    DiamandGameManager* game = DiamandGameManager::runtime;
+                    if (game && game->CurrentImageKey == key) game->ResetKey();
+                },
             .NowMilliseconds = {},
             .Root = {},
         });
@@ -76,6 +81,12 @@ public:
         windows->OpenDeletePhotoWindow();
         return true;
     }
+    bool BadgeActive() const override {
+        return State() && State()->Context.Preferences && UserCreateButton::BadgeActive(*State()->Context.Preferences);
+    }
+    void ClearBadge() override {
+        if (State() && State()->Context.Preferences) UserCreateButton::ClearBadge(*State()->Context.Preferences);
+    }
 };
 
 std::unique_ptr<camera::CameraPlatform> MakeCameras(const std::vector<std::filesystem::path>& frames) {
@@ -100,7 +111,9 @@ std::unique_ptr<camera::CameraPlatform> MakeCameras(const std::vector<std::files
 void RemovePictureFiles(AppServices& services, const ImageInfoPtr& info) {
     if (!info) return;
     if (DataManager* data = services.Data()) StartRoutine(State()->Life, data->RemoveImageAsync(info->Key));
-    if (!progress::WriteLive(ImageProgressData(info->Key))) Log::Warning("[photo] progress of " + info->Key + " stays");
+    // Through the store, so the removal comes after any save of the picture still on its way.
+    if (ProgressManager* progress = services.Progress()) progress->RemoveProgressFiles(info->Key);
+    else if (!progress::WriteLive(ImageProgressData(info->Key))) Log::Warning("[photo] progress of " + info->Key + " stays");
 }
 
 Task<> OpenPhotoWhenReady(std::filesystem::path photo) {
@@ -123,8 +136,9 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
     c.AppData = &services.AppData();
     c.Preferences = &services.Store();
     c.Limits = PictureLimits::FromRemote(services.RemoteConfig());
+    // The slider's band changes: the short, light pulse.
     c.Vibrate = [&services] {
-        if (services.Audio().CanVibrate()) services.Audio().VibrateHeavy();
+        if (services.Audio().CanVibrate()) services.Audio().VibrateLight();
     };
     c.StartLevel = [&services](ImageInfoPtr entry) { return services.PictureOpener().StartLevel(entry, LevelStartSource::camera); };
     c.BlockNewSessions = [] {

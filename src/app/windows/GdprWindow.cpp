@@ -42,9 +42,8 @@ GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
     GameObject& card = dialog.Card;
     window.services_ = &services;
 
-    GameObject& body = Child(card, "body");
-    PlaceTop(body, {780, 380}, 240);
-    AddLocalizedLabel(body, "text", "gdpr_text", 44, theme.Text, ui::HAlign::Center, ui::VAlign::Top).LineSpacing = 1.2f;
+    AddTopLocalizedLabel(card, "body", {780, 380}, 240, "gdpr_text", 44, theme.Text, ui::HAlign::Center, ui::VAlign::Top)
+        .LineSpacing = 1.2f;
 
     auto link = [&](const char* name, const char* key, float y) -> ui::Button& {
         ui::Button& b = AddLocalizedButton(card, name, key, {560, 96}, theme.Secondary, theme.SecondaryText, 40);
@@ -66,9 +65,7 @@ GdprWindow& GdprWindow::Create(GameObject& parent, AppServices& services) {
     GameObject& warning = Child(card, "warningBlock");
     warning.Rect()->Stretch();
     AddPanel(warning, theme.Panel, 48);
-    GameObject& warningText = Child(warning, "text");
-    PlaceTop(warningText, {780, 500}, 200);
-    AddLocalizedLabel(warningText, "text", "gdpr_warning", 48, theme.Text);
+    AddTopLocalizedLabel(warning, "text", {780, 500}, 200, "gdpr_warning", 48, theme.Text);
     window.okButton = &AddLocalizedButton(warning, "okButton", "ok", {560, 150}, theme.Accent, theme.AccentText, 60);
     PlaceAtBottom(window.okButton->Object(), 70);
     window.okButton->OnClick.Add([&warning] { warning.SetActive(false); });

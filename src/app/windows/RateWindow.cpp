@@ -41,12 +41,8 @@ RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
     RateWindow& window = dialog.Self;
     GameObject& sheet = dialog.Card;
     window.services_ = &services;
-    GameObject& stars = Child(sheet, "stars");
-    PlaceTop(stars, {900, 110}, 200);
-    AddLabel(stars, "text", "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));
-    GameObject& text = Child(sheet, "text");
-    PlaceTop(text, {860, 120}, 320);
-    AddLocalizedLabel(text, "text", "rate_text", 44, theme.MutedText);
+    AddTopLabel(sheet, "stars", {900, 110}, 200, "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));
+    AddTopLocalizedLabel(sheet, "text", {860, 120}, 320, "rate_text", 44, theme.MutedText);
 
     window.Content = &sheet;
     window.submitButton = &AddLocalizedButton(sheet, "submitButton", "rate_submit", {640, 140}, theme.Accent, theme.AccentText, 56);

@@ -35,7 +35,8 @@ Task<> DataManager::UpdateServers() {
         co_await serverDataManager_->GetServerVersion<ServersInfo>(gameConfig_.ServerServersSuburl, 0);
     if (remote.Success()) {
         serverDataManager_->SetServers(remote.Value().Servers);
-        co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
+        // A copy that cannot be written is logged (by the storage); this run goes on with the one in memory.
+        (void)co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
     }
     serversUpdated_ = true;
 }
@@ -151,7 +152,7 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     std::int64_t greatest = 0;
     for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
     kept.Version = greatest;
-    co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
+    (void)co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
 
     auto library = std::make_shared<LibraryInfo>();
     co_await WaitTime(0.002);
@@ -183,7 +184,7 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     if (local.Success()) previous = local.Value().Version;
     co_await RunInBackground(&DataManager::MarkNewPictures, std::ref(library->Images), previous, std::cref(preorderList));
 
-    co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
+    (void)co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
     co_return library;
 }
 
@@ -286,7 +287,7 @@ Task<> DataManager::GetLockitInfoTask(LockitCallback callback) {
     auto table = std::make_shared<LockitInfo>(std::move(fetched).Value());
     table->Version = timestamp;
     if (callback) callback(table);
-    co_await storageManager_->SaveVersion(gameConfig_.LockitFileName, *table);
+    (void)co_await storageManager_->SaveVersion(gameConfig_.LockitFileName, *table);
 }
 
 } // namespace pg

@@ -13,6 +13,13 @@ ui::Text& AddLocalizedLabel(GameObject& parent, std::string name, std::string ke
     return text;
 }
 
+ui::Text& AddTopLocalizedLabel(GameObject& parent, std::string name, Vec2 size, float top, std::string key, float fontSize,
+                               Color tint, ui::HAlign horizontal, ui::VAlign vertical) {
+    ui::Text& text = AddTopLabel(parent, std::move(name), size, top, std::move(key), fontSize, tint, horizontal, vertical);
+    text.Object().AddComponent<TranslatableText>().m_text = &text;
+    return text;
+}
+
 ui::Button& AddLocalizedButton(GameObject& parent, std::string name, std::string key, Vec2 size, Color fill,
                                Color textColor, float fontSize) {
     ui::Button& button = AddButton(parent, std::move(name), std::move(key), size, fill, textColor, fontSize);
@@ -36,9 +43,7 @@ GameObject& AddDialog(GameObject& parent, std::string rootName, DialogShape shap
         card.Rect()->SetSizeDelta(size);
     }
     AddPanel(card, theme.Panel, 48);
-    GameObject& title = Child(card, "title");
-    PlaceTop(title, {820, 140}, titleTop);
-    AddLocalizedLabel(title, "text", std::move(titleKey), titleSize, theme.Text);
+    AddTopLocalizedLabel(card, "title", {820, 140}, titleTop, std::move(titleKey), titleSize, theme.Text);
     return card;
 }
 

@@ -6,6 +6,10 @@ namespace pg::widgets {
 
 ui::Text& AddLocalizedLabel(GameObject& parent, std::string name, std::string key, float size, Color tint,
                             ui::HAlign horizontal = ui::HAlign::Center, ui::VAlign vertical = ui::VAlign::Middle);
+// AddTopLabel with a localisation key.
+ui::Text& AddTopLocalizedLabel(GameObject& parent, std::string name, Vec2 size, float top, std::string key, float fontSize,
+                               Color tint, ui::HAlign horizontal = ui::HAlign::Center,
+                               ui::VAlign vertical = ui::VAlign::Middle);
 // A button whose label is a localisation key.
 ui::Button& AddLocalizedButton(GameObject& parent, std::string name, std::string key, Vec2 size, Color fill,
                                Color textColor, float fontSize = 44);

@@ -63,17 +63,70 @@ bool WriteConverted(const ImageProgressData& record) {
 }
 
 bool WriteLive(const ImageProgressData& record) {
+    std::optional<LiveUpdate> update = TakeLive(record);
+    return update && ApplyLive(*update);
+}
+
+std::optional<LiveUpdate> TakeLive(const ImageProgressData& record) {
+    LiveUpdate update;
+    update.Key = record.Key;
     auto started = StartedFile(record.Key);
     auto finished = FinishedFile(record.Key);
-    if (!started || !finished) return false;
+    if (!started || !finished) return std::nullopt;
+    auto startedPath = LoadingBinary::PathOf(*started);
+    auto finishedPath = LoadingBinary::PathOf(*finished);
+    if (!startedPath || !finishedPath) return std::nullopt;
+    update.StartedName = std::move(*started);
+    update.FinishedName = std::move(*finished);
+    update.StartedPath = std::move(*startedPath);
+    update.FinishedPath = std::move(*finishedPath);
     if (record.Finished) {
-        bool written = LoadingBinary::SaveEmpty(*finished);
-        // The record goes only once the marker is there, so a failed write loses nothing.
-        return written && RemoveIfThere(started);
+        update.State = LiveUpdate::Kind::Finished;
+    } else if (record.Started) {
+        update.State = LiveUpdate::Kind::Started;
+        binary::Writer writer;
+        try {
+            record.Write(writer);
+        } catch (const std::exception& e) {
+            LoadingBinary::LogFailure("save", update.StartedName, e.what());
+            return std::nullopt;
+        }
+        update.Record = writer.Take();
     }
-    bool cleared = RemoveIfThere(finished);
-    if (record.Started) return WriteRecord(*started, record) && cleared;
-    return RemoveIfThere(started) && cleared;
+    return update;
+}
+
+namespace {
+
+bool Put(const std::filesystem::path& path, std::string_view name, const files::Bytes& bytes) {
+    auto written = files::WriteAtomic(path, bytes);
+    if (!written.Ok()) LoadingBinary::LogFailure("save", name, written.Message());
+    return written.Ok();
+}
+
+// Remove that treats a file that was not there as done.
+bool Clear(const std::filesystem::path& path, std::string_view name) {
+    auto removed = files::Remove(path);
+    if (!removed.Ok()) LoadingBinary::LogFailure("remove", name, removed.Message());
+    return !files::IsRegularFile(path);
+}
+
+} // namespace
+
+bool ApplyLive(const LiveUpdate& update) {
+    switch (update.State) {
+    case LiveUpdate::Kind::Finished:
+        // The record goes only once the marker is there, so a failed write loses nothing.
+        return Put(update.FinishedPath, update.FinishedName, {}) && Clear(update.StartedPath, update.StartedName);
+    case LiveUpdate::Kind::Started: {
+        bool cleared = Clear(update.FinishedPath, update.FinishedName);
+        return Put(update.StartedPath, update.StartedName, update.Record) && cleared;
+    }
+    case LiveUpdate::Kind::None:
+        break;
+    }
+    bool cleared = Clear(update.FinishedPath, update.FinishedName);
+    return Clear(update.StartedPath, update.StartedName) && cleared;
 }
 
 ReadResult ReadStarted(std::string_view key) {

@@ -5,7 +5,9 @@
 // crash or a full disk leaves the previous file whole. A key that is not a safe file name is
 // refused with a log line and never touches the disk.
 #include "model/ImageProgressData.h"
+#include "platform/Files.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,21 @@ bool WriteConverted(const ImageProgressData& record);
 // The file update after play: finished -> empty k.cfs; started -> k.sfs; else no file. True when
 // the files are as they should be.
 bool WriteLive(const ImageProgressData& record);
+
+// The same update in two halves, so that the disk work can run on another thread: TakeLive reads
+// the record (its bytes, the files it touches) where the record lives; ApplyLive does the file work
+// anywhere, later, from the update alone. None for an unsafe key (logged) or a record that cannot
+// be written out.
+struct LiveUpdate {
+    enum class Kind { Started, Finished, None };
+    std::string Key;
+    Kind State = Kind::None;
+    files::Bytes Record; // the k.sfs bytes, for Started
+    std::string StartedName, FinishedName;             // under the private folder, for the log
+    std::filesystem::path StartedPath, FinishedPath;   // full paths
+};
+std::optional<LiveUpdate> TakeLive(const ImageProgressData& record);
+bool ApplyLive(const LiveUpdate& update);
 
 enum class ReadOutcome { Read, Missing, Unreadable, Damaged };
 struct ReadResult {

@@ -15,6 +15,14 @@ std::unique_ptr<ProgressManager> ProgressManager::instance_;
 
 ProgressManager::ProgressManager(ProgressSettings settings) : settings_(std::move(settings)) {}
 
+ProgressManager::~ProgressManager() { Flush(); }
+
+void ProgressManager::Flush() { writes_->Flush(); }
+
+void ProgressManager::OnApplicationPause(bool paused) {
+    if (paused) Flush();
+}
+
 Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings settings) {
     instance_.reset(new ProgressManager(std::move(settings)));
     ProgressManager* self = instance_.get();
@@ -108,6 +116,7 @@ DateTime ProgressManager::Now() const {
 }
 
 void ProgressManager::UpdateLibrary(const ImageList& images, const ImageList* userCreatedImages) {
+    Flush(); // the lists come from the folder's files, which must show every save made so far
     progressData_->UpdateLibrary(images, userCreatedImages, LoadingBinary::GetFileSaves(progress::Folder),
                                  settings_.Preorder);
     OnModified();
@@ -165,6 +174,7 @@ ImageProgressPtr ProgressManager::GetImageProgressData(std::string_view key) {
     if (!info) return nullptr;
 
     ImageProgressPtr record;
+    if (writes_->Pending(name)) Flush(); // its files are about to change: read what the save leaves
     if (data.IsInProgress(info)) {
         progress::ReadResult read = progress::ReadStarted(key);
         if (read.Record) {
@@ -216,9 +226,19 @@ bool ProgressManager::IsFinished(const ImageInfoPtr& imageInfo) const {
     return stored && progressData_->IsFinished(stored);
 }
 
-bool ProgressManager::UpdateProgressInFile(const ImageInfoPtr& stored) {
-    ImageProgressPtr record = GetImageProgressData(stored->Key);
-    return record && progress::WriteLive(*record);
+void ProgressManager::Save(const ImageProgressData& record) {
+    std::optional<progress::LiveUpdate> update = progress::TakeLive(record);
+    if (!update) return;
+    std::string slot = update->Key;
+    writes_->Submit(std::move(slot), [update = std::move(*update)] { return progress::ApplyLive(update); });
+}
+
+void ProgressManager::UpdateProgressInFile(const ImageInfoPtr& stored) {
+    if (ImageProgressPtr record = GetImageProgressData(stored->Key)) Save(*record);
+}
+
+void ProgressManager::RemoveProgressFiles(std::string_view key) {
+    Save(ImageProgressData(std::string(key)));
 }
 
 void ProgressManager::UpdateImageProgressAndSave(const ImageInfoPtr& imageInfo) {

@@ -2,14 +2,18 @@
 // The application-wide progress store: which pictures are started or finished, their records
 // (read lazily from "Progress", one picture at a time, the first time they are asked for) and the
 // lists the menu screens show. Created once at start-up; converts the old single-file store
-// ("Saves/progress1.bin") the first time. Main thread only; files are read and written
-// synchronously. Every change the screens must notice raises OnModified.
+// ("Saves/progress1.bin") the first time. Main thread only. Records are read synchronously; a save
+// takes the record's bytes on the main thread and leaves the durable write to a background writer
+// (one at a time, in order; a newer save of a picture replaces its older one that has not begun).
+// Anything that reads the folder waits for the writes first. Every change the screens must notice
+// raises OnModified.
 #include "data/library/LibraryManager.h"
 #include "data/progress/LibraryProgressData.h"
 #include "data/progress/ProgressSettings.h"
 #include "data/serialization/LegacyProgress.h"
 #include "engine/Event.h"
 #include "engine/time/Task.h"
+#include "platform/WriteQueue.h"
 
 #include <filesystem>
 #include <memory>
@@ -93,18 +97,29 @@ public:
     void UpdateImageProgressAndSave(const ImageInfoPtr& imageInfo);
     // The player restarts the picture: a blank record (WasFinished set) and no files.
     void DeleteImageProgress(const ImageInfoPtr& imageInfo);
+    // Removes the picture's files (an own picture the player deleted), after its pending saves.
+    void RemoveProgressFiles(std::string_view key);
+
+    // Waits until every save handed to the background writer is on disk (or failed).
+    void Flush();
+    // Going to the background: whatever was saved must be on disk before the process may go.
+    void OnApplicationPause(bool paused);
+    std::size_t PendingWrites() const { return writes_->Pending(); }
+    files::WriteQueue::Counts WriteTotals() const { return writes_->Totals(); }
 
     Event<> OnModified;
 
     ProgressManager(const ProgressManager&) = delete;
     ProgressManager& operator=(const ProgressManager&) = delete;
+    ~ProgressManager();
 
 private:
     explicit ProgressManager(ProgressSettings settings);
 
     Task<> ConvertOldStore(legacy::ProgressStore store);
     int WriteConvertedRecords(const legacy::ProgressStore& store);
-    bool UpdateProgressInFile(const ImageInfoPtr& stored);
+    void UpdateProgressInFile(const ImageInfoPtr& stored);
+    void Save(const ImageProgressData& record);
     ImageProgressPtr FreshRecord(std::string_view key) const;
     ImageInfoPtr Stored(const ImageInfoPtr& imageInfo) const;
     DateTime Now() const;
@@ -114,6 +129,8 @@ private:
     ProgressSettings settings_;
     std::unique_ptr<LibraryProgressData> progressData_;
     Conversion conversion_;
+    // Last member: it is destroyed first, so its destructor's flush runs while the rest is whole.
+    std::unique_ptr<files::WriteQueue> writes_ = std::make_unique<files::WriteQueue>();
 };
 
 } // namespace pg

@@ -28,6 +28,9 @@ public:
     // The photo tab's long press; false when the flow has no dialog for it (the picture opener's
     // OpenDeletePhotoDialog is asked then).
     virtual bool OpenDeletePhotoDialog(const ImageInfoPtr& image) { (void)image; return false; }
+    // The badge on the photo entry: shown until the player first goes for it, then never again.
+    virtual bool BadgeActive() const { return false; }
+    virtual void ClearBadge() {}
 };
 
 class NoUserPictures final : public IUserPictureStore {};

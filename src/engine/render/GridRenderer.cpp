@@ -70,7 +70,9 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     if (!Contains(x, y)) return;
     GridCell& old = cells_[std::size_t(y) * width_ + x];
     if (old == cell) return;
-    bool background = old.Background != cell.Background || old.Highlighted != cell.Highlighted;
+    // The texel carries the highlight only under a diamond (see WriteBackground).
+    bool background = old.Background != cell.Background ||
+                      (old.Highlighted && old.HasDiamond) != (cell.Highlighted && cell.HasDiamond);
     // The highlight also changes the number's colour, so it dirties the chunk too.
     bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
                  old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
@@ -101,7 +103,9 @@ Vec3 GridRenderer::SortPoint() const {
 void GridRenderer::WriteBackground(int x, int y) const {
     const GridCell& c = cells_[std::size_t(y) * width_ + x];
     Color color = c.Background;
-    if (c.Highlighted) {
+    // A highlighted cell's wash is drawn over its texel; under a diamond, which would cover the
+    // wash, it is folded into the texel instead (rare: a filled cell is no longer highlighted).
+    if (c.Highlighted && c.HasDiamond) {
         const Color& h = Style.HighlightColor;
         color = Color(glm::mix(Vec3(color), Vec3(h), std::clamp(h.a, 0.0f, 1.0f)), color.a);
     }
@@ -112,8 +116,8 @@ void GridRenderer::RestyleIfChanged() const {
     const TexturePtr digitTexture = Digits ? Digits->Texture : nullptr;
     if (builtStyle_ == Style && builtDigits_ == Digits && builtDigitTexture_ == digitTexture) return;
     const bool highlight = builtStyle_.HighlightColor != Style.HighlightColor;
-    // The highlight colour lives in the background texels only: a pulsing highlight rewrites the
-    // highlighted cells' texels (and redraws their chunks' images) and leaves every chunk as built.
+    // The highlight colour is applied when the wash is drawn, so a pulsing highlight leaves every
+    // chunk and image as built, apart from highlighted cells under diamonds.
     GridStyle withOldHighlight = Style;
     withOldHighlight.HighlightColor = builtStyle_.HighlightColor;
     const bool chunks = !(withOldHighlight == builtStyle_) || builtDigits_ != Digits || builtDigitTexture_ != digitTexture;
@@ -131,7 +135,7 @@ void GridRenderer::RestyleIfChanged() const {
         highlightedStale_ = false;
     }
     for (std::uint32_t i : highlighted_)
-        if (cells_[i].Highlighted) {
+        if (cells_[i].Highlighted && cells_[i].HasDiamond) {
             const int x = int(i % std::uint32_t(width_)), y = int(i / std::uint32_t(width_));
             WriteBackground(x, y);
             ChunkOf(x, y).ImageDirty = true;
@@ -145,6 +149,8 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     chunk.Size = size;
     chunk.Numbers.clear();
     chunk.Diamonds.clear();
+    chunk.Lit.clear();
+    chunk.LitNumbers.clear();
     const float cs = Style.CellSize;
     const int x0 = cx * ChunkSide, y0 = cy * ChunkSide;
     const int x1 = std::min(x0 + ChunkSide, width_), y1 = std::min(y0 + ChunkSide, height_);
@@ -159,6 +165,22 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     const pg::Rect diamondUv = Style.Diamond ? Style.Diamond->UvRect() : pg::Rect{{0, 0}, {1, 1}};
 
     for (int y = y0; y < y1; ++y) {
+        // The highlight's wash: one quad per run of highlighted cells without a diamond.
+        for (int x = x0; x < x1;) {
+            auto lit = [&](int at) {
+                const GridCell& c = cells_[std::size_t(y) * width_ + at];
+                return c.Highlighted && !c.HasDiamond;
+            };
+            if (!lit(x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < x1 && lit(end)) ++end;
+            AddQuad(chunk.Lit, Vec2(float(x), float(y)) * cs, Vec2(float(end), float(y + 1)) * cs, {{0, 0}, {1, 1}},
+                    colors::White);
+            x = end;
+        }
         for (int x = x0; x < x1; ++x) {
             const GridCell& c = cells_[std::size_t(y) * width_ + x];
             const Vec2 center((float(x) + 0.5f) * cs, (float(y) + 0.5f) * cs);
@@ -175,12 +197,13 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
             Vec2 pen(center.x - size->NumberWidth(c.Number) * k * 0.5f,
                      center.y - (size->Ascent + size->Descent) * k * 0.5f);
             const Color tint = c.Highlighted ? Style.HighlightNumberColor : Style.NumberColor;
+            std::vector<WorldVertex>& out = c.Highlighted ? chunk.LitNumbers : chunk.Numbers;
             for (int i = count - 1; i >= 0; --i) {
                 const DigitGlyph& g = size->Digits[std::size_t(digits[i])];
                 if (!g.Region.Empty()) {
                     Vec2 lo = pen + g.Offset * k;
                     pg::Rect uv{g.Region.Min / atlasSize, g.Region.Max / atlasSize};
-                    AddQuad(chunk.Numbers, lo, lo + g.Region.Size() * k, uv, tint);
+                    AddQuad(out, lo, lo + g.Region.Size() * k, uv, tint);
                 }
                 pen.x += g.Advance * k;
             }
@@ -197,12 +220,12 @@ const std::uint32_t* GridRenderer::QuadIndices(std::size_t quads) const {
 }
 
 void GridRenderer::EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
-                             bool opaque) const {
+                             bool opaque, const Color* tint) const {
     if (local.empty()) return;
     const Mat4& world = Object().GetTransform().WorldMatrix();
     scratch_.resize(local.size());
     for (std::size_t i = 0; i < local.size(); ++i)
-        scratch_[i] = {Vec3(world * Vec4(local[i].Position, 1)), local[i].Tint, local[i].Uv};
+        scratch_[i] = {Vec3(world * Vec4(local[i].Position, 1)), tint ? *tint : local[i].Tint, local[i].Uv};
     const std::size_t quads = local.size() / 4;
     out.AddTriangles(texture, scratch_.data(), scratch_.size(), QuadIndices(quads), quads * 6, opaque);
 }
@@ -260,7 +283,6 @@ void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) cons
     pass.Clear = true;
     pass.ClearColor = cells_[std::size_t(cellY0) * width_ + cellX0].Background;
     const Vec2 offset{float(x0), float(y0)};
-    const Vec2 perUnit = imageScale_ / Style.CellSize;
 
     // Background: the chunk's texels over the whole image (the cells' own edges, unrounded).
     const Vec2 lo{float(cellX0), float(cellY0)};
@@ -270,17 +292,31 @@ void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) cons
     const Vec2 texels{float(width_), float(height_)};
     out.AddQuad(background_, corners, {lo / texels, hi / texels}, colors::White, true);
 
-    auto layer = [&](const TexturePtr& texture, const std::vector<WorldVertex>& local) {
-        if (local.empty()) return;
-        pixelScratch_.resize(local.size());
-        for (std::size_t i = 0; i < local.size(); ++i)
-            pixelScratch_[i] = {Vec2(local[i].Position) * perUnit - offset, local[i].Tint, local[i].Uv};
-        const std::size_t quads = local.size() / 4;
-        out.AddTriangles(texture, pixelScratch_.data(), pixelScratch_.size(), QuadIndices(quads), quads * 6);
-    };
-    if (Digits && !Digits->Empty()) layer(Digits->Texture, chunk.Numbers);
-    layer(drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds);
+    if (Digits && !Digits->Empty()) PixelQuads(out, Digits->Texture, chunk.Numbers, -offset, nullptr);
+    PixelQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds, -offset, nullptr);
     out.EndPassBefore();
+}
+
+void GridRenderer::PixelQuads(DrawWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
+                              Vec2 offset, const Color* tint) const {
+    if (local.empty()) return;
+    const Vec2 perUnit = imageScale_ / Style.CellSize;
+    pixelScratch_.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i)
+        pixelScratch_[i] = {Vec2(local[i].Position) * perUnit + offset, tint ? *tint : local[i].Tint, local[i].Uv};
+    const std::size_t quads = local.size() / 4;
+    out.AddTriangles(texture, pixelScratch_.data(), pixelScratch_.size(), QuadIndices(quads), quads * 6);
+}
+
+Color GridRenderer::Wash() const {
+    const Color& h = Style.HighlightColor;
+    return Color(h.r, h.g, h.b, std::clamp(h.a, 0.0f, 1.0f));
+}
+
+void GridRenderer::DrawLit(DrawWriter& out, Vec2 origin, const Chunk& chunk) const {
+    const Color wash = Wash();
+    if (wash.a > 0) PixelQuads(out, nullptr, chunk.Lit, origin, &wash);
+    if (Digits && !Digits->Empty()) PixelQuads(out, Digits->Texture, chunk.LitNumbers, origin, nullptr);
 }
 
 void GridRenderer::TrimImages(std::size_t budget) const {
@@ -310,10 +346,21 @@ void GridRenderer::EmitDirect(SceneWriter& out, const std::vector<int>& chunks) 
     }
     EmitQuads(out, background_, batch_, background_->Opaque()); // opaque cells: drawn without blending
 
+    const Color wash = Wash();
+    if (wash.a > 0) {
+        batch_.clear();
+        for (int index : chunks) {
+            const auto& lit = chunks_[std::size_t(index)].Lit;
+            batch_.insert(batch_.end(), lit.begin(), lit.end());
+        }
+        EmitQuads(out, nullptr, batch_, false, &wash);
+    }
+
     batch_.clear();
     for (int index : chunks) {
-        const auto& n = chunks_[std::size_t(index)].Numbers;
-        batch_.insert(batch_.end(), n.begin(), n.end());
+        const Chunk& c = chunks_[std::size_t(index)];
+        batch_.insert(batch_.end(), c.Numbers.begin(), c.Numbers.end());
+        batch_.insert(batch_.end(), c.LitNumbers.begin(), c.LitNumbers.end());
     }
     if (Digits && !Digits->Empty()) EmitQuads(out, Digits->Texture, batch_);
 
@@ -423,6 +470,7 @@ void GridRenderer::Emit(SceneWriter& out) const {
             const Vec2 lo = origin + Vec2(float(x0), float(y0)), hi = origin + Vec2(float(x1), float(y1));
             const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
             writer.AddQuad(chunk.Image, corners, {{0, 0}, {1, 1}}, colors::White, true);
+            if (!chunk.Lit.empty() || !chunk.LitNumbers.empty()) DrawLit(writer, origin, chunk);
             ++copiedChunks_;
         }
     }

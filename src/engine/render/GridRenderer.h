@@ -9,8 +9,11 @@
 // the board flat in the world.
 //
 // How it stays cheap on large boards:
-// - Backgrounds (highlight folded in) are one texel per cell of a point-filtered texture; a cell
-//   change writes one texel, so the backend uploads only that rectangle.
+// - Backgrounds are one texel per cell of a point-filtered texture; a cell change writes one
+//   texel, so the backend uploads only that rectangle.
+// - The highlight is a wash of Style.HighlightColor laid over the highlighted cells' backgrounds
+//   (one plain quad per row run of them) with their numbers drawn on top, apart from the chunk's
+//   cached image: a pulsing highlight colour redraws no image and writes no texel.
 // - Numbers and diamonds are kept per chunk of ChunkSide × ChunkSide cells as ready quads; a
 //   chunk is rebuilt only when one of its cells changed, the style or atlas changed, or the zoom
 //   picked a different digit size for it.
@@ -38,7 +41,7 @@ namespace pg {
 struct GridCell {
     Color Background = colors::White;
     int Number = 0;           // drawn when positive and no diamond covers the cell
-    bool Highlighted = false; // background blended towards Style.HighlightColor
+    bool Highlighted = false; // background washed towards Style.HighlightColor
     bool HasDiamond = false;
     Color DiamondColor = colors::White; // tints Style.Diamond
 
@@ -52,7 +55,7 @@ struct GridStyle {
     Color NumberColor{0.25f, 0.25f, 0.25f, 1};
     Color HighlightNumberColor{0.1f, 0.1f, 0.1f, 1};
     Color HighlightColor{1, 1, 1, 0}; // its alpha is how far a highlighted background moves to it;
-                                      // changing it (a pulse) rewrites only the highlighted texels
+                                      // changing it (a pulse) costs no rebuild and no image
     SpritePtr Diamond;                // none: diamonds are plain squares of their colour
     float DiamondSize = 0.9f;         // fraction of the cell
     // Drawn instead of Diamond while a cell is shorter than SmallDiamondPixels on screen, so a gem
@@ -112,8 +115,10 @@ public:
 
 private:
     struct Chunk {
-        std::vector<WorldVertex> Numbers;  // local space, four per quad
+        std::vector<WorldVertex> Numbers;  // local space, four per quad (not the highlighted cells')
         std::vector<WorldVertex> Diamonds; // local space, four per quad
+        std::vector<WorldVertex> Lit;        // the highlight's quads over row runs of highlighted cells
+        std::vector<WorldVertex> LitNumbers; // the highlighted cells' numbers, drawn over the wash
         const DigitSize* Size = nullptr;   // the digits Numbers were built with
         bool Dirty = true;
         // The chunk drawn at the zoom of imageEpoch_ (when Epoch matches it and nothing changed).
@@ -136,7 +141,12 @@ private:
     void Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) const;
     void RestyleIfChanged() const;
     void EmitQuads(SceneWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local,
-                   bool opaque = false) const;
+                   bool opaque = false, const Color* tint = nullptr) const;
+    Color Wash() const; // the highlight's colour as drawn over a cell
+    // The chunk's highlight and highlighted numbers over its image on the screen.
+    void DrawLit(DrawWriter& out, Vec2 origin, const Chunk& chunk) const;
+    void PixelQuads(DrawWriter& out, const TexturePtr& texture, const std::vector<WorldVertex>& local, Vec2 offset,
+                    const Color* tint) const;
     const std::uint32_t* QuadIndices(std::size_t quads) const;
     bool SeenFlat(const Mat4& mvp, Vec2 pixels, Flat& flat) const;
     // The chunk's pixel span on screen relative to the rounded origin, at the images' zoom.
@@ -155,7 +165,8 @@ private:
     mutable GridStyle builtStyle_;
     mutable const DigitAtlas* builtDigits_ = nullptr;
     mutable TexturePtr builtDigitTexture_;
-    // The highlighted cells' indices, gathered again after a highlight changed.
+    // The highlighted cells' indices, gathered again after a highlight changed (a highlighted cell
+    // under a diamond keeps the highlight in its texel, which a new colour rewrites).
     mutable std::vector<std::uint32_t> highlighted_;
     mutable bool highlightedStale_ = false;
     mutable std::uint64_t chunkBuilds_ = 0;

@@ -38,10 +38,28 @@ struct Canvas {
     void Shape(const std::function<float(float, float)>& sdf, Color c) {
         Shape(sdf, [c](float, float) { return c; });
     }
+    // Texels left fully transparent take the colour of their painted neighbours: filtering mixes
+    // them into the shapes' edges, and black ones would draw a dark fringe around every shape.
     TexturePtr ToTexture(TextureFilter filter = TextureFilter::Bilinear) const {
         std::vector<std::uint8_t> out(px.size());
         for (std::size_t i = 0; i < px.size(); ++i) out[i] = std::uint8_t(std::clamp(px[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-        return Texture::Create(W, H, std::move(out), filter);
+        std::vector<std::uint8_t> bled = out;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                std::size_t at = std::size_t((y * W + x) * 4);
+                if (out[at + 3] != 0) continue;
+                float sum[3] = {0, 0, 0}, weight = 0;
+                for (int ny = std::max(0, y - 1); ny <= std::min(H - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(W - 1, x + 1); ++nx) {
+                        std::size_t n = std::size_t((ny * W + nx) * 4);
+                        float a = float(out[n + 3]);
+                        for (int k = 0; k < 3; ++k) sum[k] += float(out[n + std::size_t(k)]) * a;
+                        weight += a;
+                    }
+                if (weight > 0)
+                    for (int k = 0; k < 3; ++k) bled[at + std::size_t(k)] = std::uint8_t(sum[k] / weight + 0.5f);
+            }
+        return Texture::Create(W, H, std::move(bled), filter);
     }
 };
 

@@ -368,12 +368,14 @@ TexturePtr DrawToolIcon(int kind) {
     case 2: for (int i = -1; i <= 1; ++i) gem(48, 48 + 26.0f * float(i), 12); break;
     case 3: // zoom in: magnifier with plus
     case 4: // zoom out: magnifier with minus
+        // The lens sits near the middle and the short handle balances it, so the glyph looks
+        // centred on a round button (its weight, not its corner-to-corner box, is at the centre).
         c.Shape([](float x, float y) {
-            float d = Circle(x, y, 42, 54, 22);
-            return std::min(std::max(d, -d - 7), Segment(x, y, 58, 38, 76, 20, 6));
+            float d = Circle(x, y, 45, 51, 21);
+            return std::min(std::max(d, -d - 7), Segment(x, y, 60, 36, 72, 24, 6));
         }, colors::White);
-        c.Shape([](float x, float y) { return Segment(x, y, 32, 54, 52, 54, 3.5f); }, colors::White);
-        if (kind == 3) c.Shape([](float x, float y) { return Segment(x, y, 42, 44, 42, 64, 3.5f); }, colors::White);
+        c.Shape([](float x, float y) { return Segment(x, y, 35.5f, 51, 54.5f, 51, 3.5f); }, colors::White);
+        if (kind == 3) c.Shape([](float x, float y) { return Segment(x, y, 45, 41.5f, 45, 60.5f, 3.5f); }, colors::White);
         break;
     case 5: // back arrow
         c.Shape([](float x, float y) {

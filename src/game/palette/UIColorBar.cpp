@@ -49,6 +49,28 @@ Vec3 HsvToRgb(Vec3 hsv) {
 
 GameObject& UiChild(GameObject& parent, const char* name) { return parent.GetWorld().CreateUiObject(name, &parent); }
 
+// Relative luminance of an sRGB colour (0 black … 1 white).
+float Luminance(float r, float g, float b) {
+    auto linear = [](float c) {
+        c = std::clamp(c, 0.0f, 1.0f);
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
+}
+
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+} // namespace
+
+Color NumberColorOn(ColorF swatch, Color darkInk, Color lightInk) {
+    const float l = Luminance(swatch.R, swatch.G, swatch.B);
+    return Contrast(l, Luminance(darkInk.r, darkInk.g, darkInk.b)) > Contrast(l, Luminance(lightInk.r, lightInk.g, lightInk.b))
+               ? darkInk
+               : lightInk;
+}
+
+namespace {
+
 ui::Image& AddImage(GameObject& o, const SpritePtr& sprite, Color tint) {
     auto& image = o.AddComponent<ui::Image>();
     image.Sprite = sprite;
@@ -81,7 +103,9 @@ void UIColorBarItem::UpdateColor() {
     const ColorF c = SwatchColor;
     const float d = 1 - (0.299f * c.R + 0.587f * c.G + 0.114f * c.B);
     const bool light = d < 0.2f, dark = d > 0.8f;
-    const Color text = light ? NumberColorForLight : NumberColorForDark;
+    // The number and the check mark take whichever ink stands out more on this swatch, so a
+    // yellow or a pale pink gets dark digits even where it is not light enough to count as light.
+    const Color text = NumberColorOn(c, NumberColorForLight, NumberColorForDark);
     if (NumberText) NumberText->Tint = text;
     if (CompleteItem)
         if (auto* img = CompleteItem->GetComponent<ui::Image>()) img->Tint = text;
@@ -384,11 +408,11 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     swatch.Rect()->Stretch();
     item.Swatch = &AddImage(swatch, art.Swatch, colors::White);
     swatch.AddComponent<SkinChangeableSpriteElement>().Bind(ChangeableElementType::ColorCell, item.Swatch);
-    // A soft gloss over the swatch where the skin has one.
+    // A soft gloss along the swatch's upper rim where the skin has one, clear of the number.
     GameObject& gloss = UiChild(swatch, "mask");
-    gloss.Rect()->SetAnchors({0.18f, 0.52f}, {0.62f, 0.86f});
+    gloss.Rect()->SetAnchors({0.27f, 0.77f}, {0.73f, 0.91f});
     gloss.Rect()->SetSizeDelta({0, 0});
-    AddImage(gloss, art.Swatch, Color(1, 1, 1, 0.28f));
+    AddImage(gloss, art.Swatch, Color(1, 1, 1, 0.3f));
     swatch.AddComponent<SkinChangeableEnabledElement>().Bind(ChangeableElementType::ColorCellMask, &gloss);
     GameObject& text = UiChild(content, "number");
     text.Rect()->Stretch();
@@ -404,8 +428,9 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     AddImage(check, art.Check, colors::White);
     item.CompleteItem = &check;
     GameObject& progress = UiChild(content, "progress");
-    progress.Rect()->SetAnchors({0.12f, 0.1f}, {0.88f, 0.1f});
-    progress.Rect()->SetSizeDelta({0, 7});
+    // Inside the round swatch, under the number (lower, it would cross the swatch's rim).
+    progress.Rect()->SetAnchors({0.24f, 0.2f}, {0.76f, 0.2f});
+    progress.Rect()->SetSizeDelta({0, 6});
     item.ProgressView = &progress;
     item.ProgressTrack = &AddImage(progress, art.Bar, Color(1, 1, 1, 0.8f));
     GameObject& fill = UiChild(progress, "fill");
@@ -452,6 +477,7 @@ UIColorBarItem* UIColorBar::GetColorBarByNumber(std::int32_t number) {
 
 void UIColorBar::ResetView() {
     CreatePool();
+    hideSeq_.Kill(); // a fade still running from the last zone would bring the empty bar back
     if (Group) Group->Alpha = 0;
     for (auto& [n, item] : items_) {
         item->ResetState();

@@ -28,6 +28,9 @@ class Button;
 
 class UIColorBar;
 
+// Of two inks, the one that reads better (higher contrast) on the swatch colour.
+Color NumberColorOn(ColorF swatch, Color darkInk, Color lightInk);
+
 class UIColorBarItem : public Component {
 public:
     std::int32_t Number = 0;

@@ -1,6 +1,7 @@
 #include "game/views/BoardViews.h"
 
 #include "engine/World.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "game/art/GameArt.h"
 #include "game/grid/GridManager.h"
@@ -8,13 +9,34 @@
 #include "game/overview/PageBlock.h"
 #include "game/pen/PenManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pg {
 
 namespace {
 constexpr float kPi = 3.14159265f;
+// Sheets shorter than this on screen (a large picture's overview: hundreds of them) are drawn in
+// the film's mean colour instead of its texture: the sheen does not show at that size, and a
+// stretched, blended texture copy per sheet costs the software renderer several milliseconds a
+// frame where plain fills cost a tenth of one.
+constexpr float kPlainFilmPixels = 40;
 Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
+
+// The colour a texture averages to when drawn blended: alpha-weighted mean colour, mean alpha.
+Color MeanColor(const Texture& texture) {
+    Vec3 rgb(0);
+    float alpha = 0;
+    const int w = texture.Width(), h = texture.Height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = texture.GetPixel(x, y);
+            rgb += Vec3(c.r, c.g, c.b) * c.a;
+            alpha += c.a;
+        }
+    if (alpha <= 0) return Color(1, 1, 1, 0);
+    return Color(rgb / alpha, alpha / float(std::max(1, w * h)));
+}
 } // namespace
 
 void QuadBatch::Add(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color tint, Rect uv) {
@@ -34,8 +56,9 @@ void QuadBatch::Flat(Vec3 c, float half, Color tint, float yaw, Rect uv) {
     Add(c - right - up, c + right - up, c + right + up, c - right + up, tint, uv);
 }
 
-void QuadBatch::Flush(SceneWriter& out, const TexturePtr& texture) {
-    if (!vertices_.empty()) out.AddTriangles(texture, vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+void QuadBatch::Flush(SceneWriter& out, const TexturePtr& texture, bool opaque) {
+    if (!vertices_.empty())
+        out.AddTriangles(texture, vertices_.data(), vertices_.size(), indices_.data(), indices_.size(), opaque);
     vertices_.clear();
     indices_.clear();
 }
@@ -75,7 +98,9 @@ void OriginView::Emit(SceneWriter& out) const {
     const float left = first.x + h, right = last.x - h, bottom = first.z - h, top = last.z + h;
     QuadBatch q;
     q.Add({left, y, bottom}, {right, y, bottom}, {right, y, top}, {left, y, top}, Color(1, 1, 1, grid->OriginAlpha()));
-    q.Flush(out, texture_);
+    // Nothing painted yet and not fading: a plain copy, which the software renderer does several
+    // times faster than a blended one.
+    q.Flush(out, texture_, grid->OriginAlpha() >= 1 && texture_->Opaque());
 }
 
 // ---- sheets -----------------------------------------------------------------------------------
@@ -97,6 +122,12 @@ void SheetsView::Emit(SceneWriter& out) const {
     const float dir = GridManager::ColumnDirection;
     const float plenka = groups->PlenkaAlpha;
     const bool many = groups->PageCount() > 1;
+    const TexturePtr& film = groups->PlenkaZoomIn ? art.FilmZoomIn->Texture : art.FilmZoomOut->Texture;
+    if (film->Id() != meanFor_) {
+        meanFor_ = film->Id();
+        filmMean_ = MeanColor(*film);
+    }
+    const Camera& cam = out.Cam();
     for (GroupViewItem* item : groups->Pool()) {
         if (!item->Object().ActiveInHierarchy()) continue;
         const Vec3 pivot = item->Object().GetTransform().Position(); // middle of the left edge
@@ -107,6 +138,12 @@ void SheetsView::Emit(SceneWriter& out) const {
         if (item->PageViewActive && (item->FlatViewShown || item->SheetMeshShown)) {
             Color tint = item->SheetColor;
             tint.a = (groups->PlenkaZoomIn ? 0.75f : 0.92f) * plenka;
+            const Vec3 corner = cam.WorldToScreenPoint(at(0, 0));
+            const float widthPx = glm::length(Vec2(cam.WorldToScreenPoint(at(1, 0)) - corner));
+            const float depthPx = glm::length(Vec2(cam.WorldToScreenPoint(at(0, 1)) - corner));
+            const bool plain = std::min(widthPx, depthPx) < kPlainFilmPixels;
+            QuadBatch& sheet = plain ? plainFilm_ : film_;
+            if (plain) tint = tint * filmMean_;
             if (item->SheetMeshShown && item->deltaT > 0.0001f) {
                 // The sheet curled around its cone: its spine along the zone's top edge, the rest
                 // rolling up and back towards it, most at the left where the cone is narrowest.
@@ -131,10 +168,10 @@ void SheetsView::Emit(SceneWriter& out) const {
                         const Rect uv{{float(j) / float(H), 1 - float(k + 1) / float(W)},
                                       {float(j + 1) / float(H), 1 - float(k) / float(W)}};
                         // Corners bottom-left, bottom-right, top-right, top-left as seen from above.
-                        film_.Add(p3, p2, p1, p0, shade, uv);
+                        sheet.Add(p3, p2, p1, p0, shade, uv);
                     }
             } else {
-                film_.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
+                sheet.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
             }
         }
         if (item->FrameVisible && many) {
@@ -151,7 +188,8 @@ void SheetsView::Emit(SceneWriter& out) const {
         }
     }
     frames_.Flush(out, nullptr);
-    film_.Flush(out, groups->PlenkaZoomIn ? art.FilmZoomIn->Texture : art.FilmZoomOut->Texture);
+    plainFilm_.Flush(out, nullptr);
+    film_.Flush(out, film);
 }
 
 // ---- pen --------------------------------------------------------------------------------------

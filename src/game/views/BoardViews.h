@@ -22,7 +22,8 @@ public:
     void Add(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color tint, Rect uv = {{0, 0}, {1, 1}});
     // A flat square centred at `centre`, `half` wide each way, turned by `yaw` degrees.
     void Flat(Vec3 centre, float half, Color tint, float yaw = 0, Rect uv = {{0, 0}, {1, 1}});
-    void Flush(SceneWriter& out, const TexturePtr& texture);
+    // Opaque: drawn without blending (every texel opaque and a tint of alpha 1).
+    void Flush(SceneWriter& out, const TexturePtr& texture, bool opaque = false);
     bool Empty() const { return vertices_.empty(); }
 
 private:
@@ -58,7 +59,9 @@ public:
     void Emit(SceneWriter& out) const override;
 
 private:
-    mutable QuadBatch film_, frames_;
+    mutable QuadBatch film_, plainFilm_, frames_;
+    mutable std::uint64_t meanFor_ = ~0ull; // the film texture filmMean_ was taken from
+    mutable Color filmMean_;
 };
 
 class PenView : public Renderer {

@@ -39,8 +39,9 @@
 #include "services/windows/WindowManager.h"
 
 #include <cmath>
-#include <random>
 #include <memory>
+#include <random>
+#include <tuple>
 
 namespace pg {
 
@@ -48,7 +49,6 @@ namespace {
 
 GameWindow* g_live = nullptr;
 
-const Color kInk{0.27f, 0.18f, 0.45f, 1};
 const Color kAccent{0.47f, 0.33f, 0.90f, 1};
 
 GameObject& UiChild(GameObject& parent, const char* name) { return parent.GetWorld().CreateUiObject(name, &parent); }
@@ -71,26 +71,44 @@ std::string Replace(std::string text, std::string_view what, std::string_view wi
 
 // ---- tutorial hand ------------------------------------------------------------------------------
 
+void TutorHand::FadeTo(float alpha, double seconds) {
+    if (!canvasGroup) return;
+    fade_.Kill();
+    if (seconds <= 0) canvasGroup->Alpha = alpha;
+    else fade_ = TweenAlpha(*canvasGroup, alpha, TweenOptions(seconds));
+}
+
 void TutorHand::Show() {
     Object().SetActive(true);
     shown_ = true;
-    if (canvasGroup) {
-        canvasGroup->Alpha = 0;
-        fade_.Kill();
-        fade_ = TweenAlpha(*canvasGroup, 1, TweenOptions(0.3));
-    }
-    // A gentle drag gesture.
+    covered_ = covered && covered();
+    if (canvasGroup) canvasGroup->Alpha = 0;
+    if (!covered_) FadeTo(1, 0.3);
+    // A gentle drag gesture, over and over.
     move_.Kill();
+    phase_ = 0;
+    move_ = GetWorld().Tweens().FromTo<float>([this](const float& v) { phase_ = v; }, 0.0f, 1.0f,
+                                              TweenOptions(1.1).Ease(Ease::InOutSine).Loops(TweenOptions::Endless, LoopType::Yoyo)
+                                                  .Owner(Object().Token()));
+    Place();
+}
+
+// The fingertip (the sprite's pivot) on the path, or the resting place with a sideways swing.
+void TutorHand::Place() {
     RectTransform* r = Object().Rect();
-    const Vec2 start = r->AnchoredPosition();
-    move_ = GetWorld().Tweens().FromTo<Vec2>([r](const Vec2& v) { r->SetAnchoredPosition(v); }, start,
-                                             start + Vec2(70, 0),
-                                             TweenOptions(1.1).Ease(Ease::InOutSine).Loops(TweenOptions::Endless, LoopType::Yoyo)
-                                                 .Owner(Object().Token()));
+    const auto way = path ? path() : std::nullopt;
+    RectTransform* parent = Object().Parent() ? Object().Parent()->Rect() : nullptr;
+    if (!way || !parent) {
+        r->SetAnchoredPosition(RestPosition + Vec2(70 * phase_, 0));
+        return;
+    }
+    const Vec2 at = parent->WorldToLocal(glm::mix(way->first, way->second, phase_));
+    r->SetAnchoredPosition(at - parent->LocalRect().Center());
 }
 
 void TutorHand::Hide() {
     shown_ = false;
+    covered_ = false;
     fade_.Kill();
     move_.Kill();
     Object().SetActive(false);
@@ -98,6 +116,13 @@ void TutorHand::Hide() {
 
 void TutorHand::Update(float) {
     if (!shown_) return;
+    const bool coveredNow = covered && covered();
+    if (coveredNow != covered_) {
+        covered_ = coveredNow;
+        FadeTo(covered_ ? 0.0f : 1.0f, covered_ ? 0.0 : 0.3);
+    }
+    if (covered_) return;
+    Place();
     if (GetWorld().Input().PointerIsDown()) {
         if (appData) appData->TutorShown.Set(true);
         Hide();
@@ -303,8 +328,9 @@ void GameWindow::Build(const GameServices& services) {
     if (IAdsService* ads = services_.Ads) {
         RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect(), *zoomRect = zoom.Rect();
         const Vec2 zoomAt = zoomRect->AnchoredPosition();
-        auto keepBannerSpace = [ads, bottomRect, gratzRect, zoomRect, zoomAt] {
+        auto keepBannerSpace = [this, ads, bottomRect, gratzRect, zoomRect, zoomAt] {
             const float banner = ads->BannerHeightUnits() / 2;
+            bannerUnits_ = banner;
             bottomRect->SetAnchoredPosition({0, banner});
             gratzRect->SetAnchoredPosition({0, 140 + banner});
             zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, banner));
@@ -317,12 +343,34 @@ void GameWindow::Build(const GameServices& services) {
     GameObject& hand = UiChild(ui, "tutor_hand");
     hand.Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     hand.Rect()->SetSizeDelta({96, 96});
-    hand.Rect()->SetAnchoredPosition({-20, -60});
+    hand.Rect()->SetPivot({0.41f, 0.97f}); // the fingertip
     AddImage(hand, art.Hand, colors::White);
     tutorHand_ = &hand.AddComponent<TutorHand>();
+    tutorHand_->RestPosition = {-20, -20};
+    // The gesture: press the stamp and drag it onto the nearest cell that takes a diamond.
+    tutorHand_->path = [this]() -> std::optional<std::pair<Vec2, Vec2>> {
+        const Camera* cam = scene_.GameCamera;
+        if (!ready_ || !cam || !scene_.Pen || !scene_.Grid) return std::nullopt;
+        auto screen = [cam](Vec3 p) {
+            const Vec3 s = cam->WorldToScreenPoint(p);
+            return Vec2(s.x, s.y);
+        };
+        const Vec2 pen = screen(scene_.Pen->Object().GetTransform().Position());
+        std::optional<Vec2> to;
+        std::tuple<float, int, int> best{1e30f, 0, 0};
+        for (const Node* node : scene_.Grid->EnabledNodes()) {
+            if (!node->IsSelected || node->isComplete) continue;
+            const Vec2 cell = screen(scene_.Grid->GetPosition(node->X, node->Y));
+            const std::tuple<float, int, int> key{glm::distance(cell, pen), node->Y, node->X};
+            if (key < best) best = key, to = cell;
+        }
+        if (!to) return std::nullopt;
+        return std::pair{pen, *to};
+    };
     tutorHand_->canvasGroup = &hand.AddComponent<ui::CanvasGroup>();
     tutorHand_->canvasGroup->BlocksRaycasts = false;
     tutorHand_->appData = services_.AppData;
+    tutorHand_->covered = [this] { return Manager() && Manager()->TopWindow() != this; };
     hand.SetActive(false);
 
     // Developer buttons.
@@ -625,6 +673,7 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
     World& world = GetWorld();
     gratzTween_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
     gratzTween_.AppendInterval(delay)
+        .AppendCallback([this] { PlaceGratz(); })
         .Append(TweenAlpha(*gratzGroup_, 1, TweenOptions(0.2)))
         .AppendCallback([this] {
             // A sparkle from each star of the ribbon (not when the sequence is cut short).
@@ -637,6 +686,27 @@ void GameWindow::ShowGratzAnimation(int completed, int count, float delay, float
         .Append(TweenAlpha(*gratzGroup_, 0, TweenOptions(0.2)))
         .AppendCallback([this] { gratzView_->SetActive(false); });
     if (services_.Audio) services_.Audio->Play(SoundId::Complete);
+}
+
+// The ribbon goes into the middle of the space under the picture (the camera is back over the
+// zones by now) when it fits there, else to its place just above the palette's space.
+void GameWindow::PlaceGratz() {
+    RectTransform* rect = gratzView_->Rect();
+    const float rest = 140 + bannerUnits_;
+    rect->SetAnchoredPosition({0, rest});
+    const Camera* cam = scene_.GameCamera;
+    GameObject* parentObject = gratzView_->Parent();
+    const ImageViewInfo& model = scene_.Game->Model();
+    if (!cam || !parentObject || model.Width <= 0 || model.Height <= 0) return;
+    const SurfaceRect s = scene_.Grid->CellsRect(0, model.Width, 0, model.Height);
+    float lowest = 1e30f;
+    for (Vec3 p : {Vec3(s.X, 0, s.Y), Vec3(s.X + s.Width, 0, s.Y), Vec3(s.X, 0, s.Y + s.Height),
+                   Vec3(s.X + s.Width, 0, s.Y + s.Height)})
+        lowest = std::min(lowest, cam->WorldToScreenPoint(p).y);
+    RectTransform* parent = parentObject->Rect();
+    const float under = parent->WorldToLocal({0, lowest}).y - parent->LocalRect().Min.y;
+    const float height = rect->Size().y, floor = bannerUnits_ + 8;
+    if (under - floor >= height + 8) rect->SetAnchoredPosition({0, std::min(rest, floor + (under - floor - height) / 2)});
 }
 
 void GameWindow::CompleteGratz() {
@@ -680,6 +750,7 @@ void GameWindow::LevelFinished() {
 
 Task<> GameWindow::FinishRoutine() {
     scene_.Pen->SetNonActiveDiamondsGO();
+    tutorHand_->Hide(); // nothing is left to point at
     ApplicationData* app = services_.AppData;
     if (app && !app->TutorialLevelComplited.Value()) app->TutorialLevelComplited.Set(true);
     if (services_.Store) {
@@ -746,7 +817,7 @@ Task<> GameWindow::FinishRoutine() {
 // Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
 // the first, 0 the tenth).
 void GameWindow::OnKey(Key key) {
-    if (State() != WindowState::Active || !ready_ || onAnimate_ || Manager() && Manager()->TopWindow() != this) return;
+    if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
     if (key == Key::Space) {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
         return;
@@ -767,7 +838,7 @@ void GameWindow::UpdateZoomButton() {
     ZoomButton* zb = scene_.Zoom;
     if (!zb->Object().ActiveSelf()) return;
     const GameArt& art = GameArt::Get();
-    zoomProgress_->FillAmount = zb->Zoomed ? 1 - zb->Progress : zb->Progress;
+    zoomProgress_->FillAmount = zb->Progress; // the finished share of the open zone, else of the picture
     zoomIcon_->Sprite = zb->IconValue > 0.5f ? art.ZoomIn : art.ZoomOut;
     zoomClick_->Interactable = zb->Interactable && !onAnimate_;
 }
@@ -814,6 +885,8 @@ json::Value GameWindow::ScriptState() const {
     const bool inZone = page && !scene_.Groups->SelectionModeOn && !scene_.Pen->IsGroupSelectMode;
     out["openZone"] = inZone ? json::Value(page->Index) : json::Value(nullptr);
     out["selectedNumber"] = scene_.ColorBar->SelectIndex;
+    out["tutorHand"] = tutorHand_->Visible();
+    out["zoomProgress"] = scene_.Zoom->Object().ActiveSelf() ? json::Value(zoomProgress_->FillAmount) : json::Value(nullptr);
     out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
     json::Value zones = json::Value::array();
     for (const PageInfo& p : model.PageArea.Pages) {

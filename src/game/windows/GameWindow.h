@@ -16,6 +16,10 @@
 #include "services/script/StateProviders.h"
 #include "services/windows/BaseWindow.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 namespace pg {
 
 class GameToolViewsManager;
@@ -26,12 +30,21 @@ class Image;
 class Text;
 } // namespace ui
 
-// The pointing hand of the first picture: shown when asked, gone at the first touch.
+// The pointing hand of the first picture: shown when asked, gone at the first touch. While
+// another window lies over the game it waits out of sight, and a touch on that window does not
+// count; it fades back in when the game is on top again.
 class TutorHand : public Component {
 public:
     ui::CanvasGroup* canvasGroup = nullptr;
     ApplicationData* appData = nullptr;
+    std::function<bool()> covered;
+    // Where the gesture runs, in screen points: from the stamp to a cell that takes a diamond.
+    // Without one (or before the picture is ready) the hand rests where the layout put it.
+    std::function<std::optional<std::pair<Vec2, Vec2>>()> path;
+    Vec2 RestPosition{0, 0};
     bool Shown() const { return shown_; }
+    // Shown and not waiting under another window.
+    bool Visible() const { return shown_ && !covered_; }
     void Show();
     void Hide();
 
@@ -39,7 +52,12 @@ protected:
     void Update(float dt) override;
 
 private:
+    void FadeTo(float alpha, double seconds);
+    void Place();
+
     bool shown_ = false;
+    bool covered_ = false;
+    float phase_ = 0; // along the path, 0 to 1 and back
     Tween fade_, move_;
 };
 
@@ -157,7 +175,9 @@ private:
     script::StateRegistration stateRegistration_;
     ScopedConnection keys_;
     bool gratzCompleting_ = false;
+    float bannerUnits_ = 0; // the advertising banner's height, kept free at the bottom
     void CompleteGratz();
+    void PlaceGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(Key key);
 };

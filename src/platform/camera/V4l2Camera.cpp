@@ -31,6 +31,14 @@ bool IsCaptureDevice(int fd) {
     return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
 }
 
+// The orientation control, where the driver reports it (front means facing the user); a device
+// that does not say counts as a back camera.
+bool FacesTheUser(int fd) {
+    v4l2_control control{};
+    control.id = V4L2_CID_CAMERA_ORIENTATION;
+    return Ioctl(fd, VIDIOC_G_CTRL, &control) == 0 && control.value == V4L2_CAMERA_ORIENTATION_FRONT;
+}
+
 std::vector<Resolution> FrameSizes(int fd) {
     std::vector<Resolution> sizes;
     v4l2_frmsizeenum size{};
@@ -98,12 +106,13 @@ public:
     }
 
 private:
-    // The capture thread: waits for a frame at most 100 ms at a time so Stop is answered soon.
+    // The capture thread: waits for a frame at most 10 ms at a time, so Stop (on the main thread,
+    // e.g. when a shot is taken) waits no longer than about one frame.
     void Capture() {
         std::vector<std::uint8_t> buffer(std::size_t(stride_) * std::size_t(height_));
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
-            int ready = ::poll(&p, 1, 100);
+            int ready = ::poll(&p, 1, 10);
             if (ready <= 0) continue;
             ssize_t n = v4l2_read(fd_, buffer.data(), buffer.size());
             if (n < ssize_t(std::size_t(width_) * 3 * std::size_t(height_))) {
@@ -158,7 +167,7 @@ std::vector<DeviceInfo> V4l2CameraPlatform::Devices() {
     for (const std::string& path : paths) {
         int fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        if (IsCaptureDevice(fd)) devices.push_back({path, false, FrameSizes(fd)});
+        if (IsCaptureDevice(fd)) devices.push_back({path, FacesTheUser(fd), FrameSizes(fd)});
         v4l2_close(fd);
     }
     return devices;

@@ -11,8 +11,8 @@ class V4l2CameraPlatform final : public CameraPlatform {
 public:
     // Looks for devices in `folder` (the system's /dev by default).
     explicit V4l2CameraPlatform(std::filesystem::path folder = "/dev") : folder_(std::move(folder)) {}
-    // Capture devices in name order (video0, video1, ...); V4L2 does not tell which way a camera
-    // faces, so none counts as front-facing.
+    // Capture devices in name order (video0, video1, ...). A device counts as front-facing when its
+    // driver reports the front orientation; most desktop cameras do not say and count as back ones.
     std::vector<DeviceInfo> Devices() override;
     std::unique_ptr<LiveCamera> Open(const DeviceInfo& device) override;
 

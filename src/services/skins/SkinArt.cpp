@@ -148,14 +148,17 @@ SpritePtr Rounded(int r) {
     return Make(c, float(r + 1));
 }
 
-// A panel with wood inside a darker frame (tinted white keeps the wood).
-SpritePtr WoodPanel(int r, float plank) {
+// A light wood panel inside a darker frame, with a lit inner top edge (tinted white keeps the
+// wood). Its middle rows and columns are stretched to any size, so the inside is one even tone:
+// plank seams or grain there would smear into broad dark bands.
+SpritePtr WoodPanel(int r) {
     const int S = r * 2 + 24;
     Canvas c(S, S);
     c.Shape([S, r](float x, float y) { return RoundRect(x, y, S / 2.0f, S / 2.0f, S / 2.0f - 1, S / 2.0f - 1, float(r)); },
             Hex(0x9c6a3a));
+    const Color inside = Hex(0xf0dcb6);
     c.Shape([S, r](float x, float y) { return RoundRect(x, y, S / 2.0f, S / 2.0f - 1, S / 2.0f - 6, S / 2.0f - 7, float(r) - 5); },
-            [plank](float x, float y) { return Wood(x, y, plank, Hex(0xf0dcb6)); });
+            [inside](float, float y) { return y < 9 ? Mix(inside, colors::White, 0.3f) : inside; });
     return Make(c, float(r + 8));
 }
 
@@ -216,7 +219,7 @@ SpritePtr MoreButton(bool wood) {
 }
 
 SpritePtr TopPanel(bool wood) {
-    if (wood) return WoodPanel(20, 30);
+    if (wood) return WoodPanel(20);
     return Rounded(24);
 }
 
@@ -288,9 +291,9 @@ const std::map<std::string, Factory>& Factories() {
             t[skin + "top_panel"] = [wood] { return TopPanel(wood); };
             t[skin + "image_shadow"] = [] { return ImageShadow(); };
             t[skin + "color_cell"] = [wood] { return ColorCell(wood); };
-            t[skin + "win_back"] = [wood] { return wood ? WoodPanel(36, 46) : Rounded(36); };
+            t[skin + "win_back"] = [wood] { return wood ? WoodPanel(36) : Rounded(36); };
             t[skin + "more_button"] = [wood] { return MoreButton(wood); };
-            t[skin + "switcher_back"] = [wood, k] { return Pill(wood ? Hex(0xefe0c6) : Hex(0xe8eefb), wood ? Hex(0xd9c29c) : Hex(0xd6e0f5)); };
+            t[skin + "switcher_back"] = [wood] { return Pill(wood ? Hex(0xefe0c6) : Hex(0xe8eefb), wood ? Hex(0xd9c29c) : Hex(0xd6e0f5)); };
             t[skin + "switcher_fore"] = [k] { return Pill(k.Main, k.Main * 0.9f); };
             const std::pair<const char*, IconShape> icons[] = {
                 {"tab_library", Library}, {"tab_works", Works}, {"tab_camera", Camera}, {"tab_daily", Daily}};

@@ -6,6 +6,7 @@
 #include "engine/time/Routines.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,30 @@ void PlaceTop(GameObject& object, Vec2 size, float top) {
     r->SetPivot({0.5f, 1});
     r->SetSizeDelta(size);
     r->SetAnchoredPosition({0, -top});
+}
+
+ui::ScrollArea& AddVerticalScroll(GameObject& parent, std::string name) {
+    GameObject& root = Child(parent, std::move(name));
+    root.Rect()->Stretch();
+    root.AddComponent<ui::RectMask>();
+    root.AddComponent<ui::Image>().Tint = colors::Clear; // takes the drags between the children
+    GameObject& content = Child(root, "content");
+    content.Rect()->SetAnchors({0, 1}, {1, 1});
+    content.Rect()->SetPivot({0.5f, 1});
+    content.Rect()->SetSizeDelta({0, 0});
+    auto& scroll = root.AddComponent<ui::ScrollArea>();
+    scroll.Content = &content;
+    scroll.Viewport = &root;
+    scroll.Vertical = true;
+    scroll.Horizontal = false;
+    return scroll;
+}
+
+ui::Text& AddTopLabel(GameObject& parent, std::string name, Vec2 size, float top, std::string content, float fontSize,
+                      Color tint, ui::HAlign horizontal, ui::VAlign vertical) {
+    GameObject& block = Child(parent, std::move(name));
+    PlaceTop(block, size, top);
+    return AddLabel(block, "text", std::move(content), fontSize, tint, horizontal, vertical);
 }
 
 } // namespace pg::widgets

@@ -16,6 +16,7 @@ namespace ui {
 class Button;
 class CanvasGroup;
 class Image;
+class ScrollArea;
 } // namespace ui
 } // namespace pg
 
@@ -61,5 +62,13 @@ Task<> Fade(ui::CanvasGroup* group, float from, float to, float seconds);
 
 // Places an object anchored at the top centre of its parent, `top` units below the top edge.
 void PlaceTop(GameObject& object, Vec2 size, float top);
+// A list's scroll area: a new child `name` filling its parent, clipping what it holds and taking
+// the drags between its children, that scrolls its child "content" (anchored at the top, as tall
+// as its owner makes it) up and down.
+ui::ScrollArea& AddVerticalScroll(GameObject& parent, std::string name);
+
+// A new child `name` of `size` placed as PlaceTop does, holding the label "text".
+ui::Text& AddTopLabel(GameObject& parent, std::string name, Vec2 size, float top, std::string content, float fontSize,
+                      Color tint, ui::HAlign horizontal = ui::HAlign::Center, ui::VAlign vertical = ui::VAlign::Middle);
 
 } // namespace pg::widgets

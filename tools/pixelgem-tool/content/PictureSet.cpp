@@ -1,6 +1,7 @@
 #include "content/PictureSet.h"
 
 #include "content/PngFile.h"
+#include "content/TutorialPicture.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -215,21 +216,14 @@ Result<Manifest> MakePictureSet(const std::filesystem::path& sourceDir, const st
     if (days.empty()) return Error("bad day range " + options.FirstDay + " to " + options.LastDay);
     Manifest manifest;
 
-    // The tutorial: a simple shape in few colours on a small grid.
-    auto tutorialArt = std::find_if(library.begin(), library.end(), [&](const SourceArt& a) { return a.Icon == options.TutorialIcon; });
-    if (tutorialArt == library.end()) return Error("tutorial art '" + options.TutorialIcon + "' not found");
-    PictureJob tutorialJob{"tutorial", *tutorialArt, {}, {}};
-    tutorialJob.Options.Size = 20;
-    tutorialJob.Options.Colors = 4;
-    BatchResult tutorial = MakePictures({tutorialJob}, 1);
-    if (tutorial.Accepted.empty()) return Error("the tutorial picture was rejected: " + tutorial.Rejected[0].Reason);
-    manifest.Tutorial = EntryFor(tutorial.Accepted[0], "tutorial.png", LicenceOf(kLibrarySet));
-    PG_TRY_VOID(Save(outDir, manifest.Tutorial, tutorial.Accepted[0].Result.Image));
+    // The tutorial is drawn cell by cell; its subject stays out of the library.
+    manifest.Tutorial = TutorialEntry();
+    PG_TRY_VOID(Save(outDir, manifest.Tutorial, TutorialPicture()));
 
     // Library: whole objects, animals, food, places and faces; no flags, signs or skin-tone repeats.
     std::vector<SourceArt> pool;
     for (const auto& a : library)
-        if (a.Icon != options.TutorialIcon && a.Category != "Flags" && a.Category != "Symbols" && !a.Category.empty() &&
+        if (a.Icon != manifest.Tutorial.Icon && a.Category != "Flags" && a.Category != "Symbols" && !a.Category.empty() &&
             !IsToneVariant(a))
             pool.push_back(a);
     ShuffleByName(pool, "library");

@@ -1,7 +1,7 @@
 #pragma once
 // Plans and makes the game's picture set from a source folder: the library pictures (flat emoji),
-// one daily picture for every day of a date range (Twemoji), and the tutorial picture, with
-// manifest.json beside them (see PictureManifest.h).
+// one daily picture for every day of a date range (Twemoji), and the tutorial picture (drawn in
+// TutorialPicture.cpp), with manifest.json beside them (see PictureManifest.h).
 //
 // Every choice is a function of the art's name, so the same sources always give the same set.
 #include "content/Batch.h"
@@ -17,7 +17,6 @@ struct PictureSetOptions {
     int LibraryCount = 640;
     std::string FirstDay = "2021-12-01";
     std::string LastDay = "2027-12-31";
-    std::string TutorialIcon = "red-heart"; // from the library set
     int Threads = 0;
     bool ListRejected = false; // report every rejected picture with its reason
 };

@@ -1,7 +1,11 @@
-// pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON]
+// pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N]
+// pixelgem-tool content-tutorial PICTURES_DIR
 #include "Command.h"
 #include "OptionValues.h"
 #include "content/PictureSet.h"
+#include "content/PngFile.h"
+#include "content/TutorialPicture.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <limits>
@@ -16,7 +20,6 @@ int Run(const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == "--library") ok = TakeNumber(args, i, options.LibraryCount, 1, std::numeric_limits<int>::max());
-        else if (args[i] == "--tutorial") ok = TakeValue(args, i, options.TutorialIcon);
         else if (args[i] == "--verbose") options.ListRejected = true;
         else if (args[i] == "--first-day") ok = TakeValue(args, i, options.FirstDay);
         else if (args[i] == "--last-day") ok = TakeValue(args, i, options.LastDay);
@@ -27,7 +30,7 @@ int Run(const Args& args) {
         if (!ok) return 2;
     }
     if (paths.size() != 2) {
-        std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] [--tutorial ICON] "
+        std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] "
                              "[--first-day YYYY-MM-DD] [--last-day YYYY-MM-DD] [--verbose]\n");
         return 2;
     }
@@ -46,7 +49,36 @@ int Run(const Args& args) {
     return 0;
 }
 
+// Draws the tutorial picture again into a picture set and updates its manifest entry, leaving the
+// library and the daily pictures as they are (no vector art needed).
+int RunTutorial(const Args& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: pixelgem-tool content-tutorial PICTURES_DIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir = args[0];
+    auto manifest = content::ReadManifest(dir / "manifest.json");
+    if (!manifest) {
+        std::fprintf(stderr, "error: %s\n", manifest.Message().c_str());
+        return 1;
+    }
+    manifest->Tutorial = content::TutorialEntry();
+    if (auto written = content::WritePng(dir / manifest->Tutorial.File, content::TutorialPicture()); !written) {
+        std::fprintf(stderr, "error: %s\n", written.Message().c_str());
+        return 1;
+    }
+    const std::string json = content::ManifestJson(*manifest);
+    if (auto written = files::WriteAtomic(dir / "manifest.json", std::string_view(json)); !written) {
+        std::fprintf(stderr, "error: %s\n", written.Message().c_str());
+        return 1;
+    }
+    std::printf("tutorial %dx%d in %d colours\n", manifest->Tutorial.Width, manifest->Tutorial.Height,
+                manifest->Tutorial.Colors);
+    return 0;
+}
+
 Registration reg{"content-pictures", "SOURCE_DIR OUT_DIR [--library N]  make the library, daily and tutorial pictures", &Run};
+Registration tutorialReg{"content-tutorial", "PICTURES_DIR  draw the tutorial picture again into a picture set", &RunTutorial};
 
 } // namespace
 } // namespace pg::tool

@@ -1,0 +1,84 @@
+#pragma once
+// Steps of playing a picture through the scripted program: waiting for it, opening a zone, finding
+// the cells that take a diamond now and placing one by dragging the pen onto a cell; and the
+// analytics events it sent.
+#include "ScriptedProgram.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pgtest {
+
+// The names of the analytics events the program sent, in order.
+inline std::vector<std::string> Events(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "analytics" / "secondary.jsonl");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("\"event\":\"");
+        if (at == std::string::npos) continue;
+        at += 9;
+        names.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    return names;
+}
+
+// "x y" of the middle of a state rectangle.
+inline std::string Centre(const pg::json::Value& rect) {
+    return std::to_string(rect[0].get<int>() + rect[2].get<int>() / 2) + " " +
+           std::to_string(rect[1].get<int>() + rect[3].get<int>() / 2);
+}
+
+inline bool GameReady(const pg::json::Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
+
+// Taps the first unfinished zone of the overview (or the one of `index`) and waits for the pen
+// to land. Pictures load on background reads, so a loaded machine takes more frames.
+inline void OpenZone(ScriptedProgram& program, int index = -1) {
+    program.WaitUntil(GameReady, 30);
+    pg::json::Value game = program.State()["game"];
+    ASSERT_TRUE(game.is_object());
+    if (!game["openZone"].is_null()) return;
+    for (const auto& z : game["zones"])
+        if (!z["complete"].get<bool>() && (index < 0 || z["index"].get<int>() == index)) {
+            program.Ok("tap " + Centre(z["rect"]));
+            program.Ok("wait 2.6");
+            program.WaitUntil([](const pg::json::Value& s) { return !s["game"]["openZone"].is_null(); }, 30);
+            return;
+        }
+    FAIL() << "no zone to open";
+}
+
+struct Cell {
+    int x, y;
+    std::string rect;
+};
+
+// Cells of the selected number that take a diamond now, and the filled ones.
+inline std::vector<Cell> Selectable(const pg::json::Value& game) {
+    std::vector<Cell> out;
+    for (const auto& c : game["cells"])
+        if (c["selected"].get<bool>() && !c["filled"].get<bool>()) out.push_back({c["x"], c["y"], Centre(c["rect"])});
+    return out;
+}
+inline std::set<std::pair<int, int>> Filled(const pg::json::Value& game) {
+    std::set<std::pair<int, int>> out;
+    for (const auto& c : game["cells"])
+        if (c["filled"].get<bool>()) out.insert({c["x"].get<int>(), c["y"].get<int>()});
+    return out;
+}
+
+// Presses at the pen, moves onto the cell and lets go, as a player would.
+inline void DragPenTo(ScriptedProgram& program, const pg::json::Value& game, const std::string& cell) {
+    const auto& pen = game["pen"]["screen"];
+    program.Ok("down " + std::to_string(pen[0].get<int>()) + " " + std::to_string(pen[1].get<int>()));
+    program.Ok("move " + std::to_string(pen[0].get<int>() + 14) + " " + std::to_string(pen[1].get<int>()));
+    program.Ok("move " + cell);
+    program.Ok("wait 0.12");
+    program.Ok("up " + cell);
+    program.Ok("wait 0.05");
+}
+
+} // namespace pgtest
