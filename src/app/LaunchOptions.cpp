@@ -1,7 +1,8 @@
 #include "app/LaunchOptions.h"
 
-#include <charconv>
-#include <cmath>
+#include "engine/NumberText.h"
+
+#include <limits>
 
 namespace pg {
 
@@ -58,11 +59,7 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.Locale = args[++i];
         } else if (a == "--screenshot-after") {
             if (!need(2)) return Error("--screenshot-after needs SECONDS and FILE");
-            const std::string& s = args[i + 1];
-            double seconds = 0;
-            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), seconds);
-            if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(seconds) || seconds < 0)
-                return Error("--screenshot-after: \"" + s + "\" is not a number of seconds");
+            PG_TRY(seconds, NumberOption("--screenshot-after", args[i + 1], 0.0, std::numeric_limits<double>::max()));
             if (args[i + 2].empty()) return Error("--screenshot-after needs a FILE");
             o.ScreenshotAfter = seconds;
             o.ScreenshotFile = args[i + 2];

@@ -44,7 +44,8 @@ TEST(Program, ScreenshotOfTheFirstStartIsNotBlank) {
 }
 
 TEST(Program, RefusesBadArguments) {
-    for (const char* args : {"--screenshot-after soon x.png", "--data-dir", "--frobnicate", "--locale deutsch",
+    for (const char* args : {"--screenshot-after soon x.png", "--screenshot-after 2s x.png", "--screenshot-after -1 x.png",
+                             "--screenshot-after inf x.png", "--data-dir", "--frobnicate", "--locale deutsch",
                              "--locale 12", "--locale de.DE", "--locale de-DE-x"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(RunProgram(args), 2);

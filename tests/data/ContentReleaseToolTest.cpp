@@ -182,24 +182,50 @@ TEST_F(ContentTest, ContentBuildRefusesBadValuesBeforeWritingAnything) {
     fs::path out = buildRoot / "refused";
     fs::path notATable = buildRoot / "not-a-table.json";
     ASSERT_TRUE(files::WriteAtomic(notATable, std::string_view("{\"localization\": ")).Ok());
-    const std::string extras[] = {
-        "--month 2026-13", "--month 26-12", "--month 2026-1", "--month 2026-00",
-        "--month 2030-01", // well-formed, but the pictures have no daily page then
-        "--month 2026-12 --server 'not a url'", "--month 2026-12 --server ftp://host/",
-        "--month 2026-12 --server http:///x/", "--month 2026-12 --server http://host/cdn",
-        "--month 2026-12 --server 'http://host/a b/'",
-        "--month 2026-12 --lockit '" + notATable.string() + "'",
-        "--month 2026-12 --lockit '" + (buildRoot / "missing.json").string() + "'",
+    struct Case {
+        std::string extra;
+        int status = 1; // 2: an argument the command line itself refuses
+        const char* error = "error: ";
+    } cases[] = {
+        {"--month 2026-13"}, {"--month 26-12"}, {"--month 2026-1"}, {"--month 2026-00"},
+        {"--month 2030-01"}, // well-formed, but the pictures have no daily page then
+        {"--month 2026-12 --server 'not a url'"}, {"--month 2026-12 --server ftp://host/"},
+        {"--month 2026-12 --server http:///x/"}, {"--month 2026-12 --server http://host/cdn"},
+        {"--month 2026-12 --server 'http://host/a b/'"},
+        {"--month 2026-12 --lockit '" + notATable.string() + "'"},
+        {"--month 2026-12 --lockit '" + (buildRoot / "missing.json").string() + "'"},
+        {"--month 2026-12 --library abc", 2, "error: bad value for --library: \"abc\""},
+        {"--month 2026-12 --library 5x", 2, "error: bad value for --library: \"5x\""},
+        {"--month 2026-12 --library 0", 2, "error: bad value for --library: \"0\""},
+        {"--month 2026-12 --shipped-pages -1", 2, "error: bad value for --shipped-pages: \"-1\""},
+        {"--month 2026-12 --shipped-pages ' 1'", 2, "error: bad value for --shipped-pages"},
+        {"--month", 2, "error: --month needs a value"},
+        {"--month 2026-12 --server", 2, "error: --server needs a value"},
     };
-    for (const std::string& extra : extras) {
-        SCOPED_TRACE(extra);
-        test::ToolRun run = ContentBuild(pictures, out, extra);
-        EXPECT_EQ(run.Status, 1) << run.Out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        test::ToolRun run = ContentBuild(pictures, out, c.extra);
+        EXPECT_EQ(run.Status, c.status) << run.Out;
         EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
-        EXPECT_TRUE(run.Out.starts_with("error: ")) << run.Out;
+        EXPECT_TRUE(run.Out.starts_with(c.error)) << run.Out;
         EXPECT_FALSE(fs::exists(out / "release/servers.json"));
     }
     EXPECT_EQ(ContentBuild(pictures, out, "--month 2026-12 --server https://cdn.example/pixelgem/").Status, 0);
+
+    // Without --config the game's own configuration is read from its assets folder, wherever the
+    // tool is run from; when there is none, the line names the file that was looked for.
+    auto withoutConfig = [&](const std::string& environment, const fs::path& release) {
+        return test::RunCommand("cd / && " + environment + " '" PIXELGEM_TOOL_PATH "' content-build '" + pictures.string() +
+                                "' '" + release.string() + "' --month 2026-12 2>&1");
+    };
+    test::ToolRun elsewhere = withoutConfig("", buildRoot / "elsewhere");
+    EXPECT_EQ(elsewhere.Status, 0) << elsewhere.Out;
+    fs::create_directories(buildRoot / "no-assets");
+    test::ToolRun missing = withoutConfig("PIXELGEM_ASSETS='" + (buildRoot / "no-assets").string() + "'", buildRoot / "missing");
+    EXPECT_EQ(missing.Status, 1) << missing.Out;
+    EXPECT_EQ(std::count(missing.Out.begin(), missing.Out.end(), '\n'), 1) << missing.Out;
+    EXPECT_NE(missing.Out.find((buildRoot / "no-assets/config/game_config.json").string()), std::string::npos) << missing.Out;
+    EXPECT_FALSE(fs::exists(buildRoot / "missing"));
 }
 
 TEST_F(ContentTest, RebuildingTheShippedCopiesForAnotherMonthLeavesNoPreviousMonthBehind) {

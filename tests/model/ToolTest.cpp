@@ -192,10 +192,12 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
     auto hugePng = image::EncodePng(huge);
     ASSERT_TRUE(hugePng);
 
+    const std::string none = "'" + (dir / "none").string() + "'";
     struct Case {
         std::string args;
         const char* error;
-        int lines = 1; // on standard error
+        int lines = 1;  // on standard error
+        int status = 1; // 2: an option value the command line refuses before reading anything
     } cases[] = {
         {"decode " + put("zeros.sfs", std::vector<std::uint8_t>(100, 0)), "not a progress record"},
         {"decode " + put("short-zeros.sfs", std::vector<std::uint8_t>(26, 0)), "no picture key"},
@@ -206,11 +208,22 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
         {"decode '" + dir.string() + "'", "not a regular file"},
         {"inspect " + put("huge.png", *hugePng), "more than a picture can have"},
         {"contact-sheet '" + (dir / "sheet.png").string() + "' " + put("junk.bin", {1, 2, 3}), "none of the 1 inputs", 2},
+        // Numbers are read whole and in range, never as far as they go.
+        {"serve " + none + " --port 18642x", "error: bad value for --port: \"18642x\" (a whole number from 1 to 65535)", 1, 2},
+        {"serve " + none + " --port 65536", "bad value for --port", 1, 2},
+        {"serve " + none + " --port", "error: --port needs a value", 1, 2},
+        {"reduce " + none + " --colors 1e2 " + none, "bad value for --colors", 1, 2},
+        {"picture-from-svg " + none + " " + none + " --size 200", "bad value for --size: \"200\" (a whole number from 8 to 128)", 1, 2},
+        {"contact-sheet " + none + " " + none + " --columns 0x10", "bad value for --columns", 1, 2},
+        {"icon " + none + " " + none + " --size 3.5", "bad value for --size", 1, 2},
+        {"create " + none + " --data-dir '" + dir.string() + "' --value nan", "bad value for --value", 1, 2},
+        {"content-pictures " + none + " " + none + " --library abc", "bad value for --library", 1, 2},
+        {"content-pictures " + none + " " + none + " --last-day", "error: --last-day needs a value", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         ToolRun run = RunTool(c.args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.lines) << run.err;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -134,6 +135,31 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
         if (entry.path().extension() == ".png") pngs.insert(fs::relative(entry.path(), out).generic_string());
     EXPECT_EQ(pngs, named) << "the folder holds exactly the pictures built";
     EXPECT_TRUE(fs::exists(out / "library/notes.txt"));
+
+    // A run that fails once pictures are made (a year of days for three daily graphics) leaves
+    // the folder as it was, and makes no folder that was not there.
+    auto tree = [](const fs::path& root) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = files::ReadText(entry.path()).ValueOr("");
+        return files;
+    };
+    ASSERT_TRUE(files::WriteAtomic(out / "tutorial.png", std::string_view("an earlier set's")).Ok());
+    auto before = tree(out);
+    PictureSetOptions tooManyDays = options;
+    tooManyDays.LibraryCount = 1;
+    tooManyDays.LastDay = "2023-12-27";
+    auto failed = BuildPictureSet(src, out, tooManyDays);
+    ASSERT_FALSE(failed.Ok());
+    EXPECT_NE(failed.Message().find("daily pictures for"), std::string::npos) << failed.Message();
+    EXPECT_EQ(tree(out), before);
+    EXPECT_FALSE(BuildPictureSet(src, out.string() + "-new/", tooManyDays).Ok());
+    EXPECT_FALSE(fs::exists(out.string() + "-new"));
+    std::set<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(out.parent_path()))
+        if (entry.path().filename().string().find(out.filename().string()) != std::string::npos)
+            beside.insert(entry.path().filename().string());
+    EXPECT_EQ(beside, std::set<std::string>{out.filename().string()}) << "nothing left beside it";
     fs::remove_all(src);
     fs::remove_all(out);
 }

@@ -142,6 +142,16 @@ std::string ThisMonth() {
     return text;
 }
 
+// The given configuration, or the one the game itself reads from its assets folder.
+Result<GameConfig> LoadConfig(const fs::path& file) {
+    if (!file.empty()) return GameConfig::LoadFile(file);
+    auto config = GameConfig::LoadFile(GameConfig::DefaultFile());
+    if (config) return config;
+    return Error("no game configuration: " + config.Message() +
+                 " (the assets folder is $PIXELGEM_ASSETS, else assets/ beside the program, else the installed "
+                 "share/pixelgem, else the source tree's; --config FILE names another)");
+}
+
 } // namespace
 
 Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const fs::path& releaseDir,
@@ -149,7 +159,7 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     if (!options.ShippedMonth.empty() && !IsMonth(options.ShippedMonth))
         return Error("--month \"" + options.ShippedMonth + "\" is not a month of the form YYYY-MM (01 to 12)");
     for (const std::string& server : options.Servers) PG_TRY_VOID(CheckServer(server));
-    PG_TRY(config, GameConfig::LoadFile(options.ConfigFile));
+    PG_TRY(config, LoadConfig(options.ConfigFile));
     PG_TRY(manifest, content::ReadManifest(sourceDir / "manifest.json"));
     LockitInfo table = MinimalTable();
     if (!options.LockitFile.empty()) {

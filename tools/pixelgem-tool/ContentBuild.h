@@ -26,7 +26,7 @@ inline constexpr std::int64_t kDailyRunStart = 1638316800000;       // 2021-12-0
 inline constexpr std::size_t kPageSize = 100;
 
 struct ContentBuildOptions {
-    std::filesystem::path ConfigFile = "assets/config/game_config.json";
+    std::filesystem::path ConfigFile;   // empty: the game's own, from its assets folder
     std::filesystem::path AssetsDir;    // empty: no shipped copies
     std::filesystem::path LockitFile;   // the table's JSON document; empty: a minimal English one
     std::vector<std::string> Servers;   // empty: the configured default address

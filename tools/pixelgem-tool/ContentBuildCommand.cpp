@@ -2,10 +2,11 @@
 //                              [--server URL]... [--month YYYY-MM] [--library N] [--shipped-pages N]
 #include "Command.h"
 #include "ContentBuild.h"
+#include "OptionValues.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace pg::tool {
 namespace {
@@ -13,20 +14,22 @@ namespace {
 int Run(const Args& args) {
     ContentBuildOptions options;
     std::vector<std::string> paths;
+    constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool hasValue = i + 1 < args.size();
-        if (a == "--assets" && hasValue) options.AssetsDir = args[++i];
-        else if (a == "--config" && hasValue) options.ConfigFile = args[++i];
-        else if (a == "--lockit" && hasValue) options.LockitFile = args[++i];
-        else if (a == "--server" && hasValue) options.Servers.push_back(args[++i]);
-        else if (a == "--month" && hasValue) options.ShippedMonth = args[++i];
-        else if (a == "--library" && hasValue) options.LibraryLimit = std::size_t(std::atoll(args[++i].c_str()));
-        else if (a == "--shipped-pages" && hasValue) options.ShippedLibraryPages = std::size_t(std::atoll(args[++i].c_str()));
+        bool ok = true;
+        if (a == "--assets") ok = TakeValue(args, i, options.AssetsDir);
+        else if (a == "--config") ok = TakeValue(args, i, options.ConfigFile);
+        else if (a == "--lockit") ok = TakeValue(args, i, options.LockitFile);
+        else if (a == "--server") ok = TakeValue(args, i, options.Servers.emplace_back());
+        else if (a == "--month") ok = TakeValue(args, i, options.ShippedMonth);
+        else if (a == "--library") ok = TakeNumber<std::size_t>(args, i, options.LibraryLimit, 1, kAny);
+        else if (a == "--shipped-pages") ok = TakeNumber<std::size_t>(args, i, options.ShippedLibraryPages, 0, kAny);
         else if (a.starts_with("--")) {
             std::fprintf(stderr, "error: unknown option %s\n", a.c_str());
             return 2;
         } else paths.push_back(a);
+        if (!ok) return 2;
     }
     // The game's own table, so a rebuild never replaces it with the minimal one by accident.
     if (options.LockitFile.empty()) {

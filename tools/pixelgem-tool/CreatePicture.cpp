@@ -2,6 +2,7 @@
 // the creation window's "use" does (scale-and-crop and reduction for slider value V, then the
 // own-picture store), offline, and prints the new picture's key.
 #include "Command.h"
+#include "OptionValues.h"
 
 #include "create/PictureLimits.h"
 #include "create/UserCreatedLibrary.h"
@@ -20,9 +21,8 @@
 #include "services/config/RemoteConfigService.h"
 #include "services/ui/Toasts.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace pg::tool {
 namespace {
@@ -41,14 +41,12 @@ int Run(const Args& args) {
     std::string photoPath, dataDir;
     std::optional<float> value;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--value" && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            float parsed = 0;
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed);
-            if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(parsed)) return Usage();
-            value = parsed;
-        } else if (args[i] == "--data-dir" && i + 1 < args.size()) dataDir = args[++i];
-        else if (photoPath.empty()) photoPath = args[i];
+        if (args[i] == "--value") {
+            // The upper limit comes from the remote configuration, checked below.
+            if (!TakeNumber(args, i, value.emplace(), 0.0f, std::numeric_limits<float>::max())) return 2;
+        } else if (args[i] == "--data-dir") {
+            if (!TakeValue(args, i, dataDir)) return 2;
+        } else if (photoPath.empty() && !args[i].starts_with("--")) photoPath = args[i];
         else return Usage();
     }
     if (photoPath.empty() || !value) return Usage();

@@ -2,6 +2,7 @@
 // The application icon drawn from one of the game's pictures: its coloured cells as round
 // diamonds, each with its highlight, on a rounded violet tile with a sparkle. The build makes the installed icon sizes with it.
 #include "Command.h"
+#include "OptionValues.h"
 #include "content/PngFile.h"
 
 #include <algorithm>
@@ -154,10 +155,14 @@ int Run(const Args& args) {
     std::vector<std::string> paths;
     int size = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--size" && i + 1 < args.size()) size = std::atoi(args[++i].c_str());
-        else paths.push_back(args[i]);
+        if (args[i] == "--size") {
+            if (!TakeNumber(args, i, size, 16, 1024)) return 2;
+        } else if (args[i].starts_with("--")) {
+            std::fprintf(stderr, "error: unknown option %s\n", args[i].c_str());
+            return 2;
+        } else paths.push_back(args[i]);
     }
-    if (paths.size() != 2 || size < 16 || size > 1024) {
+    if (paths.size() != 2 || size == 0) {
         std::fprintf(stderr, "usage: pixelgem-tool icon PICTURE.png OUT.png --size N (16 to 1024)\n");
         return 2;
     }

@@ -1,11 +1,11 @@
 // pixelgem-tool reduce IN --colors K OUT: the game's colour reduction over a whole image.
 #include "Command.h"
+#include "OptionValues.h"
 
 #include "create/TextureExtensions.h"
 #include "platform/Files.h"
 #include "platform/image/ImageCodec.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace pg::tool {
@@ -20,13 +20,11 @@ int Run(const Args& args) {
     std::string in, out;
     int colors = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--colors" && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), colors);
-            if (ec != std::errc() || end != v.data() + v.size() || colors < 1 || colors > 256) {
-                std::fprintf(stderr, "error: --colors takes a whole number from 1 to 256\n");
-                return 2;
-            }
+        if (args[i] == "--colors") {
+            if (!TakeNumber(args, i, colors, 1, 256)) return 2;
+        } else if (args[i].starts_with("--")) {
+            std::fprintf(stderr, "error: unknown option %s\n", args[i].c_str());
+            return 2;
         } else if (in.empty()) in = args[i];
         else if (out.empty()) out = args[i];
         else return Usage();

@@ -4,6 +4,7 @@
 // that leads out of it is not); a folder address answers with the folder's index.html. Answers
 // carry an ETag and Last-Modified and a matching conditional request gets 304.
 #include "Command.h"
+#include "OptionValues.h"
 
 #include "platform/Files.h"
 
@@ -147,17 +148,19 @@ int Run(const Args& args) {
     std::string prefix = "release/";
     int port = 8642;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        bool hasValue = i + 1 < args.size();
-        if (args[i] == "--port" && hasValue) port = std::atoi(args[++i].c_str());
-        else if (args[i] == "--host" && hasValue) host = args[++i];
-        else if (args[i] == "--prefix" && hasValue) prefix = args[++i];
-        else if (dir.empty() && !args[i].starts_with("--")) dir = args[i];
+        if (args[i] == "--port") {
+            if (!TakeNumber(args, i, port, 1, 65535)) return 2;
+        } else if (args[i] == "--host") {
+            if (!TakeValue(args, i, host)) return 2;
+        } else if (args[i] == "--prefix") {
+            if (!TakeValue(args, i, prefix)) return 2;
+        } else if (dir.empty() && !args[i].starts_with("--")) dir = args[i];
         else {
             std::fprintf(stderr, "error: unexpected argument %s\n", args[i].c_str());
             return 2;
         }
     }
-    if (dir.empty() || port <= 0 || port > 65535) {
+    if (dir.empty()) {
         std::fprintf(stderr, "usage: pixelgem-tool serve RELEASE_DIR [--port 8642] [--host 127.0.0.1] [--prefix release/]\n");
         return 2;
     }

@@ -1,5 +1,6 @@
 // pixelgem-tool contact-sheet OUT.png PICTURE.png... [--tile PX] [--columns N]
 #include "Command.h"
+#include "OptionValues.h"
 #include "content/ContactSheet.h"
 #include "content/PngFile.h"
 
@@ -13,14 +14,11 @@ int Run(const Args& args) {
     content::SheetOptions options;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--tile" || args[i] == "--columns") && i + 1 < args.size()) {
-            int v = std::atoi(args[i + 1].c_str());
-            if (v <= 0 || v > 1024) {
-                std::fprintf(stderr, "error: %s wants a number from 1 to 1024\n", args[i].c_str());
-                return 2;
-            }
-            (args[i] == "--tile" ? options.Tile : options.Columns) = v;
-            ++i;
+        if (args[i] == "--tile" || args[i] == "--columns") {
+            if (!TakeNumber(args, i, args[i] == "--tile" ? options.Tile : options.Columns, 1, 1024)) return 2;
+        } else if (args[i].starts_with("--")) {
+            std::fprintf(stderr, "error: unknown option %s\n", args[i].c_str());
+            return 2;
         } else {
             paths.push_back(args[i]);
         }

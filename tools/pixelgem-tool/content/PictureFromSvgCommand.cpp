@@ -1,22 +1,14 @@
 // pixelgem-tool picture-from-svg IN.svg OUT.png [--size N] [--colors K] [--force]
 #include "Command.h"
+#include "OptionValues.h"
 #include "content/PictureMaker.h"
 #include "content/PngFile.h"
 #include "platform/Files.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace pg::tool {
 namespace {
-
-bool ReadInt(const std::string& text, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end) return false;
-    out = int(v);
-    return true;
-}
 
 int Run(const Args& args) {
     std::vector<std::string> paths;
@@ -24,11 +16,10 @@ int Run(const Args& args) {
     bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "--size" || a == "--colors") && i + 1 < args.size()) {
-            if (!ReadInt(args[++i], a == "--size" ? options.Size : options.Colors)) {
-                std::fprintf(stderr, "error: %s wants a whole number\n", a.c_str());
-                return 2;
-            }
+        if (a == "--size") {
+            if (!TakeNumber(args, i, options.Size, content::kPictureSizes.Min, content::kPictureSizes.Max)) return 2;
+        } else if (a == "--colors") {
+            if (!TakeNumber(args, i, options.Colors, content::kPictureColours.Min, content::kPictureColours.Max)) return 2;
         } else if (a == "--force") {
             force = true;
         } else if (!a.starts_with("--")) {

@@ -218,8 +218,12 @@ std::span<const Rgba> BackgroundCandidates() {
 }
 
 Result<Picture> MakePicture(const SvgArt& art, const PictureOptions& options) {
-    if (options.Size < 8 || options.Size > 128) return Error("picture size must be 8 to 128 cells");
-    if (options.Colors < 2 || options.Colors > 32) return Error("colour count must be 2 to 32");
+    if (options.Size < kPictureSizes.Min || options.Size > kPictureSizes.Max)
+        return Error("picture size must be " + std::to_string(kPictureSizes.Min) + " to " +
+                     std::to_string(kPictureSizes.Max) + " cells");
+    if (options.Colors < kPictureColours.Min || options.Colors > kPictureColours.Max)
+        return Error("colour count must be " + std::to_string(kPictureColours.Min) + " to " +
+                     std::to_string(kPictureColours.Max));
     PG_TRY(visible, VisibleBounds(art));
     Layout layout = FitGrid(art, visible, options);
     PG_TRY(raster, art.Render(layout.Width * layout.PixelsPerCell, layout.Height * layout.PixelsPerCell, layout.View));

@@ -19,6 +19,13 @@
 
 namespace pg::content {
 
+// What MakePicture takes: cells along the longer side and colours, background included.
+struct WholeRange {
+    int Min, Max;
+};
+inline constexpr WholeRange kPictureSizes{8, 128};
+inline constexpr WholeRange kPictureColours{2, 32};
+
 struct PictureOptions {
     int Size = 32;            // cells along the longer side
     int Colors = 12;          // colours of the picture, background included

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace pg::content {
 namespace {
@@ -201,9 +202,12 @@ void RemoveStalePictures(const std::filesystem::path& outDir, const Manifest& ma
     }
 }
 
-Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
-                                 const PictureSetOptions& options,
-                                 const std::function<void(const std::string&)>& report) {
+namespace {
+
+// Makes the whole set in outDir, an empty folder.
+Result<Manifest> MakePictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
+                                const PictureSetOptions& options,
+                                const std::function<void(const std::string&)>& report) {
     std::vector<SourceArt> library = ListSources(sourceDir, kLibrarySet);
     std::vector<SourceArt> daily = ListSources(sourceDir, kDailySet);
     if (library.empty() || daily.empty())
@@ -313,8 +317,49 @@ Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const s
         manifest.Daily.push_back(e);
         PG_TRY_VOID(Save(outDir, e, made.Result.Image));
     }
-    RemoveStalePictures(outDir, manifest);
     PG_TRY_VOID(files::WriteAtomic(outDir / "manifest.json", ManifestJson(manifest)));
+    return manifest;
+}
+
+Result<void> Move(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec) return Error("cannot move " + from.string() + " to " + to.string() + ": " + ec.message());
+    return {};
+}
+
+// The made set replaces the one in target: a new folder is moved whole; into an existing one the
+// pictures are moved one by one, the pictures of an earlier set go, and the manifest comes last.
+Result<void> MoveIntoPlace(const std::filesystem::path& made, const std::filesystem::path& target,
+                           const Manifest& manifest) {
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) return Move(made, target);
+    std::vector<const ManifestEntry*> entries{&manifest.Tutorial};
+    for (const auto* list : {&manifest.Library, &manifest.Daily})
+        for (const auto& e : *list) entries.push_back(&e);
+    for (const char* folder : {"library", "daily"}) std::filesystem::create_directories(target / folder, ec);
+    for (const ManifestEntry* e : entries) PG_TRY_VOID(Move(made / e->File, target / e->File));
+    RemoveStalePictures(target, manifest);
+    return Move(made / "manifest.json", target / "manifest.json");
+}
+
+} // namespace
+
+// The set is made in a folder beside outDir and moved into place once it is whole, so a run that
+// fails leaves outDir as it was.
+Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
+                                 const PictureSetOptions& options,
+                                 const std::function<void(const std::string&)>& report) {
+    std::filesystem::path target = std::filesystem::absolute(outDir).lexically_normal();
+    if (!target.has_filename()) target = target.parent_path();
+    std::filesystem::path staging =
+        target.parent_path() / ("." + target.filename().string() + ".building-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    auto manifest = MakePictureSet(sourceDir, staging, options, report);
+    if (manifest)
+        if (auto moved = MoveIntoPlace(staging, target, *manifest); !moved) manifest = Error(moved.Err());
+    std::filesystem::remove_all(staging, ec);
     return manifest;
 }
 

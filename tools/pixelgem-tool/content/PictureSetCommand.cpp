@@ -1,13 +1,14 @@
 // pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N]
 // pixelgem-tool content-tutorial PICTURES_DIR
 #include "Command.h"
+#include "OptionValues.h"
 #include "content/PictureSet.h"
 #include "content/PngFile.h"
 #include "content/TutorialPicture.h"
 #include "platform/Files.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace pg::tool {
@@ -17,19 +18,18 @@ int Run(const Args& args) {
     content::PictureSetOptions options;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--library" && i + 1 < args.size()) {
-            options.LibraryCount = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--verbose") {
-            options.ListRejected = true;
-        } else if (args[i] == "--first-day" && i + 1 < args.size()) {
-            options.FirstDay = args[++i];
-        } else if (args[i] == "--last-day" && i + 1 < args.size()) {
-            options.LastDay = args[++i];
-        } else {
-            paths.push_back(args[i]);
-        }
+        bool ok = true;
+        if (args[i] == "--library") ok = TakeNumber(args, i, options.LibraryCount, 1, std::numeric_limits<int>::max());
+        else if (args[i] == "--verbose") options.ListRejected = true;
+        else if (args[i] == "--first-day") ok = TakeValue(args, i, options.FirstDay);
+        else if (args[i] == "--last-day") ok = TakeValue(args, i, options.LastDay);
+        else if (args[i].starts_with("--")) {
+            std::fprintf(stderr, "error: unknown option %s\n", args[i].c_str());
+            return 2;
+        } else paths.push_back(args[i]);
+        if (!ok) return 2;
     }
-    if (paths.size() != 2 || options.LibraryCount <= 0) {
+    if (paths.size() != 2) {
         std::fprintf(stderr, "usage: pixelgem-tool content-pictures SOURCE_DIR OUT_DIR [--library N] "
                              "[--first-day YYYY-MM-DD] [--last-day YYYY-MM-DD] [--verbose]\n");
         return 2;
