@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
         host = std::make_unique<SdlScriptHost>(**app);
         runner = std::make_unique<pg::script::ScriptRunner>(world, *host, *options.Script);
         runner->Start();
+        // At a fixed step, game time runs only while the script has a command to carry out.
+        if (options.FixedStep) sdl->SetFrameGate([r = runner.get()] { return r->WaitingForInput(0.02); });
     }
 
     int code = (*app)->Run();

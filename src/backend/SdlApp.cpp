@@ -324,6 +324,12 @@ int SdlApp::Run() {
     double elapsed = 0;
     bool shotRequested = false;
     while (!quit_) {
+        if (options_.FixedStep && holdFrame_ && holdFrame_()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) HandleEvent(e);
+            last = Clock::now();
+            continue;
+        }
         auto start = Clock::now();
         double dt = options_.FixedStep ? 1.0 / World::TargetFrameRate : std::chrono::duration<double>(start - last).count();
         last = start;

@@ -78,6 +78,10 @@ public:
 
     // Writes the next frame, as drawn before it is presented, as a PNG file.
     void ScreenshotNextFrame(std::filesystem::path file) { pendingShot_ = std::move(file); }
+    // With a fixed step, a frame runs only when `holdFrame` says false: scripted play that waits
+    // for its next command does not let game time run meanwhile, so a run gives the same result
+    // however fast its driver is. `holdFrame` may block briefly (it is called once per round).
+    void SetFrameGate(std::function<bool()> holdFrame) { holdFrame_ = std::move(holdFrame); }
     // The last frame drawn again, read back now.
     Result<Image> CaptureScreen();
     // Called with the result once the frame asked for by ScreenshotNextFrame has been written.
@@ -133,6 +137,7 @@ private:
     std::uint64_t drawn_ = 0, skipped_ = 0;
     FrameTimes frameTimes_;
     bool frameTimeTaken_ = false;
+    std::function<bool()> holdFrame_;
     std::function<void(Result<void>)> shotDone_;
     bool paused_ = false;
     bool shotFailed_ = false; // the last screenshot could not be written

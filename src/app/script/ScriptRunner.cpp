@@ -66,11 +66,15 @@ void LineSource::Read() {
             std::lock_guard lock(mutex_);
             lines_.push_back(partial.substr(start, nl - start));
         }
+        if (start > 0) arrived_.notify_all();
         partial.erase(0, start);
     }
-    std::lock_guard lock(mutex_);
-    if (!partial.empty()) lines_.push_back(partial);
-    eof_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (!partial.empty()) lines_.push_back(partial);
+        eof_ = true;
+    }
+    arrived_.notify_all();
     if (owned) ::close(fd);
 }
 
@@ -80,6 +84,11 @@ std::optional<std::string> LineSource::Next() {
     std::string line = std::move(lines_.front());
     lines_.pop_front();
     return line;
+}
+
+bool LineSource::WaitForLine(double seconds) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return eof_ || !lines_.empty(); });
 }
 
 bool LineSource::Ended() const {
@@ -97,6 +106,8 @@ ScriptRunner::ScriptRunner(World& world, ScriptHost& host, std::string file, std
 
 void ScriptRunner::Start() { StartRoutine(life_, Run()); }
 
+bool ScriptRunner::WaitingForInput(double seconds) { return idle_ && !finished_ && !source_.WaitForLine(seconds); }
+
 void ScriptRunner::Report(int line, const Result<void>& result) {
     if (result) std::fprintf(out_, "ok %d\n", line);
     else std::fprintf(out_, "error %d: %s\n", line, result.Message().c_str());
@@ -107,6 +118,7 @@ Task<> ScriptRunner::Run() {
     int lineNumber = 0;
     while (true) {
         std::optional<std::string> line = source_.Next();
+        idle_ = !line;
         if (!line) {
             if (source_.Ended()) break;
             co_await NextFrame();

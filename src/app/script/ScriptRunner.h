@@ -10,6 +10,7 @@
 #include "engine/time/Task.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -54,6 +55,8 @@ public:
     // The next line, if one is there; `ended` once the input has ended and every line was taken.
     std::optional<std::string> Next();
     bool Ended() const;
+    // Waits up to `seconds` for a line or the end of the input; true when one of them is there.
+    bool WaitForLine(double seconds);
     // Set when the input could not be opened.
     std::string OpenError() const;
 
@@ -62,6 +65,7 @@ private:
 
     std::string file_;
     mutable std::mutex mutex_;
+    std::condition_variable arrived_;
     std::deque<std::string> lines_;
     bool eof_ = false;
     std::string openError_;
@@ -76,6 +80,9 @@ public:
     // Starts reading and running on the world's scheduler.
     void Start();
     bool Finished() const { return finished_; }
+    // True while the script has finished its last command and the next one has not come yet;
+    // waits up to `seconds` for it first.
+    bool WaitingForInput(double seconds);
 
 private:
     Task<> Run();
@@ -88,6 +95,7 @@ private:
     LineSource source_;
     std::FILE* out_;
     bool finished_ = false;
+    bool idle_ = false;
     Lifetime life_;
 };
 
