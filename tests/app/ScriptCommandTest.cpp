@@ -51,6 +51,8 @@ TEST(ScriptCommand, RefusesMalformedLines) {
         SCOPED_TRACE(line);
         auto parsed = ParseCommand(line);
         EXPECT_FALSE(parsed);
-        if (!parsed) EXPECT_FALSE(parsed.Message().empty());
+        if (!parsed) {
+            EXPECT_FALSE(parsed.Message().empty());
+        }
     }
 }
