@@ -337,10 +337,23 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     auto& background = root.AddComponent<ui::Image>();
     root.AddComponent<SkinChangeableSpriteElement>().Bind(T::Background, &background);
     auto& window = root.AddComponent<MenuWindow>();
-    // The advertising banner's space at the bottom, given back while the player is ad-free.
+    // The advertising banner's space at the bottom, given back while the player is ad-free. It
+    // wears the tab bar's look, so a banner that has not come (or never comes) leaves no hole.
     if (IAdsService* ads = context.Ads) {
         RectTransform* rect = root.Rect();
-        auto keepBannerSpace = [rect, ads] { rect->Stretch({0, ads->BannerHeightUnits()}, {0, 0}); };
+        GameObject& space = Child(root, "bannerSpace");
+        RectTransform* spaceRect = space.Rect();
+        spaceRect->SetAnchors({0, 0}, {1, 0});
+        auto& spaceImage = space.AddComponent<ui::Image>();
+        spaceImage.RaycastTarget = false;
+        space.AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabBarBackground, &spaceImage);
+        space.AddComponent<SkinChangeableColorElement>().Bind(T::MenuTabBarBackground, &spaceImage);
+        auto keepBannerSpace = [rect, spaceRect, ads] {
+            const float banner = ads->BannerHeightUnits();
+            rect->Stretch({0, banner}, {0, 0});
+            spaceRect->SetOffsetMin({0, -banner});
+            spaceRect->SetOffsetMax({0, 0});
+        };
         keepBannerSpace();
         window.bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
     }
@@ -393,23 +406,6 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     barBack.AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabBarBackground, &barImage);
     barBack.AddComponent<SkinChangeableColorElement>().Bind(T::MenuTabBarBackground, &barImage);
     barBack.AddComponent<SkinChangeableOffsetYPositionElement>().Bind(T::MenuTabBarBackground, barBack.Rect());
-    // Under the tab bar, the banner's space wears the bar's look, so a banner that has not come
-    // (or never comes) leaves no hole in the screen.
-    if (IAdsService* ads = context.Ads) {
-        GameObject& space = Child(root, "bannerSpace");
-        RectTransform* rect = space.Rect();
-        rect->SetAnchors({0, 0}, {1, 0});
-        auto& spaceImage = space.AddComponent<ui::Image>();
-        spaceImage.RaycastTarget = false;
-        space.AddComponent<SkinChangeableSpriteElement>().Bind(T::MenuTabBarBackground, &spaceImage);
-        space.AddComponent<SkinChangeableColorElement>().Bind(T::MenuTabBarBackground, &spaceImage);
-        auto follow = [rect, ads] {
-            rect->SetOffsetMin({0, -ads->BannerHeightUnits()});
-            rect->SetOffsetMax({0, 0});
-        };
-        follow();
-        window.bannerBackdrop_ = ads->AdFreeChanged.Add(follow);
-    }
 
     // The tabs' area between the bars.
     for (std::size_t i = 0; i < window.tabs_.size(); ++i) {

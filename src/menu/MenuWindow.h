@@ -54,7 +54,6 @@ protected:
 
 private:
     ScopedConnection bannerSpace_; // the banner's space follows the ad-free state
-    ScopedConnection bannerBackdrop_;
     struct Tab {
         MenuWindowTabType Type;
         const char* TitleKey;
