@@ -14,11 +14,20 @@
 #include "services/ui/Toasts.h"
 #include "services/windows/WindowManager.h"
 
+#include <chrono>
+
 namespace pg {
 namespace {
 MainManager* instance = nullptr;
 
-void Step(std::string_view line) { Log::Info(std::string("[initialization] ") + std::string(line)); }
+// Taken when the program's code is loaded, before main: start-up steps are logged with the
+// milliseconds since then.
+const std::chrono::steady_clock::time_point loaded = std::chrono::steady_clock::now();
+
+void Step(std::string_view line) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loaded).count();
+    Log::Info(std::string("[initialization] ") + std::string(line) + " (" + std::to_string(ms) + " ms)");
+}
 } // namespace
 
 MainManager* MainManager::Instance() { return instance; }
