@@ -45,6 +45,11 @@ public:
     // SDL calls that failed so far, and texture pixels uploaded so far.
     std::uint64_t Failures() const { return failures_; }
     std::uint64_t UploadedPixels() const { return uploadedPixels_; }
+    // Scaled copies crossing the target's edge are cut to it before SDL sees them (the same
+    // pixels to a level, drawn without stretching the hidden part); off for comparisons.
+    bool CutScaledCopies = true;
+    // Rectangles cut (or left out as wholly outside) so far.
+    std::uint64_t CutRectangles() const { return cutRectangles_; }
 
 private:
     struct Uploaded {
@@ -78,7 +83,7 @@ private:
     void UploadRect(SDL_Texture* to, const Texture& texture, const PixelRect& rect, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
-    void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);
+    void DrawTriangles(const DrawList& list, const DrawCommand& c, Vec2 target);
     void ClearScreen(Color color);
     void SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
@@ -104,6 +109,7 @@ private:
     DrawList text_;
     std::uint64_t frames_ = 0;
     bool screenCleared_ = false;
+    std::uint64_t cutRectangles_ = 0;
     SDL_BlendMode drawBlend_ = SDL_BLENDMODE_BLEND;
     std::uint64_t failures_ = 0;
     std::uint64_t uploadedPixels_ = 0;
