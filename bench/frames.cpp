@@ -18,7 +18,8 @@
 //     daily      the daily tab flung up and down
 // Run it under `taskset -c 0,1` for the two-core figures. Frames run at a fixed step (as fast as
 // they can, 1/60 s of game time each); the first frame after each command is left out (it
-// includes the wait for the command). BENCH_KEEP=1 keeps the data folder and the logs.
+// includes the wait for the command). BENCH_KEEP=1 keeps the data folder and the logs;
+// BENCH_PROGRAM=PATH measures another build of the program (an earlier commit's) instead.
 #include "data/library/LibraryInfo.h"
 #include "data/storage/DocumentBytes.h"
 #include "platform/Files.h"
@@ -279,8 +280,14 @@ struct Folder {
     }
 };
 
+// The program measured: this build's, or BENCH_PROGRAM (another build, to compare with).
+std::string ProgramPath() {
+    const char* other = std::getenv("BENCH_PROGRAM");
+    return other && *other ? other : PIXELGEM_PROGRAM_PATH;
+}
+
 std::vector<std::string> GameArgs(const Folder& f, bool fixedStep, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", f.Data.string(), "--offline", "--script", "-"};
+    std::vector<std::string> args = {ProgramPath(), "--data-dir", f.Data.string(), "--offline", "--script", "-"};
     if (fixedStep) args.push_back("--fixed-step");
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
