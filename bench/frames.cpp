@@ -6,8 +6,10 @@
 //
 //   bench_frames [SCENARIO...]     default: all of them, in this order
 //     startup    the whole process, from fork to the first interactive menu frame (a returning
-//                player, offline, warm disk cache), beside the bare program's first frame; the
-//                median of BENCH_STARTUP_RUNS runs (default 7)
+//                player, offline, warm disk cache: the frame the splash starts fading out over
+//                the menu, which takes touches from then on), beside the bare program's first
+//                frame; the median of BENCH_STARTUP_RUNS runs (default 7), with the start-up's
+//                steps as the last run logged them
 //     idle       the menu, then the game screen (a 100 × 100 picture's overview), left alone for
 //                BENCH_IDLE_SECONDS (default 10) in real time: the process's processor time as a
 //                share of one core, and the frames drawn
@@ -403,7 +405,7 @@ Summary BareFrames(const Folder& f, double seconds, double* cpuShare = nullptr, 
 
 void Startup(const Folder& f) {
     const int runs = int(EnvNumber("BENCH_STARTUP_RUNS", 7));
-    std::vector<double> bare, game;
+    std::vector<double> bare, game, gone;
     std::vector<std::string> steps;
     for (int r = 0; r < runs; ++r) {
         {
@@ -412,8 +414,10 @@ void Startup(const Folder& f) {
             p.Quit();
         }
         {
+            // The menu takes touches from the splash's fade-out on; the splash is gone at the end.
             Program p(GameArgs(f, false), f.Root, "startup", true);
-            if (auto at = p.WaitForLog("[initialization] init complete")) game.push_back(double(*at - p.Started()) / 1e6);
+            if (auto at = p.WaitForLog("[initialization] splash deactivate")) game.push_back(double(*at - p.Started()) / 1e6);
+            if (auto at = p.WaitForLog("[initialization] init complete")) gone.push_back(double(*at - p.Started()) / 1e6);
             if (r == runs - 1)
                 for (const std::string& line : p.LogLines())
                     if (line.find("[initialization]") != std::string::npos && line.find("values:") == std::string::npos)
@@ -421,10 +425,10 @@ void Startup(const Folder& f) {
             p.Quit();
         }
     }
-    Summary b = Summarise(bare), g = Summarise(game);
-    std::printf("startup   first interactive menu frame, whole process: median %.0f ms (%zu runs, worst %.0f) | bare first "
-                "frame median %.0f ms | ratio %.1f\n",
-                g.Median, g.Count, g.Worst, b.Median, g.Median / std::max(1e-6, b.Median));
+    Summary b = Summarise(bare), g = Summarise(game), s = Summarise(gone);
+    std::printf("startup   first interactive menu frame, whole process: median %.0f ms (%zu runs, worst %.0f; splash gone at "
+                "%.0f ms) | bare first frame median %.0f ms | ratio %.1f\n",
+                g.Median, g.Count, g.Worst, s.Median, b.Median, g.Median / std::max(1e-6, b.Median));
     for (const std::string& line : steps) std::printf("            %s", line.c_str());
 }
 

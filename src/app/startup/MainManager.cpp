@@ -99,11 +99,9 @@ Task<> MainManager::NotificationsStartUp() {
 Task<> MainManager::StartUp() {
     AppServices& s = *services_;
     SplashWindowBase* splash = splashWindow;
-    if (splash) {
-        splash->Activate();
-        auto shown = [splash] { return !splash->Animating(); };
-        co_await WaitUntil(shown);
-    }
+    // The splash fades in while the services come up: nothing below needs it on screen, and the
+    // fade-out waits for the fade-in to end.
+    if (splash) splash->Activate();
 
     Step("splash");
     splashActivateTime_ = s.Clock().Now().UnixSeconds();
@@ -175,6 +173,10 @@ Task<> MainManager::StartUp() {
     co_await WaitUntil(sceneLoaded);
     co_await NextFrame();
 
+    if (splash) {
+        auto shown = [splash] { return !splash->Animating(); };
+        co_await WaitUntil(shown);
+    }
     Step("splash deactivate");
     if (splash) {
         splash->Deactivate();
