@@ -11,7 +11,7 @@
 //                frame; the median of BENCH_STARTUP_RUNS runs (default 7), with the start-up's
 //                steps as the last run logged them
 //     idle       the menu, then the game screen (a 100 × 100 picture's overview), left alone for
-//                BENCH_IDLE_SECONDS (default 10) in real time: the process's processor time as a
+//                BENCH_IDLE_SECONDS (default 30) in real time: the process's processor time as a
 //                share of one core, and the frames drawn
 //     drag       the stamp dragged to and fro in a zone of the 100 × 100 picture (its eight
 //                neighbours under their film sheets)
@@ -433,7 +433,7 @@ void Startup(const Folder& f) {
 }
 
 void Idle(const Folder& f) {
-    const double seconds = EnvNumber("BENCH_IDLE_SECONDS", 10);
+    const double seconds = EnvNumber("BENCH_IDLE_SECONDS", 30);
     double bareShare = 0;
     std::size_t barePresents = 0;
     BareFrames(f, seconds, &bareShare, &barePresents);

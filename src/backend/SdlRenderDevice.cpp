@@ -250,9 +250,13 @@ Vec2 SdlRenderDevice::OutputSize() const {
     return {float(w), float(h)};
 }
 
-SDL_Texture* SdlRenderDevice::CreateStatic(const Texture& texture, SDL_BlendMode& blend) {
-    SDL_Texture* made =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(), texture.Height());
+Uint32 SdlRenderDevice::FormatFor(const Texture& texture) const {
+    return OpaqueInScreenFormat && opaqueFormat_ != SDL_PIXELFORMAT_RGBA32 && texture.Opaque() ? opaqueFormat_
+                                                                                                 : Uint32(SDL_PIXELFORMAT_RGBA32);
+}
+
+SDL_Texture* SdlRenderDevice::CreateStatic(const Texture& texture, SDL_BlendMode& blend, Uint32 format) {
+    SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, texture.Width(), texture.Height());
     if (!made) {
         Check(-1, "creating a texture");
         return nullptr;
@@ -267,7 +271,17 @@ void SdlRenderDevice::UploadRect(SDL_Texture* to, const Texture& texture, const 
     if (!rect.Empty() && texture.Pixels().size() == stride * std::size_t(texture.Height())) {
         SDL_Rect area;
         MirroredRows(texture, rect, mirror, upload_, area);
-        Check(SDL_UpdateTexture(to, &area, upload_.data(), rect.Width * 4), "uploading a texture");
+        Uint32 format = SDL_PIXELFORMAT_RGBA32;
+        SDL_QueryTexture(to, &format, nullptr, nullptr, nullptr);
+        const std::vector<std::uint8_t>* rows = &upload_;
+        if (format != SDL_PIXELFORMAT_RGBA32) {
+            converted_.resize(upload_.size());
+            if (Check(SDL_ConvertPixels(rect.Width, rect.Height, SDL_PIXELFORMAT_RGBA32, upload_.data(), rect.Width * 4, format,
+                                        converted_.data(), rect.Width * 4),
+                      "converting a texture's pixels"))
+                rows = &converted_;
+        }
+        Check(SDL_UpdateTexture(to, &area, rows->data(), rect.Width * 4), "uploading a texture");
         uploadedPixels_ += std::uint64_t(rect.Width) * std::uint64_t(rect.Height);
     }
     Check(SDL_SetTextureScaleMode(to, texture.Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear),
@@ -278,14 +292,16 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
     Uploaded& slot = textures_[texture->Id()];
     if (slot.Texture && slot.Version == texture->Version()) return slot.Texture;
+    const Uint32 format = FormatFor(*texture);
     if (slot.Texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(slot.Texture, nullptr, nullptr, &w, &h);
-        if (w != texture->Width() || h != texture->Height()) slot.Destroy();
+        if (w != texture->Width() || h != texture->Height() || slot.Format != format) slot.Destroy();
     }
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!slot.Texture) {
-        slot.Texture = CreateStatic(*texture, slot.Blend);
+        slot.Format = format;
+        slot.Texture = CreateStatic(*texture, slot.Blend, format);
         if (!slot.Texture) {
             textures_.erase(texture->Id());
             return nullptr;
@@ -331,7 +347,7 @@ SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
     if (copy.Texture && copy.Version == slot.Version) return copy.Texture;
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!copy.Texture) {
-        copy.Texture = CreateStatic(*texture, copy.Blend);
+        copy.Texture = CreateStatic(*texture, copy.Blend, slot.Format);
         if (!copy.Texture) return nullptr;
     } else if (copy.Version == slot.PreviousVersion) {
         changed = slot.LastChange; // only what the plain copy took last

@@ -48,6 +48,9 @@ public:
     // Scaled copies crossing the target's edge are cut to it before SDL sees them (the same
     // pixels to a level, drawn without stretching the hidden part); off for comparisons.
     bool CutScaledCopies = true;
+    // Wholly opaque textures are stored in the screen's format (a stretch onto the screen then
+    // needs no conversion per pixel; the same pixels); off for comparisons.
+    bool OpaqueInScreenFormat = true;
     // Rectangles cut (or left out as wholly outside) so far.
     std::uint64_t CutRectangles() const { return cutRectangles_; }
 
@@ -57,6 +60,7 @@ private:
         std::uint64_t Version = 0;
         std::weak_ptr<pg::Texture> Source;
         SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        Uint32 Format = SDL_PIXELFORMAT_RGBA32;
         // What the last upload took (from PreviousVersion to Version), for the mirrored copies.
         PixelRect LastChange;
         std::uint64_t PreviousVersion = 0;
@@ -78,7 +82,9 @@ private:
     };
     SDL_Texture* Upload(const TexturePtr& texture);
     SDL_Texture* Mirrored(const TexturePtr& texture, int mirror);
-    SDL_Texture* CreateStatic(const Texture& texture, SDL_BlendMode& blend);
+    SDL_Texture* CreateStatic(const Texture& texture, SDL_BlendMode& blend, Uint32 format);
+    // The format a texture is stored in on the renderer: the screen's for a wholly opaque one.
+    Uint32 FormatFor(const Texture& texture) const;
     // Uploads `rect` of the texture into `to`, stored mirrored as `mirror` says, and its filter.
     void UploadRect(SDL_Texture* to, const Texture& texture, const PixelRect& rect, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
@@ -106,6 +112,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint8_t> upload_;
+    std::vector<std::uint8_t> converted_; // upload_ in a texture's own format
     DrawList text_;
     std::uint64_t frames_ = 0;
     bool screenCleared_ = false;

@@ -108,4 +108,33 @@ TEST_F(GameScreen, AZoneBesideItsNeighboursSheetsLooksTheSameWithTheirHiddenPart
     if (const char* shot = std::getenv("PIXELGEM_TEST_SHOT")) (void)backend::WritePng(*drawn[1], shot);
 }
 
+TEST_F(GameScreen, OpaqueTexturesInTheScreensFormatGiveTheSamePixels) {
+    // The overview (the picture stretched, the sheets, the palette's art), then a zone: drawn
+    // from opaque textures stored in the screen's format they must match the RGBA ones exactly.
+    auto info = std::make_shared<ImageInfo>();
+    info->Key = "p";
+    window->Init(info, LevelStartSource::main);
+    for (int i = 0; i < 600 && !window->Ready(); ++i) Frames(1);
+    ASSERT_TRUE(window->Ready());
+    GameScene scene = window->Scene();
+    auto compare = [&](const char* where) {
+        SCOPED_TRACE(where);
+        std::optional<Image> drawn[2];
+        for (bool screenFormat : {false, true}) {
+            app->Device().OpaqueInScreenFormat = screenFormat;
+            auto screen = app->CaptureScreen();
+            ASSERT_TRUE(screen) << screen.Message();
+            drawn[screenFormat] = *screen;
+        }
+        EXPECT_TRUE(*drawn[0] == *drawn[1]);
+    };
+    Frames(30);
+    compare("overview");
+    PageArea& area = scene.Game->Model().PageArea;
+    scene.Game->OnClickGroup(area.Pages[area.Pages.size() / 2].Index, true);
+    Frames(30);
+    compare("zone");
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
 } // namespace pg::backendtest
