@@ -5,8 +5,11 @@
 // player's own pictures, the content build and the tools.
 //
 //   if (auto refused = PictureBounds::Refusal(width, height)) Log::Warning(key + ": " + *refused);
+#include "platform/image/ImageCodec.h"
+
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pg {
@@ -19,11 +22,12 @@ struct PictureBounds {
         return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxCells;
     }
     // Why a size is refused; none when it is playable.
-    static std::optional<std::string> Refusal(std::int64_t width, std::int64_t height) {
-        if (Allowed(width, height)) return std::nullopt;
-        return std::to_string(width) + " x " + std::to_string(height) + " cells is not a playable picture (at most " +
-               std::to_string(MaxSide) + " a side)";
-    }
+    static std::optional<std::string> Refusal(std::int64_t width, std::int64_t height);
+    static constexpr image::DecodeLimit Limit() { return {MaxSide, MaxCells}; }
+    // The picture's image, decoded only when its header declares a playable size.
+    static Result<Image> Decode(std::span<const std::uint8_t> bytes);
+    // The size the header declares when it is playable, else why not.
+    static Result<image::ImageSize> Check(std::span<const std::uint8_t> bytes);
 };
 
 } // namespace pg

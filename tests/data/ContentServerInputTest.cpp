@@ -181,3 +181,40 @@ TEST(ContentAddress, ResolvesLikeRfc3986) {
     EXPECT_FALSE(content::BuildContentAddress("cdn.example/", "release/", "x"));
     EXPECT_EQ(content::FormatPath("library/page_{0}.json", "7"), "library/page_7.json");
 }
+
+// A picture larger than the game plays is refused from its header, from the server (not cached)
+// and from the download folder alike; the largest playable size is taken.
+TEST_F(ContentTest, PicturesLargerThanPlayableAreRefusedFromTheirHeader) {
+    auto png = [](int w, int h) {
+        auto bytes = image::EncodePng(Image(w, h, {10, 20, 30, 255}), image::PngFormat::Rgb);
+        return std::string(bytes->begin(), bytes->end());
+    };
+    struct Case {
+        const char* Key;
+        int Width, Height;
+        bool Shown;
+    } cases[] = {{"1111111111111", 300, 300, false}, {"1111111111112", 257, 1, false},
+                 {"1111111111113", 256, 256, true}, {"1111111111114", 1, 256, true}};
+    auto data = MakeLoader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        LogCapture log;
+        server.Serve("/release/images/" + std::string(c.Key) + ".png", 200, png(c.Width, c.Height), "image/png");
+        TexturePtr texture;
+        Run(data->GetImageTask(c.Key, [&](TexturePtr t) { texture = t; }));
+        EXPECT_EQ(bool(texture), c.Shown);
+        EXPECT_EQ(fs::exists(data->Storage().ImagesPath() / (std::string(c.Key) + ".png")), c.Shown);
+        if (!c.Shown) {
+            EXPECT_TRUE(log.Contains("is not a playable picture"));
+        }
+    }
+    // Already in the download folder (an earlier version kept it): refused as well.
+    LogCapture log;
+    const std::string kept = "1111111111115";
+    std::string big = png(300, 300);
+    ASSERT_TRUE(files::WriteAtomic(data->Storage().ImagesPath() / (kept + ".png"), files::Bytes(big.begin(), big.end())).Ok());
+    TexturePtr texture;
+    Run(data->GetImageTask(kept, [&](TexturePtr t) { texture = t; }));
+    EXPECT_FALSE(texture);
+    EXPECT_TRUE(log.Contains("is not a playable picture"));
+}

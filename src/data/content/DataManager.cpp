@@ -8,6 +8,7 @@
 #include "engine/time/Background.h"
 #include "engine/time/Routines.h"
 #include "platform/image/ImageCodec.h"
+#include "model/PictureBounds.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -191,7 +192,8 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
 // ---- picture images ----
 
 TexturePtr DataManager::DecodeTexture(const files::Bytes& bytes, const std::string& key) {
-    Result<Image> image = image::Decode(bytes);
+    // A picture larger than the game plays is refused from its header, before it takes memory.
+    Result<Image> image = PictureBounds::Decode(bytes);
     if (!image.Ok() || image->Width() <= 0 || image->Height() <= 0) {
         Log::Warning("[DataManager] the image of picture " + key + " does not decode" +
                      (image.Ok() ? std::string() : ": " + image.Message()));
