@@ -218,3 +218,35 @@ TEST_F(ContentTest, PicturesLargerThanPlayableAreRefusedFromTheirHeader) {
     EXPECT_FALSE(texture);
     EXPECT_TRUE(log.Contains("is not a playable picture"));
 }
+
+// A JSON error body where a document should be: the server list and the localisation table the
+// device has stay, and the bad answer is neither handed over nor saved.
+TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
+    const std::string error = R"({"message":"Not Found"})";
+    auto data = MakeLoader();
+    PumpUntil([&] { return data->ServersUpdated(); });
+    auto good = data->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
+    ASSERT_TRUE(good.Success());
+    ASSERT_FALSE(good.Value().Servers.empty());
+
+    for (const std::string& body : {error, std::string(R"({"servers":[]})"), std::string(R"({"servers":null})")}) {
+        SCOPED_TRACE(body);
+        server.Serve("/release/servers.json", 200, body, "application/json");
+        auto again = MakeLoader();
+        Run(again->UpdateServers());
+        auto kept = again->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
+        ASSERT_TRUE(kept.Success());
+        EXPECT_EQ(kept.Value().Servers, good.Value().Servers);
+    }
+
+    // The table: a newer meta, then an error body for the table itself.
+    std::vector<std::shared_ptr<LockitInfo>> tables;
+    server.Serve("/release/lockit/meta.json", 200, R"({"lastupdate":9999999999999})", "application/json");
+    server.Serve("/release/lockit/", 200, error, "application/json");
+    server.Serve("/release/lockit/index.html", 200, error, "application/json");
+    Run(data->GetLockitInfoTask([&](std::shared_ptr<LockitInfo> table) { tables.push_back(table); }));
+    ASSERT_EQ(tables.size(), 1u) << "only the device's table";
+    EXPECT_FALSE(tables[0]->Localization.empty());
+    EXPECT_FALSE(data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName).Success())
+        << "nothing saved over the shipped table";
+}

@@ -30,11 +30,14 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
 }
 
 Task<> DataManager::UpdateServers() {
+    // An empty list never replaces the one the walk has (the fall-back servers), nor a saved one.
     AsyncResult<ServersInfo> local = co_await storageManager_->GetLocalVersion<ServersInfo>(gameConfig_.ServersFileName);
-    if (local.Success()) serverDataManager_->SetServers(local.Value().Servers);
+    if (local.Success() && !local.Value().Servers.empty()) serverDataManager_->SetServers(local.Value().Servers);
     AsyncResult<ServersInfo> remote =
         co_await serverDataManager_->GetServerVersion<ServersInfo>(gameConfig_.ServerServersSuburl, 0);
-    if (remote.Success()) {
+    if (remote.Success() && remote.Value().Servers.empty()) {
+        Log::Warning("[DataManager] the server list from the server is empty; the list kept is used");
+    } else if (remote.Success()) {
         serverDataManager_->SetServers(remote.Value().Servers);
         // A copy that cannot be written is logged (by the storage); this run goes on with the one in memory.
         (void)co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
