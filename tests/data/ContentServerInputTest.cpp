@@ -250,3 +250,32 @@ TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
     EXPECT_FALSE(data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName).Success())
         << "nothing saved over the shipped table";
 }
+
+// A page whose entries are none of them readable is a failed page: the library keeps the page's
+// pictures, the index keeps its old timestamp (so it is asked for again), and the count is logged.
+TEST_F(ContentTest, APageOfUnreadableEntriesIsAFailedPage) {
+    RequestLibrary(*MakeLoader());
+    auto index = ReadFile(Release() / "library/pages.json");
+    LibraryPagesInfo pages;
+    ASSERT_TRUE(pages.Parse(index));
+    LibraryPageInfo first = *pages.Find("1");
+    const std::int64_t before = first.Timestamp;
+    first.Timestamp += 1000;
+    pages.Set("1", first);
+    std::string junk = "[";
+    for (int i = 0; i < 20; ++i) junk += std::string(i ? "," : "") + R"(1,"x",null,[],{"key":{}})";
+    junk += "]";
+    server.Serve("/release/library/pages.json", 200, pages.ToJson(), "application/json");
+    server.Serve("/release/library/page_1.json", 200, junk, "application/json");
+
+    LogCapture log;
+    auto data = MakeLoader();
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1]->Images.size(), handed[0]->Images.size()) << "page 1's pictures are still there";
+    EXPECT_TRUE(log.Contains("page 1: dropped 80 entries that are not pictures"));
+    EXPECT_TRUE(log.Contains("page 1 has no readable picture in its 100 entries; refused"));
+    auto kept = data->Storage().ReadDownloadedVersion<LibraryPagesInfo>(config.PagesFileName);
+    ASSERT_TRUE(kept.Success());
+    EXPECT_EQ(kept.Value().Find("1")->Timestamp, before);
+}

@@ -95,11 +95,20 @@ bool DataManager::SanitizePage(LibraryPageImageList& page, const std::string& pa
                      " pictures (more than " + std::to_string(kMaxPageItems) + "); refused");
         return false;
     }
+    if (page.ParsedElements > page.Items.size())
+        Log::Warning("[DataManager] page " + pageId + ": dropped " + std::to_string(page.ParsedElements - page.Items.size()) +
+                     " entries that are not pictures");
     std::size_t before = page.Items.size();
     std::erase_if(page.Items, [](const ImageInfoPtr& image) { return !image || !files::IsSafeFileName(image->Key); });
     if (page.Items.size() != before)
         Log::Warning("[DataManager] page " + pageId + ": dropped " + std::to_string(before - page.Items.size()) +
                      " pictures whose key cannot name a file");
+    // A page of entries none of which can be read is a broken answer, not a page the server emptied.
+    if (page.Items.empty() && page.ParsedElements > 0) {
+        Log::Warning("[DataManager] page " + pageId + " has no readable picture in its " +
+                     std::to_string(page.ParsedElements) + " entries; refused");
+        return false;
+    }
     return true;
 }
 
@@ -153,10 +162,6 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
 
     if (context_.LibraryVersion) context_.LibraryVersion->Set(1);
 
-    std::int64_t greatest = 0;
-    for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
-    kept.Version = greatest;
-    (void)co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
 
     auto library = std::make_shared<LibraryInfo>();
     co_await WaitTime(0.002);
@@ -189,6 +194,12 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     co_await RunInBackground(&DataManager::MarkNewPictures, std::ref(library->Images), previous, std::cref(preorderList));
 
     (void)co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
+    // The index goes last: it says which pages are up to date, so a refresh cut short before the
+    // library was written finds those pages still to do and builds the library again.
+    std::int64_t greatest = 0;
+    for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
+    kept.Version = greatest;
+    (void)co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
     co_return library;
 }
 
