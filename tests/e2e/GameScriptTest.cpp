@@ -31,18 +31,6 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
     return program.WaitUntil(done, seconds);
 }
 
-// Accepts the consent window of a first start and waits for the picture given with --open to be
-// ready, or, for a key that opens nothing, for the menu.
-void Consent(ScriptedProgram& program, bool opensAPicture = true) {
-    auto started = [opensAPicture](const Value& s) {
-        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
-    };
-    WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
-    if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    WaitFor(program, started);
-    program.Ok("wait 0.6");
-}
-
 bool Has(const std::set<std::pair<int, int>>& cells, int x, int y) { return cells.count({x, y}) != 0; }
 
 // A cell whose neighbours along the tool's line also take a diamond now.

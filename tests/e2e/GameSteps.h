@@ -34,6 +34,18 @@ inline std::string Centre(const pg::json::Value& rect) {
 
 inline bool GameReady(const pg::json::Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
 
+// Accepts the consent window of a first start and waits for the picture given with --open to be
+// ready, or, for a key that opens nothing, for the menu.
+inline void Consent(ScriptedProgram& program, bool opensAPicture = true) {
+    auto started = [opensAPicture](const pg::json::Value& s) {
+        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
+    };
+    program.WaitUntil([&](const pg::json::Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); }, 30);
+    if (program.TapWidget("acceptButton")) program.Ok("wait 1");
+    program.WaitUntil(started, 30);
+    program.Ok("wait 0.6");
+}
+
 // Taps the first unfinished zone of the overview (or the one of `index`) and waits for the pen
 // to land. Pictures load on background reads, so a loaded machine takes more frames.
 inline void OpenZone(ScriptedProgram& program, int index = -1) {

@@ -498,7 +498,9 @@ void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
     activeGratz_ = false;
     loading_.Reset();
     StartRoutine(loading_, LoadRoutine());
-    if (services_.Audio) services_.Audio->CheckBackgroundMusic(services_.AppData && services_.AppData->MusicEnabled.Value());
+    // The painting screen's music: it fades in while the picture loads (heard only while the music
+    // switch is on, which the settings window follows live) and fades out when the screen goes.
+    if (services_.Audio) services_.Audio->PlayBackground();
 }
 
 Task<> GameWindow::LoadRoutine() {
@@ -613,6 +615,7 @@ void GameWindow::OnDeactivate() {
                                {"picture_from", scene_.Game->CurrentImageSourse}});
     }
     localTime_ = -1;
+    if (services_.Audio) services_.Audio->StopBackground();
     content3d_->SetActive(false);
     ShowWindowsBelow();
     coverTween_.Kill();
