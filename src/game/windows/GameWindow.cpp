@@ -896,6 +896,7 @@ json::Value GameWindow::ScriptState() const {
         json::Value z = json::Value::object();
         z["index"] = p.Index;
         z["complete"] = p.IsComplete();
+        z["cells"] = json::Value::array({p.XArea.First, p.YArea.First, p.XArea.End, p.YArea.End});
         if (!inZone && ready_ && model.PageArea.Pages.size() > 1) z["rect"] = rectOf(screenRect(p.RectArea, 0.12f));
         else z["rect"] = nullptr;
         zones.push_back(std::move(z));
