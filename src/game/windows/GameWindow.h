@@ -139,6 +139,7 @@ private:
     GameServices services_;
     GameScene scene_;
     GameObject* content3d_ = nullptr;
+    GameObject* topPanel_ = nullptr;
     ImageInfoWithProgress current_;
     LevelStartSource source_ = LevelStartSource::main;
     double localTime_ = -1;
