@@ -277,3 +277,32 @@ TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar
         std::filesystem::remove_all(dir);
     }
 }
+
+TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable) {
+    for (const char* swap : {"0", "1"}) {
+        SCOPED_TRACE(std::string("colors_and_tools_swap ") + swap);
+        auto dir = E2eFolder(std::string("swap_") + swap, {{"tutorial_picture", "0"}, {"colors_and_tools_swap", swap}});
+        ScriptedProgram program(dir, {"--open", kBigPicture});
+        Consent(program);
+        OpenZone(program, 9);
+        Value state = program.State();
+        int buttons = 0;
+        for (const auto& w : state["widgets"]) {
+            const std::string path = w["path"];
+            if (path.rfind("GameWindow/", 0) != 0) continue;
+            ++buttons;
+            EXPECT_EQ(w["interactable"], true) << path;
+        }
+        EXPECT_GE(buttons, 5) << "back, settings, zoom, palette and tools";
+        ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
+        program.Ok("wait 0.6");
+        EXPECT_EQ(program.State()["top"], "SettingsWindow");
+        program.Ok("key Escape");
+        program.Ok("wait 0.6");
+        ASSERT_EQ(program.State()["top"], "GameWindow");
+        ASSERT_TRUE(program.TapWidget("top_parent/back_button"));
+        EXPECT_TRUE(program.WaitForMenu()) << "back leads to the menu";
+        EXPECT_EQ(program.Quit(), 0);
+        std::filesystem::remove_all(dir);
+    }
+}

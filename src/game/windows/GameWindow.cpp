@@ -138,6 +138,16 @@ void GameWindowPanelsController::Apply() {
     toolsPanel->SetParent(swapped_ ? bottomParent : topParent);
     colors.SetParent(swapped_ ? topParent : bottomParent);
     for (GameObject* o : {toolsPanel, &colors}) o->Rect()->SetAnchoredPosition({0, 0});
+    // At the top the palette lies between the back and settings buttons, which stay over it.
+    colors.Rect()->SetSizeDelta({swapped_ ? -2 * TopButtonsWidth : 0.0f, 0});
+    // Over the panel's own background, under its buttons.
+    int under = int(colors.Parent()->ChildCount()) - 1;
+    for (std::size_t i = 0; i < colors.Parent()->ChildCount(); ++i)
+        if (colors.Parent()->Child(i)->GetComponent<ui::Button>()) {
+            under = int(i);
+            break;
+        }
+    colors.SetSiblingIndex(colors.SiblingIndex() < under ? under - 1 : under);
     colorsPanel->ApplyPosition(!swapped_);
 }
 
@@ -263,6 +273,7 @@ void GameWindow::Build(const GameServices& services) {
     panels_->toolsPanel = &tools;
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
+    panels_->TopButtonsWidth = 14 + 56 + 6;
 
     // Back.
     GameObject& backObject = UiChild(top, "back_button");

@@ -69,6 +69,9 @@ public:
     GameObject* toolsPanel = nullptr;
     UIColorBar* colorsPanel = nullptr;
     RemoteConfigService* remote = nullptr;
+    // Design units the buttons at the two ends of the top panel take (the palette leaves them free
+    // when it stands there).
+    float TopButtonsWidth = 0;
     bool Swapped() const { return swapped_; }
     void Apply();
 
