@@ -16,39 +16,49 @@ cd "$(dirname "$0")/.."
 jobs=${PIXELGEM_JOBS:-$(nproc)}
 
 # ---- stage timing ------------------------------------------------------------------------------
-stage_names=() stage_walls=() stage_cpus=()
-# The processor time of this shell's finished children so far, user + system, in seconds.
+# Every stage runs even when an earlier one failed (a build that failed makes its tests fail too),
+# so one run shows every fault; the script fails at the end if any stage did.
+stage_names=() stage_walls=() stage_cpus=() stage_results=()
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# The processor time of this shell's finished children so far, user + system, in seconds, into
+# the variable named $1 (`times` must run in this shell itself: in a command substitution it would
+# see only the subshell's children).
 children_cpu() {
-  times | awk 'NR == 2 { t = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.2f", t }'
+  times >"$times_file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+                                      printf "%.2f", t }' "$times_file")"
 }
 stage() {
   local name=$1; shift
   echo "== $name"
-  local wall0 cpu0 status
-  wall0=$(date +%s.%N) cpu0=$(children_cpu)
+  local wall0 cpu0 cpu1 status
+  wall0=$(date +%s.%N)
+  children_cpu cpu0
   # In a subshell of its own so that `set -e` holds inside the stage's functions too.
   set +e
   (set -e; "$@")
   status=$?
   set -e
+  children_cpu cpu1
   stage_names+=("$name")
   stage_walls+=("$(awk -v a="$wall0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')")
-  stage_cpus+=("$(awk -v a="$cpu0" -v b="$(children_cpu)" 'BEGIN { printf "%.1f", b - a }')")
-  return $status
+  stage_cpus+=("$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.1f", b - a }')")
+  if [ $status = 0 ]; then stage_results+=(ok); else stage_results+=("FAILED ($status)"); fi
 }
 report() {
-  local status=$? i total_wall=0 total_cpu=0
+  local i total_wall=0 total_cpu=0 failed=0
   echo
-  printf '%-28s %10s %12s\n' stage wall-s processor-s
+  printf '%-28s %10s %12s  %s\n' stage wall-s processor-s result
   for i in "${!stage_names[@]}"; do
-    printf '%-28s %10s %12s\n' "${stage_names[$i]}" "${stage_walls[$i]}" "${stage_cpus[$i]}"
+    printf '%-28s %10s %12s  %s\n' "${stage_names[$i]}" "${stage_walls[$i]}" "${stage_cpus[$i]}" "${stage_results[$i]}"
     total_wall=$(awk -v a="$total_wall" -v b="${stage_walls[$i]}" 'BEGIN { print a + b }')
     total_cpu=$(awk -v a="$total_cpu" -v b="${stage_cpus[$i]}" 'BEGIN { print a + b }')
+    [ "${stage_results[$i]}" = ok ] || failed=1
   done
   printf '%-28s %10s %12s\n' total "$total_wall" "$total_cpu"
-  [ $status = 0 ] || echo "FAILED (status $status)"
+  return $failed
 }
-trap report EXIT
 
 # ---- builds ------------------------------------------------------------------------------------
 # A build folder another generator made (a hand-made `cmake -B build`) is configured afresh.
@@ -87,3 +97,5 @@ stage "sanitizer build" build sanitizer build-asan
 stage "sanitizer tests" tests sanitizer
 stage "clang compile" build clang build-clang
 stage "fuzz build and check" bash tools/reliability/fuzz.sh --check --jobs "$jobs"
+
+report
