@@ -33,6 +33,8 @@ public:
     SurfaceRect CurrentRect;
 
     Event<std::int32_t, ListTurnAction> OnClickGroup;
+    // A finger came down on the overview.
+    std::function<void()> OnOverviewTouched;
     // The zone-tap analytics of the controller.
     std::function<void(std::int32_t)> SendEventTapZone;
 
@@ -52,17 +54,18 @@ public:
 
     // The pointer's point on the board plane at the pen's depth.
     Vec3 GetMouseAsWorldPoint() const;
+    Vec3 WorldPointAt(Vec2 screen) const;
     bool IsFirstMove() const { return isFirstMove_; }
     GroupViewItem* CurrentPage() const { return currentPage_; }
 
 protected:
     void Awake() override;
     void Update(float dt) override;
-    void OnDestroy() override;
 
 private:
-    void Anchor();
     bool InOverview() const;
+    // Sends the pen back to the zone's border when it stands outside the zone.
+    void ReturnToZone();
 
     Vec2 pointer_{0, 0};
     Vec3 offset_{0, 0, 0};
@@ -70,8 +73,7 @@ private:
     bool isFirstMove_ = false;
     double dragStart_ = 0;
     GroupViewItem* currentPage_ = nullptr;
-    Connection unlockLink_;
-    PenManager* linkedPen_ = nullptr;
+    bool returnToZone_ = false;
 };
 
 } // namespace pg
