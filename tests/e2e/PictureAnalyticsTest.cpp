@@ -36,8 +36,10 @@ std::vector<Value> Main(const std::filesystem::path& dir, const std::string& eve
 void FinishPicture(const std::filesystem::path& dir, const std::string& key, double playSeconds,
                                        bool firstStart) {
     ScriptedProgram program(dir, {"--open", key, "--developer"});
-    if (firstStart) EXPECT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "acceptButton"); }));
-    if (firstStart) program.TapWidget("acceptButton");
+    if (firstStart) {
+        EXPECT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "acceptButton"); }));
+        program.TapWidget("acceptButton");
+    }
     EXPECT_TRUE(program.WaitUntil(pgtest::GameReady)) << key;
     if (playSeconds > 0) program.Ok("wait " + std::to_string(playSeconds));
     EXPECT_TRUE(program.TapWidget("force_win")) << key;
