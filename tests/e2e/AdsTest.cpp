@@ -18,7 +18,7 @@ void WaitForMenu(pgtest::ScriptedProgram& program) {
 }
 
 // Consent at the first start, then the menu.
-void Consent(pgtest::ScriptedProgram& program) {
+void AcceptConsentAndWait(pgtest::ScriptedProgram& program) {
     EXPECT_TRUE(program.AcceptConsent());
     program.Ok("wait 1");
 }
@@ -50,7 +50,7 @@ TEST(HouseAds, InterstitialsWaitForACompletedPictureAndThenForThePause) {
     auto dir = pgtest::E2eFolder("ads_inter");
     {
         pgtest::ScriptedProgram program(dir);
-        Consent(program);
+        AcceptConsentAndWait(program);
         pg::json::Value ads = Ads(program);
         EXPECT_EQ(ads["banner"], "shown");
         EXPECT_EQ(ads["adFree"], false);
@@ -84,7 +84,7 @@ TEST(HouseAds, SixOfferVideosInADayGiveAnAdFreeDayThatHidesTheBannerAndSurvivesA
     {
         // The offer needs a network: the connection check is told there is one.
         pgtest::ScriptedProgram program(dir, {"--assume-online"});
-        Consent(program);
+        AcceptConsentAndWait(program);
         EXPECT_EQ(Ads(program)["banner"], "shown");
         ASSERT_TRUE(program.TapWidget("settingsButton"));
         program.Ok("wait 0.6");
@@ -126,7 +126,7 @@ TEST(HouseAds, WithoutFillNothingBreaksAndLoadsAreRetriedWithGrowingPauses) {
     auto dir = pgtest::E2eFolder("ads_never");
     SetPreferences(dir, [](pg::prefs::PreferenceStore& store) { pg::prefs::PrefsInt(store, "completed_images").Set(3); });
     pgtest::ScriptedProgram program(dir, {"--ads-fill", "never"});
-    Consent(program);
+    AcceptConsentAndWait(program);
     pg::json::Value ads = Ads(program);
     EXPECT_EQ(ads["banner"], "hidden");
     OpenAndCloseSettings(program);
