@@ -13,8 +13,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/AppServices.cpp ${CMAKE_SOURCE_D
 set(PIXELGEM_GAMES_DIR games)
 
 # Hardened programs, as Debian builds them: fortified libc calls, a strong stack protector, and
-# relocations resolved and made read-only at start (full RELRO). Not under the sanitizers.
-if(NOT PIXELGEM_SANITIZE AND NOT PIXELGEM_FUZZ)
+# relocations resolved and made read-only at start (full RELRO). Not under the sanitizers, nor in
+# the unoptimised compile-only check (fortifying needs the optimiser).
+if(NOT PIXELGEM_SANITIZE AND NOT PIXELGEM_FUZZ AND NOT PIXELGEM_COMPILE_ONLY)
   get_property(pixelgem_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS pixelgem_targets)
     get_target_property(type ${target} TYPE)
@@ -63,14 +64,27 @@ foreach(pair game:pixelgem tools:pixelgem-tools)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
 
-# The icons at the sizes icon themes look for, drawn by the tool from the tutorial picture.
+# The icons at the sizes icon themes look for, drawn by the tool from the tutorial picture. They
+# are drawn again when the picture or the code that draws and writes them changes, not whenever
+# the tool is relinked (the command names the tool, so it is built first).
+set(pixelgem_icon_inputs ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/IconCommand.cpp)
+file(GLOB pixelgem_icon_code CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/PngFile.*
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/Raster.*
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/OptionValues.h
+  ${CMAKE_SOURCE_DIR}/src/platform/image/Image.*
+  ${CMAKE_SOURCE_DIR}/src/platform/image/ImageCodec.*
+  ${CMAKE_SOURCE_DIR}/src/platform/image/Png*
+  ${CMAKE_SOURCE_DIR}/src/platform/Files.*)
+list(APPEND pixelgem_icon_inputs ${pixelgem_icon_code})
 set(pixelgem_icons)
 foreach(size 16 24 32 48 64 128 256 512)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${PIXELGEM_APP_ID}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
     COMMAND pixelgem-tool icon ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png ${icon} --size ${size}
-    DEPENDS pixelgem-tool ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png
+    DEPENDS ${pixelgem_icon_inputs}
     COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
   list(APPEND pixelgem_icons ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
@@ -105,5 +119,6 @@ if(PIXELGEM_TESTS AND NOT PIXELGEM_SANITIZE)
   add_test(NAME Package.InstalledProgramStartsWithItsAssets
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/PackageTest.sh ${CMAKE_BINARY_DIR} ${PIXELGEM_APP_ID} ${PIXELGEM_VERSION})
   # Alone: packing and stripping take every core for a while, which would upset timed tests beside it.
-  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE
+    LABELS package)
 endif()

@@ -17,7 +17,7 @@ RUN_PACKAGES=(
 # content server the tests start (nginx, run as a plain foreground process on a loopback port),
 # vector art for the content builder, sound generation, and the package checks.
 TEST_PACKAGES=(
-  git clang libclang-rt-14-dev
+  git clang lld libclang-rt-14-dev ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev sox libsox-fmt-base
   nginx desktop-file-utils appstream file dpkg-dev lintian
