@@ -335,6 +335,7 @@ json::Value MenuWindow::ScriptState() const {
             c["rect"] = json::Value::array({std::lround(r.Min.x), std::lround(screen.y - r.Max.y),
                                             std::lround(r.Max.x - r.Min.x), std::lround(r.Max.y - r.Min.y)});
             c["progress"] = cell->Progress();
+            c["done"] = cell->DoneShown();
             cells.push_back(std::move(c));
         }
     }

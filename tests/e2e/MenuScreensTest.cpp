@@ -132,7 +132,7 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Menu, TheLibraryTellsWhereThePlayerCameBackFromEachTimeItShows) {
+TEST(Menu, TheLibraryTellsWhereThePlayerCameBackFromEachTimeItShowsAndMarksTheFinishedPicture) {
     auto dir = pgtest::E2eFolder("menu_reason");
     {
         ScriptedProgram program(dir, {"--developer"});
@@ -150,12 +150,21 @@ TEST(Menu, TheLibraryTellsWhereThePlayerCameBackFromEachTimeItShows) {
         program.Ok("key Escape");
         ASSERT_TRUE(program.WaitForMenu());
         openFirstCell();
+        const std::string finished = program.State()["game"]["key"];
         ASSERT_TRUE(program.TapWidget("force_win"));
         ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["top"] == "WinWindow"; }));
         program.Ok("wait 1");
         program.Ok("key Escape");
         ASSERT_TRUE(program.WaitForMenu());
         program.Ok("wait 0.5");
+        // The finished picture carries its mark in the list, the others none.
+        int marked = 0;
+        const pg::json::Value menu = program.State()["menu"];
+        for (const auto& c : menu["cells"]) {
+            EXPECT_EQ(c["done"], c["key"] == finished) << c["key"];
+            marked += c["done"].get<bool>() ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
         EXPECT_EQ(program.Quit(), 0);
     }
     std::ifstream in(dir / "analytics" / "main.jsonl");
