@@ -185,10 +185,15 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
         EXPECT_EQ(program.State()["top"], "DeletePhotoWindow");
         program.Ok("shot " + (Shots(dir) / ("photo_delete_" + size + ".png")).string());
         ASSERT_TRUE(program.TapWidget("card/delete"));
-        // The store is rewritten on a worker thread.
-        program.WaitUntil([&](const pg::json::Value& s) {
-            return TopIs(s, "MenuWindow") && CellKeys(s).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png"));
-        });
+        // The store is rewritten on a worker thread; the delete is done once its event is sent.
+        auto deleteSent = [&] {
+            auto events = pgtest::Events(dir);
+            return std::find(events.begin(), events.end(), "app_game_picture_delete") != events.end();
+        };
+        ASSERT_TRUE(program.WaitUntil([&](const pg::json::Value& s) {
+            return TopIs(s, "MenuWindow") && CellKeys(s).empty() && !fs::exists(dir / "Downloads/Images" / (key + ".png")) &&
+                   deleteSent();
+        }));
         state = program.State();
         EXPECT_TRUE(CellKeys(state).empty()) << state["menu"];
         EXPECT_TRUE(OwnKeys(dir).empty());
