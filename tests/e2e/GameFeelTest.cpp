@@ -294,6 +294,11 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
             EXPECT_EQ(w["interactable"], true) << path;
         }
         EXPECT_GE(buttons, 5) << "back, settings, zoom, palette and tools";
+        // The palette's background goes with its bar: at the top it stays within the top panel.
+        const Value& bar = state["game"]["paletteBar"];
+        const Value& top = state["game"]["topPanel"];
+        if (std::string(swap) == "1")
+            EXPECT_LE(bar[1].get<int>() + bar[3].get<int>(), top[1].get<int>() + top[3].get<int>() + 2) << bar;
         ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
         program.Ok("wait 0.6");
         EXPECT_EQ(program.State()["top"], "SettingsWindow");

@@ -619,6 +619,9 @@ void UIColorBar::ApplyPosition(bool bottom) {
     LeftOffset = RigthOffset = bottom ? 16.0f : 10.0f;
     ItemSize = bottom ? 62.0f : 48.0f;
     if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
+    // The background runs on past the bar's outer edge (under the bottom of the screen, or over
+    // its top), never over the board.
+    if (Background) Background->Object().Rect()->Stretch(bottom ? Vec2(0, -30) : Vec2(0, 0), bottom ? Vec2(0, 0) : Vec2(0, -30));
     for (auto& [n, item] : items_) item->SetSize(ItemSize);
 }
 
