@@ -598,6 +598,16 @@ void GameWindow::OnActivate(bool) {
 void GameWindow::OnDeactivate() {
     // Covered by the rate dialog of the finished picture: nothing is left yet.
     if (std::exchange(underDialog_, false)) return;
+    SaveAsLeaving();
+    content3d_->SetActive(false);
+    ShowWindowsBelow();
+    coverTween_.Kill();
+    work_.Reset();
+    loading_.Reset();
+    if (g_live == this) g_live = nullptr;
+}
+
+void GameWindow::SaveAsLeaving() {
     ImageProgressData* record = current_.ImageProgressData.get();
     if (localTime_ > 0 && record && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
@@ -613,12 +623,6 @@ void GameWindow::OnDeactivate() {
                                {"picture_from", scene_.Game->CurrentImageSourse}});
     }
     localTime_ = -1;
-    content3d_->SetActive(false);
-    ShowWindowsBelow();
-    coverTween_.Kill();
-    work_.Reset();
-    loading_.Reset();
-    if (g_live == this) g_live = nullptr;
 }
 
 void GameWindow::OnApplicationPause(bool paused) {

@@ -107,6 +107,9 @@ public:
     void OnActivate(bool silent) override;
     void OnDeactivate() override;
     void OnApplicationPause(bool paused);
+    // What leaving the picture stores (its play time and progress, written through the progress
+    // store), for the program ending with the picture open. Nothing once it has been done.
+    void SaveAsLeaving();
 
     const GameScene& Scene() const { return scene_; }
     bool Ready() const { return ready_; }
