@@ -72,7 +72,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
-    pg::AppServices& services = pg::AppServices::Start();
+    // --now: the game's dates start at the given time instead of the system's.
+    std::unique_ptr<pg::StartingWallClock> startClock;
+    pg::AppServices::Options serviceOptions;
+    if (options.Now) {
+        startClock = std::make_unique<pg::StartingWallClock>(*options.Now);
+        serviceOptions.Clock = startClock.get();
+    }
+    pg::AppServices& services = pg::AppServices::Start(std::move(serviceOptions));
     services.Notifications().SetOpenedIntent(options.Notification);
 
     pg::World world;
