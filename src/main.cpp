@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
+    // Files an earlier version kept in the data folder go to the folders of their kind, once.
+    for (const std::string& problem : pg::paths::MoveToKindFolders()) pg::Log::Warning("[app] " + problem);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
     if (options.AssumeOnline) pg::InternetManager::SetAssumeOnline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <thread>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -67,8 +68,11 @@ inline std::tm E2eToday() {
 class ScriptedProgram {
 public:
     // Starts the program on the data folder with the extra arguments (--offline --fixed-step
-    // --now E2eNow() are always given; a later --now in `extra` wins).
-    ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {}) : dir_(dataDir) {
+    // --now E2eNow() are always given; a later --now in `extra` wins) and environment variables
+    // besides the headless drivers (which they may replace: SDL_AUDIODRIVER=disk records the sound).
+    ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
+                    std::vector<std::pair<std::string, std::string>> environment = {})
+        : dir_(dataDir) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -82,6 +86,7 @@ public:
             ::close(out[0]);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(), "--offline",
                                              "--fixed-step", "--now", E2eNow(), "--script", "-"};
             args.insert(args.end(), extra.begin(), extra.end());

@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageFiles.h"
+#include "model/PictureBounds.h"
 #include "platform/notifications/FreedesktopPresenter.h"
 #include "services/audio/GameAudio.h"
 #include "services/skins/SkinElements.h"
@@ -32,10 +33,11 @@ struct Previews {
     TextureCache Images{image::DecodeFilesInBackground([](const std::string& key) {
                             std::vector<std::filesystem::path> files;
                             if (!files::IsSafeFileName(key)) return files;
-                            files.push_back(paths::PrivateFolder() / "Downloads" / "Images" / (key + ".png"));
+                            files.push_back(paths::DownloadsFolder() / "Images" / (key + ".png"));
+                            files.push_back(paths::OwnImagesFolder() / (key + ".png"));
                             files.push_back(paths::AssetsFolder() / "Images" / (key + ".png"));
                             return files;
-                        }),
+                        }, TextureFilter::Point, PictureBounds::Limit()),
                         16};
     std::set<std::string> Missing; // keys with no image
     std::function<void()> Answered; // a key's image has been read, or found missing
