@@ -51,17 +51,20 @@ log="$scratch/run.log"
 grep -q "shipped content: $root/usr/share/pixelgem" "$log" || { cat "$log"; fail "the shipped content did not come from the package"; }
 if grep -q "cannot open" "$log"; then cat "$log"; fail "a shipped file could not be opened"; fi
 [ -s "$scratch/menu.png" ] || fail "no screenshot"
-# Each manual page names every option and command its program lists.
+# Each manual page names every option and command its program lists. Each page is read once: a
+# grep -q that stops reading early would break a pipe from sed, which pipefail counts as a failure.
 man_text() { sed 's/\\-/-/g; s/\\f[BIRP]//g' "$root/usr/share/man/$1"; }
+game_man=$(man_text man6/pixelgem.6)
+tool_man=$(man_text man1/pixelgem-tool.1)
 game_help=$("$root/usr/bin/pixelgem" --help 2>&1) || fail "pixelgem --help"
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$game_help" | sort -u); do
-  man_text man6/pixelgem.6 | grep -qF -- "$option" || fail "pixelgem(6) does not describe $option"
+  grep -qF -- "$option" <<<"$game_man" || fail "pixelgem(6) does not describe $option"
 done
 tool_help=$("$root/usr/bin/pixelgem-tool" --help 2>&1) || fail "the installed tool"
 for command in $(awk '/^commands:/ { listed = 1; next } listed && /^  [a-z]/ { print $1 }' <<<"$tool_help"); do
-  man_text man1/pixelgem-tool.1 | grep -qE -- "^\.BI \"$command " || fail "pixelgem-tool(1) does not describe $command"
+  grep -qE -- "^\.BI \"$command " <<<"$tool_man" || fail "pixelgem-tool(1) does not describe $command"
 done
 for option in $(sed -n '/^commands:/,$p' <<<"$tool_help" | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
-  man_text man1/pixelgem-tool.1 | grep -qF -- "$option" || fail "pixelgem-tool(1) does not describe $option"
+  grep -qF -- "$option" <<<"$tool_man" || fail "pixelgem-tool(1) does not describe $option"
 done
 echo "installed program ran from $root with its assets"
