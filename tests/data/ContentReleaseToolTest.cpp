@@ -350,7 +350,7 @@ TEST_F(ContentTest, ContentBuildRefusesPicturesTooLargeOrNotOfTheirListedSize) {
         for (const char* name : {"library", "daily", "tutorial.png"})
             fs::create_symlink(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures" / name, pictures / name);
         fs::path out = buildRoot / "oversize_out";
-        test::ToolRun run = ContentBuild(pictures, out, "--month 2026-12");
+        test::ToolRun run = ContentBuild(pictures, out, "--now 2025-11-30");
         EXPECT_EQ(run.Status, 1) << run.Out;
         EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
         EXPECT_FALSE(fs::exists(out / "release/servers.json"));

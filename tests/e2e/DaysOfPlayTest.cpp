@@ -181,11 +181,13 @@ private:
                 ASSERT_FALSE(Selectable(game).empty());
                 DragPenTo(program, game, MiddleMost(game));
             }
-            if (Remaining(program.State()["game"]) != before - 1) {
+            // A drag may stamp more than one cell on its way; every one of them counts.
+            const int after = Remaining(program.State()["game"]);
+            if (after >= before) {
                 program.Ok("shot " + (dir_ / "missed.png").string());
                 FAIL() << "the diamond did not land: " << (dir_ / "missed.png") << " " << program.State()["game"].dump();
             }
-            ++placed_[key];
+            placed_[key] += before - after;
         }
     }
 

@@ -168,6 +168,7 @@ void GameWindow::Build(const GameServices& services) {
     {
         GameObject& views = world.CreateObject("views", scene_.WorldRoot);
         auto& board = views.AddComponent<GridBoardView>();
+        board_ = &board;
         board.grid = scene_.Grid;
         board.numberAlpha = scene_.Grid->numberAlpha;
         auto& origin = views.AddComponent<OriginView>();
@@ -786,6 +787,11 @@ Task<> GameWindow::FinishRoutine() {
     }
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
+    // A finished picture opened again finishes at once: the photograph waits until the board
+    // draws its cells (a few frames at most; never for ever).
+    int waited = 0;
+    auto drawn = [this, &waited] { return !board_ || board_->ShowsTheGrid() || ++waited > 300; };
+    co_await WaitUntil(drawn);
     // The board as the overview showed it when the picture opened, in a square as wide as the
     // screen and a little more.
     const Vec2 screen = GetWorld().ScreenSize();

@@ -22,6 +22,8 @@
 
 namespace pg {
 
+class GridBoardView;
+
 class GameToolViewsManager;
 namespace ui {
 class Button;
@@ -142,6 +144,7 @@ private:
     GameServices services_;
     GameScene scene_;
     GameObject* content3d_ = nullptr;
+    GridBoardView* board_ = nullptr;
     ImageInfoWithProgress current_;
     LevelStartSource source_ = LevelStartSource::main;
     double localTime_ = -1;
