@@ -37,6 +37,7 @@ public:
     explicit SdlScriptHost(pg::backend::SdlApp& app) : app_(app) {}
     void Pointer(pg::PointerAction action, pg::Vec2 window) override { app_.InjectPointer(action, window.x, window.y); }
     void Key(const std::string& name) override { app_.InjectKey(name); }
+    void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
     void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     appOptions.ScreenshotAfter = options.ScreenshotAfter;
     appOptions.ScreenshotFile = options.ScreenshotFile;
     appOptions.FixedStep = options.FixedStep;
+    appOptions.IconFile = pg::paths::IconFile(appOptions.AppId);
+    appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         pg::GameOnApplicationPause(paused);
