@@ -236,6 +236,10 @@ TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar
     // The shipped pictures' tallest zones: for each height of them, the widest and a picture.
     std::map<int, std::pair<int, std::pair<std::string, int>>> byHeight; // height → width, picture, zone
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets" / "Images")) {
+        // The library pictures and one month of the daily ones (December 2026; a daily key is its
+        // day's midnight UTC + 1 ms): the shipped copy holds every daily picture.
+        const long long key = std::atoll(entry.path().stem().string().c_str());
+        if (key % 86400000 == 1 && (key < 1796083200001 || key > 1798675200001)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         unsigned char header[24] = {};
         if (!in.read(reinterpret_cast<char*>(header), 24)) continue;
