@@ -147,12 +147,22 @@ Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> dat
 
 Result<void> WriteCache(const fs::path& path, std::span<const std::uint8_t> data) { return WriteReplacing(path, data, false); }
 
-Result<void> FlushFileSystem(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Error(ErrnoText("cannot open", folder));
-    const int flushed = ::syncfs(fd);
-    Result<void> result = flushed == 0 ? Result<void>() : Result<void>(Error(ErrnoText("cannot flush", folder)));
-    ::close(fd);
+Result<void> FlushFolder(const fs::path& folder) {
+    std::error_code ec;
+    Result<void> result;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue; // gone meanwhile: nothing to flush
+        if (::fsync(fd) != 0 && result.Ok()) result = Error(ErrnoText("cannot flush", entry.path()));
+        ::close(fd);
+    }
+    if (ec) return Error("cannot list " + folder.string() + ": " + ec.message());
+    const int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd >= 0) {
+        ::fsync(dirfd);
+        ::close(dirfd);
+    }
     return result;
 }
 

@@ -25,10 +25,10 @@ Result<void> WriteAtomic(const std::filesystem::path& path, std::span<const std:
 Result<void> WriteAtomic(const std::filesystem::path& path, std::string_view text);
 // The same replace without waiting for the disk (temp file + rename): a reader sees the old file
 // or the new one, never a part, but a power cut may lose the new one. For copies that can be
-// fetched again (downloads); FlushFileSystem makes such writes durable in one go.
+// fetched again (downloads); FlushFolder makes such writes durable later, all at once.
 Result<void> WriteCache(const std::filesystem::path& path, std::span<const std::uint8_t> data);
-// Waits until everything written to the file system holding `folder` is on the disk.
-Result<void> FlushFileSystem(const std::filesystem::path& folder);
+// Waits until the files directly in `folder`, and the folder's own entries, are on the disk.
+Result<void> FlushFolder(const std::filesystem::path& folder);
 
 // Appends one line (a '\n' is added) and flushes; used for append-only logs such as event files.
 // A line that cannot be written whole is taken back, so the file never ends in half a line.

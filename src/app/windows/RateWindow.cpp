@@ -41,7 +41,16 @@ RateWindow& RateWindow::Create(GameObject& parent, AppServices& services) {
     RateWindow& window = dialog.Self;
     GameObject& sheet = dialog.Card;
     window.services_ = &services;
-    AddTopLabel(sheet, "stars", {900, 110}, 200, "\u2605\u2605\u2605\u2605\u2605", 90, Color(1.0f, 0.76f, 0.18f, 1));
+    // Five stars to tap: any of them rates the game, as the submit button does.
+    GameObject& stars = Child(sheet, "stars");
+    PlaceTop(stars, {900, 130}, 190);
+    for (int i = 0; i < 5; ++i) {
+        ui::Button& star = AddButton(stars, "star_" + std::to_string(i + 1), "\u2605", {150, 130}, Color(1, 1, 1, 0),
+                                     Color(1.0f, 0.76f, 0.18f, 1), 90);
+        star.Object().Rect()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        star.Object().Rect()->SetAnchoredPosition({float(i - 2) * 170, 0});
+        star.OnClick.Add([&window] { window.Submit(); });
+    }
     AddTopLocalizedLabel(sheet, "text", {860, 120}, 320, "rate_text", 44, theme.MutedText);
 
     window.Content = &sheet;

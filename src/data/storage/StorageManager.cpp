@@ -65,7 +65,12 @@ bool StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const 
     return WriteUnder(keptPath_, fileName, data, true);
 }
 
-Result<void> StorageManager::FlushDownloads() const { return files::FlushFileSystem(downloadsPath_); }
+Result<void> StorageManager::FlushDownloads() const {
+    // The documents: the download folder's own files and its pages (not the many images).
+    Result<void> pages = files::FlushFolder(pagesPath_);
+    Result<void> documents = files::FlushFolder(downloadsPath_);
+    return pages.Ok() ? documents : pages;
+}
 
 Task<> StorageManager::FlushDownloadsAsync() const {
     auto flush = [this] {

@@ -45,8 +45,8 @@ public:
     // The shipped file: failure, logged as an error, when it cannot be read.
     AsyncResult<files::Bytes> ReadEmbeddedBinary(std::string_view fileName) const;
     // Download-folder copies are written as caches (files::WriteCache: atomic, not waited onto
-    // the disk). FlushDownloads waits until every one written so far is on the disk: before a
-    // document that says others are up to date is written.
+    // the disk). FlushDownloads waits until the documents written so far (the folder's own files
+    // and the pages) are on the disk: before a document that says others are up to date is written.
     Result<void> FlushDownloads() const;
     Task<> FlushDownloadsAsync() const;
     // Replaces the download-folder file; false (logged) when it could not be written.
