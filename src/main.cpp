@@ -15,6 +15,8 @@
 #include "engine/LiveCounts.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "services/script/StateProviders.h"
 #include "services/seams/Browser.h"
@@ -70,6 +72,21 @@ int main(int argc, char** argv) {
                      options.Locale.c_str());
         return 2;
     }
+    // One copy of the game per private folder, held until the process ends.
+    pg::files::FolderLock folderLock;
+    const std::filesystem::path privateFolder = pg::paths::PrivateFolder();
+    if (auto lock = folderLock.Acquire(privateFolder); lock.InUse) {
+        std::string holder = lock.Holder > 0 ? " (process " + std::to_string(lock.Holder) + ")" : "";
+        std::fprintf(stderr, "pixelgem: the game is already running with the folder %s%s; close it first\n",
+                     privateFolder.string().c_str(), holder.c_str());
+        return 1;
+    } else if (!lock.Held) {
+        pg::Log::Warning("[app] the private folder cannot be locked (" + lock.Message +
+                         "); a second copy of the game would not be noticed");
+    }
+    // Nothing of ours writes yet: any temporary file in the folder is left from an interrupted write.
+    if (std::size_t stale = pg::files::RemoveLeftoverTemps(privateFolder))
+        pg::Log::Info("[app] removed " + std::to_string(stale) + " temporary files left by interrupted writes");
     pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
     pg::AppServices& services = pg::AppServices::Start();
     services.Notifications().SetOpenedIntent(options.Notification);

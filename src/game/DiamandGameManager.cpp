@@ -382,7 +382,12 @@ void DiamandGameManager::ColorUsed(Node& node) {
     ImageProgressData* record = GetCurrentProgressData();
     PageInfo* page = imageInfo_.PageArea.CurrentPage();
     imageInfo_.DiamondInRawForSave += 1;
-    if (record && !record->SetPixel(node.X, node.Y)) record->UpdateProgress();
+    if (record) {
+        const bool first = !record->SetPixel(node.X, node.Y);
+        // The first diamond is a save point, and so is every DiamondInRawStepSave-th one after it.
+        const std::int32_t step = imageInfo_.DiamondInRawStepSave;
+        if (first || (step > 0 && !record->Finished && imageInfo_.DiamondInRawForSave % step == 0)) record->UpdateProgress();
+    }
     const bool complete = imageInfo_.UseColor(node.Number);
     if (page) {
         if (zoomButton) zoomButton->SetProgress(page->GetProgress());
