@@ -48,7 +48,10 @@ class ScriptedProgram {
 public:
     // Starts the program on the data folder with the extra arguments (--offline --fixed-step
     // are always given).
-    ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {}) : dir_(dataDir) {
+    // `env` is set in the program's environment (NAME, value).
+    ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
+                    std::vector<std::pair<std::string, std::string>> env = {})
+        : dir_(dataDir) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -62,6 +65,7 @@ public:
             ::close(out[0]);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(), "--offline",
                                              "--fixed-step", "--script", "-"};
             args.insert(args.end(), extra.begin(), extra.end());

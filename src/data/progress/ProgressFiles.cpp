@@ -20,8 +20,8 @@ bool WriteRecord(const std::string& file, const ImageProgressData& record) {
     return LoadingBinary::SaveBinary(file, [&record](binary::Writer& writer) { record.Write(writer); });
 }
 
-// Moves what stands at the record's name out of the way of the picture's next save. `what` says
-// what is wrong with it, for the one log line. False when it could not be moved.
+} // namespace
+
 bool MoveAside(const std::string& file, const std::string& what) {
     auto from = LoadingBinary::PathOf(file);
     auto folder = LoadingBinary::PathOf(DamagedFolder);
@@ -36,8 +36,6 @@ bool MoveAside(const std::string& file, const std::string& what) {
                  moved->filename().string() + " and the picture starts afresh");
     return true;
 }
-
-} // namespace
 
 std::optional<std::string> StartedFile(std::string_view key) {
     return storage::FormatKeyFileName("Progress/{0}.sfs", key);

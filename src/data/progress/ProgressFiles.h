@@ -61,6 +61,9 @@ struct ReadResult {
 // beside earlier copies, never over them) with one log line, so the picture can start afresh
 // without destroying it; when it cannot be moved, it stays where it is (Kept).
 ReadResult ReadStarted(std::string_view key);
+// Moves what stands at `file` (under the private folder) into DamagedFolder, numbered, with one log
+// line built from `what` (what is wrong with it); false (also logged) when it cannot be moved.
+bool MoveAside(const std::string& file, const std::string& what);
 bool HasFinishedMarker(std::string_view key);
 
 } // namespace pg::progress

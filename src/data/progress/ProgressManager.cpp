@@ -38,6 +38,15 @@ Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings s
         self->progressData_ = std::make_unique<LibraryProgressData>();
         co_return self;
     }
+    std::error_code ec;
+    if (!self->conversion_.Found && std::filesystem::exists(std::filesystem::symlink_status(oldFile, ec))) {
+        // A link that leads nowhere (or round in a loop) stands where the old store would be.
+        self->conversion_.Found = true;
+        Log::Error("[Split Saves] the old store cannot be read (" + files::ReadFile(oldFile).Message +
+                   "); it is left as it is");
+        self->progressData_ = std::make_unique<LibraryProgressData>();
+        co_return self;
+    }
     std::optional<legacy::ProgressStore> old = legacy::ReadProgressFile(oldFile);
     self->conversion_.Read = old.has_value();
 
@@ -125,11 +134,14 @@ std::optional<std::vector<std::string>> ProgressManager::ListProgressFiles() {
     if (listed) {
         for (const files::FolderEntry& entry : *listed) {
             if (storage::IsLeftoverTempFile(entry.Name)) continue;
-            if (!entry.Regular && LibraryProgressData::ParseFileName(entry.Name) &&
-                reportedEntries_.insert(entry.Name).second) {
-                // It still names the picture's state; reading it moves it out of the way.
-                Log::Warning("[ProgressManager] " + std::string(progress::Folder) + "/" + entry.Name + " is " +
-                             files::DescribeNonRegular(*folder / entry.Name) + ", not a progress file");
+            if (!entry.Regular) {
+                // A folder, a pipe or a device where a progress file belongs holds no progress: it
+                // goes out of the way of the picture's next save (tried once a run), and the
+                // picture counts as new.
+                if (LibraryProgressData::ParseFileName(entry.Name) && reportedEntries_.insert(entry.Name).second)
+                    progress::MoveAside(std::string(progress::Folder) + "/" + entry.Name,
+                                        "is " + files::DescribeNonRegular(*folder / entry.Name) + ", not a progress file");
+                continue;
             }
             names.push_back(entry.Name);
         }
