@@ -335,3 +335,25 @@ TEST(PlayerData, GoingToTheBackgroundWritesEveryPlacedDiamond) {
     EXPECT_EQ(FilledIn(dir / "Progress" / (kPlain + ".sfs")), 2);
     fs::remove_all(dir);
 }
+
+TEST(PlayerData, NamedPipesAtEveryNameTheGameOpensDoNotHoldUpStartUp) {
+    const fs::path dir = Folder("pipes");
+    std::vector<fs::path> names = {"pixelgem.lock", "preferences.sqlite-wal", "Saves/progress1.bin",
+                                   "Libraries/user_created_library.bin", "Progress/" + kPlain + ".sfs",
+                                   "Downloads/library.json", "Downloads/pages.json", "Downloads/servers.json",
+                                   "Downloads/lockit.json", "Downloads/Pages/page_1.json",
+                                   "Downloads/Images/" + kPlain + ".png"};
+    // And every file an earlier run left (preferences, analytics, notifications, remote values).
+    for (const auto& entry : fs::recursive_directory_iterator(Template()))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), Template()));
+    for (const fs::path& name : names) MakeFifo(dir / name);
+    const pg::files::Bytes twoZones = Read(dir / "Progress" / (kTwoZones + ".sfs"));
+    {
+        // Without its preferences and remote values the game starts as on a first day.
+        ScriptedProgram program(dir);
+        ASSERT_TRUE(ToMenu(program)) << "start-up waited on a pipe";
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    EXPECT_EQ(Read(dir / "Progress" / (kTwoZones + ".sfs")), twoZones);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
