@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
+    // Files an earlier version kept in the data folder go to the folders of their kind, once.
+    for (const std::string& problem : pg::paths::MoveToKindFolders()) pg::Log::Warning("[app] " + problem);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);
     if (options.AssumeOnline) pg::InternetManager::SetAssumeOnline(true);
     if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
@@ -88,7 +90,14 @@ int main(int argc, char** argv) {
     if (std::size_t stale = pg::files::RemoveLeftoverTemps(privateFolder))
         pg::Log::Info("[app] removed " + std::to_string(stale) + " temporary files left by interrupted writes");
     pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
-    pg::AppServices& services = pg::AppServices::Start();
+    // --now: the game's dates start at the given time instead of the system's.
+    std::unique_ptr<pg::StartingWallClock> startClock;
+    pg::AppServices::Options serviceOptions;
+    if (options.Now) {
+        startClock = std::make_unique<pg::StartingWallClock>(*options.Now);
+        serviceOptions.Clock = startClock.get();
+    }
+    pg::AppServices& services = pg::AppServices::Start(std::move(serviceOptions));
     services.Notifications().SetOpenedIntent(options.Notification);
 
     pg::World world;

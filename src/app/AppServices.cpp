@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "data/progress/ProgressManager.h"
+#include "model/ImageProgressData.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <cassert>
@@ -26,6 +27,8 @@ AppServices::AppServices(Options options)
       secondaryAnalytics_(analytics::DefaultAnalyticsFile("secondary.jsonl")),
       designAnalytics_(analytics::DefaultAnalyticsFile("design.jsonl")),
       analytics_(*store_, appData_, remoteConfig_) {
+    // The progress records' change dates come from the game's clock too.
+    ImageProgressData::SetClock(&clock_);
     analytics_.AddPlatform(mainAnalytics_);
     analytics_.AddPlatform(secondaryAnalytics_);
     analytics_.AddPlatform(designAnalytics_);
@@ -65,6 +68,7 @@ AppServices::~AppServices() {
     // The library and the loader go before the services they were built on.
     library_.reset();
     data_.reset();
+    ImageProgressData::SetClock(nullptr);
 }
 
 AppServices& AppServices::Start(Options options) {

@@ -20,7 +20,7 @@ std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--assume-online] [--locale L] [--screenshot-after SECONDS FILE]\n"
            "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
            "                [--ads-fill always|never|flaky]\n"
-           "                [--photo FILE] [--camera-frames FILE[,FILE...]]\n"
+           "                [--photo FILE] [--camera-frames FILE[,FILE...]] [--now YYYY-MM-DDTHH:MM[:SS]]\n"
            "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
            "  --offline                        behave as if there were no network\n"
            "  --assume-online                  the connection check always finds a network (requests still\n"
@@ -36,6 +36,8 @@ std::string LaunchOptions::Usage() {
            "  --ads-fill always|never|flaky    house ads load always, never, or fail every other time\n"
            "  --photo FILE                     open the picture creation window with FILE as the photo\n"
            "  --camera-frames FILE[,FILE...]   a camera that plays these images instead of the real ones\n"
+           "  --now YYYY-MM-DDTHH:MM[:SS]      the game's clock starts at this local date and time and runs on\n"
+           "                                   from there (every date the game reads comes from it)\n"
            "  --help                           print this and quit\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
@@ -93,6 +95,12 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
                 if (comma > start) o.CameraFrames.emplace_back(list.substr(start, comma - start));
                 start = comma + 1;
             }
+        } else if (a == "--now") {
+            if (!need(1) || args[i + 1].empty()) return Error("--now needs a value");
+            auto now = DateTime::ParseIsoLocal(args[i + 1]);
+            if (!now) return Error("bad value for --now: \"" + args[i + 1] + "\" (YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS)");
+            o.Now = *now;
+            ++i;
         } else {
             return Error("unknown argument \"" + a + "\"");
         }

@@ -12,8 +12,10 @@
 //   --ads-fill always|never|flaky   house ads load always, never, or fail every other time
 //   --photo FILE                    open the picture creation window with FILE as the photo
 //   --camera-frames FILE[,FILE...]  a camera that plays these images instead of the real ones
+//   --now YYYY-MM-DDTHH:MM[:SS]     the game's clock starts at this local date and time
 //   --help                          print the usage and quit
 #include "engine/Result.h"
+#include "platform/prefs/DateTime.h"
 
 #include <filesystem>
 #include <optional>
@@ -37,6 +39,7 @@ struct LaunchOptions {
     std::string AdsFill = "always";
     std::optional<std::filesystem::path> Photo;       // --photo FILE: open it in the creation window
     std::vector<std::filesystem::path> CameraFrames;  // --camera-frames A,B: a camera playing these
+    std::optional<DateTime> Now;                      // --now: where the game's clock starts (local)
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.

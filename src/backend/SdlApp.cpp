@@ -166,7 +166,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         if (e.key.keysym.sym == SDLK_SPACE) input.Push(KeyInput{Key::Space, true});
         if (e.key.keysym.sym >= SDLK_0 && e.key.keysym.sym <= SDLK_9)
             input.Push(KeyInput{Key(int(Key::Digit0) + int(e.key.keysym.sym - SDLK_0)), true});
-        if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::PrivateFolder() / "scr.png");
+        if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::ScreenshotsFolder() / "scr.png");
         break;
     default: break;
     }

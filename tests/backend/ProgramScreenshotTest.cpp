@@ -59,6 +59,15 @@ TEST(Program, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_NE(run.Out.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.Out;
 }
 
+TEST(Program, ADateThatIsNotOneIsRefusedWithTheFormItNeeds) {
+    for (const char* bad : {"2027-02-30T10:00", "tomorrow", "2027-01-04"}) {
+        test::ToolRun run = test::RunCommand("'" PIXELGEM_PROGRAM_PATH "' --now '" + std::string(bad) + "' 2>&1");
+        EXPECT_EQ(run.Status, 2) << bad;
+        EXPECT_NE(run.Out.find("bad value for --now: \"" + std::string(bad) + "\" (YYYY-MM-DDTHH:MM"), std::string::npos)
+            << run.Out;
+    }
+}
+
 TEST(Program, AScreenshotThatCannotBeWrittenFailsTheRun) {
     auto dir = TempFolder("program_shot");
     // The target is a folder: nothing can replace it with a file.

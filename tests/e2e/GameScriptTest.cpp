@@ -31,29 +31,19 @@ bool WaitFor(ScriptedProgram& program, F done, double seconds = 30) {
     return program.WaitUntil(done, seconds);
 }
 
-// Accepts the consent window of a first start and waits for the picture given with --open to be
-// ready, or, for a key that opens nothing, for the menu.
-void Consent(ScriptedProgram& program, bool opensAPicture = true) {
-    auto started = [opensAPicture](const Value& s) {
-        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
-    };
-    WaitFor(program, [&](const Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); });
-    if (program.TapWidget("acceptButton")) program.Ok("wait 1");
-    WaitFor(program, started);
-    program.Ok("wait 0.6");
-}
-
 bool Has(const std::set<std::pair<int, int>>& cells, int x, int y) { return cells.count({x, y}) != 0; }
 
 // A cell whose neighbours along the tool's line also take a diamond now.
 std::optional<Cell> TripleCentre(const Value& game, bool vertical) {
     std::set<std::pair<int, int>> free;
     for (const Cell& c : Selectable(game)) free.insert({c.x, c.y});
+    std::vector<Cell> centres;
     for (const Cell& c : Selectable(game)) {
         const int dx = vertical ? 0 : 1, dy = vertical ? 1 : 0;
-        if (Has(free, c.x - dx, c.y - dy) && Has(free, c.x + dx, c.y + dy)) return c;
+        if (Has(free, c.x - dx, c.y - dy) && Has(free, c.x + dx, c.y + dy)) centres.push_back(c);
     }
-    return std::nullopt;
+    if (centres.empty()) return std::nullopt;
+    return Nearest(game, centres);
 }
 
 // The cells of the open zone still to paint, from the palette's counts.
@@ -99,7 +89,7 @@ TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
             game = program.State()["game"];
             auto cells = Selectable(game);
             ASSERT_FALSE(cells.empty());
-            DragPenTo(program, game, cells[0].rect);
+            DragPenTo(program, game, Nearest(game, cells).rect);
         }
         game = program.State()["game"];
         EXPECT_EQ(Remaining(game), 22);
@@ -140,7 +130,7 @@ TEST(GameScript, TheTutorialPictureIsPaintedWithEveryToolToTheWinWindow) {
         for (int i = 0; i < 80 && game.is_object() && Remaining(game) > 0; ++i) {
             auto cells = Selectable(game);
             if (cells.empty()) program.Ok("wait 0.3");
-            else DragPenTo(program, game, cells[0].rect);
+            else DragPenTo(program, game, Nearest(game, cells).rect);
             game = program.State()["game"];
         }
         EXPECT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; }))
@@ -182,16 +172,16 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
         // A placement on a cell of another number is refused and counted nowhere.
         game = program.State()["game"];
         const int selected = game["selectedNumber"];
+        std::vector<Cell> others;
         for (const auto& c : game["cells"])
-            if (c["number"].get<int>() != selected && c["selected"] == false && !c["filled"].get<bool>()) {
-                DragPenTo(program, game, Centre(c["rect"]));
-                break;
-            }
+            if (c["number"].get<int>() != selected && c["selected"] == false && !c["filled"].get<bool>())
+                others.push_back({c["x"], c["y"], Centre(c["rect"])});
+        ASSERT_FALSE(others.empty());
+        DragPenTo(program, game, Nearest(game, others).rect);
         EXPECT_TRUE(Filled(program.State()["game"]).empty());
-        // A drag that passes a cell of the number on its way places there and drops the rest of
-        // the movement (the pen is pressing), so drag again until four are placed.
+        // Four drags, each to the cell of the number nearest to the pen: four diamonds.
         for (int i = 0; i < 10 && Filled(game).size() < 4; ++i) {
-            DragPenTo(program, game, Selectable(game)[0].rect);
+            DragPenTo(program, game, Nearest(game, Selectable(game)).rect);
             game = program.State()["game"];
         }
         painted = Filled(game);

@@ -4,6 +4,7 @@
 // analytics events it sent.
 #include "ScriptedProgram.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,6 +34,18 @@ inline std::string Centre(const pg::json::Value& rect) {
 }
 
 inline bool GameReady(const pg::json::Value& state) { return state["game"].is_object() && state["game"]["ready"] == true; }
+
+// Accepts the consent window of a first start and waits for the picture given with --open to be
+// ready, or, for a key that opens nothing, for the menu.
+inline void Consent(ScriptedProgram& program, bool opensAPicture = true) {
+    auto started = [opensAPicture](const pg::json::Value& s) {
+        return opensAPicture ? GameReady(s) : ScriptedProgram::MenuShown(s);
+    };
+    program.WaitUntil([&](const pg::json::Value& s) { return started(s) || ScriptedProgram::Widget(s, "acceptButton"); }, 30);
+    if (program.TapWidget("acceptButton")) program.Ok("wait 1");
+    program.WaitUntil(started, 30);
+    program.Ok("wait 0.6");
+}
 
 // Taps the first unfinished zone of the overview (or the one of `index`) and waits for the pen
 // to land. Pictures load on background reads, so a loaded machine takes more frames.
@@ -70,11 +83,34 @@ inline std::set<std::pair<int, int>> Filled(const pg::json::Value& game) {
     return out;
 }
 
+// The cell nearest to the pen (a drag to it crosses no other cell that takes a diamond, so it
+// places there alone: a drag places on every fitting cell it passes).
+inline Cell Nearest(const pg::json::Value& game, const std::vector<Cell>& cells) {
+    const auto& pen = game["pen"]["screen"];
+    const double px = pen[0].get<double>(), py = pen[1].get<double>();
+    Cell best = cells.front();
+    double bestDistance = 1e18;
+    for (const Cell& c : cells)
+        for (const auto& v : game["cells"])
+            if (v["x"] == c.x && v["y"] == c.y) {
+                const auto& r = v["rect"];
+                const double dx = r[0].get<double>() + r[2].get<double>() / 2 - px;
+                const double dy = r[1].get<double>() + r[3].get<double>() / 2 - py;
+                if (dx * dx + dy * dy < bestDistance) bestDistance = dx * dx + dy * dy, best = c;
+            }
+    return best;
+}
+
 // Presses at the pen, moves onto the cell and lets go, as a player would.
 inline void DragPenTo(ScriptedProgram& program, const pg::json::Value& game, const std::string& cell) {
     const auto& pen = game["pen"]["screen"];
-    program.Ok("down " + std::to_string(pen[0].get<int>()) + " " + std::to_string(pen[1].get<int>()));
-    program.Ok("move " + std::to_string(pen[0].get<int>() + 14) + " " + std::to_string(pen[1].get<int>()));
+    const int px = pen[0].get<int>(), py = pen[1].get<int>();
+    program.Ok("down " + std::to_string(px) + " " + std::to_string(py));
+    int cx = 0, cy = 0;
+    std::sscanf(cell.c_str(), "%d %d", &cx, &cy);
+    // A cell under the pen itself: a little way off first, so that the drag begins.
+    if ((cx - px) * (cx - px) + (cy - py) * (cy - py) < 12 * 12)
+        program.Ok("move " + std::to_string(px + 14) + " " + std::to_string(py));
     program.Ok("move " + cell);
     program.Ok("wait 0.12");
     program.Ok("up " + cell);

@@ -28,8 +28,7 @@ void Tap(ScriptedProgram& program, const pg::json::Value& widget) {
 } // namespace
 
 TEST(Menu, DailyCalendarListsEarlierMonthsAndFoldsThemAndTheBadgeMarksANewDay) {
-    std::time_t now = std::time(nullptr);
-    std::tm today = *std::localtime(&now);
+    std::tm today = pgtest::E2eToday();
     static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
     auto dir = pgtest::E2eFolder("daily");

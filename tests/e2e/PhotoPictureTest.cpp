@@ -142,7 +142,7 @@ TEST(PhotoPicture, ShotUsePaintListAndDeleteThroughTheCameraTab) {
             pg::json::Value game = program.State()["game"];
             auto cells = pgtest::Selectable(game);
             ASSERT_FALSE(cells.empty());
-            pgtest::DragPenTo(program, game, cells[0].rect);
+            pgtest::DragPenTo(program, game, pgtest::Nearest(game, cells).rect);
         }
         EXPECT_EQ(pgtest::Filled(program.State()["game"]).size(), 3u);
         program.Ok("key Escape");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <thread>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,13 +47,31 @@ inline std::filesystem::path E2eFolder(const std::string& name,
     return dir;
 }
 
+// The date the game's clock starts at in these tests: PIXELGEM_E2E_NOW when set (CI reruns the
+// date-dependent tests at a few chosen dates), else a fixed day the shipped content covers, so a
+// test never depends on the machine's date. A test that needs another date passes its own --now.
+inline std::string E2eNow() {
+    const char* now = std::getenv("PIXELGEM_E2E_NOW");
+    return now && *now ? now : "2026-12-28T12:00:00";
+}
+
+// The calendar day of E2eNow(): tm_year since 1900, tm_mon from 0, tm_mday from 1.
+inline std::tm E2eToday() {
+    std::tm today{};
+    std::string now = E2eNow();
+    today.tm_year = std::atoi(now.substr(0, 4).c_str()) - 1900;
+    today.tm_mon = std::atoi(now.substr(5, 2).c_str()) - 1;
+    today.tm_mday = std::atoi(now.substr(8, 2).c_str());
+    return today;
+}
+
 class ScriptedProgram {
 public:
     // Starts the program on the data folder with the extra arguments (--offline --fixed-step
-    // are always given).
-    // `env` is set in the program's environment (NAME, value).
+    // --now E2eNow() are always given; a later --now in `extra` wins) and environment variables
+    // besides the headless drivers (which they may replace: SDL_AUDIODRIVER=disk records the sound).
     ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
-                    std::vector<std::pair<std::string, std::string>> env = {})
+                    std::vector<std::pair<std::string, std::string>> environment = {})
         : dir_(dataDir) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
@@ -65,9 +86,9 @@ public:
             ::close(out[0]);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(), "--offline",
-                                             "--fixed-step", "--script", "-"};
+                                             "--fixed-step", "--now", E2eNow(), "--script", "-"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());

@@ -200,3 +200,39 @@ TEST(DateTime, CalendarFields) {
     EXPECT_EQ(DateTime::FromUnixSeconds(1'700'000'000).ToInvariantText(), "11/14/2023 22:13:20");
     EXPECT_EQ(DateTime::MinValue().DayOfWeek(), 1); // 0001-01-01 was a Monday
 }
+
+TEST(DateTime, IsoLocalTextGivesALocalTimeOrNothing) {
+    struct Case {
+        const char* Text;
+        std::optional<DateTime> Expected;
+    };
+    const Case cases[] = {
+        {"2027-01-04T12:00", DateTime::FromParts(2027, 1, 4, 12, 0, 0)},
+        {"2028-02-29T23:59:59", DateTime::FromParts(2028, 2, 29, 23, 59, 59)},
+        {"2031-03-15 08:05", DateTime::FromParts(2031, 3, 15, 8, 5, 0)},
+        {"2027-02-29T12:00", std::nullopt}, // not a leap year
+        {"2027-13-01T00:00", std::nullopt},
+        {"2027-01-04T24:00", std::nullopt},
+        {"2027-01-04", std::nullopt},
+        {"2027-01-04T12:00:00Z", std::nullopt},
+        {"2027-1-4T12:00", std::nullopt},
+        {"+027-01-04T12:00", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto parsed = DateTime::ParseIsoLocal(c.Text);
+        ASSERT_EQ(parsed.has_value(), c.Expected.has_value()) << c.Text;
+        if (!parsed) continue;
+        EXPECT_EQ(*parsed, *c.Expected) << c.Text;
+        EXPECT_EQ(parsed->Kind, DateTimeKind::Local) << c.Text;
+    }
+}
+
+TEST(DateTime, AStartingClockBeginsAtItsTimeAndRunsOn) {
+    DateTime start = DateTime::FromParts(2031, 3, 15, 8, 0, 0, DateTimeKind::Local);
+    StartingWallClock clock(start);
+    DateTime first = clock.Now();
+    EXPECT_GE(first, start);
+    EXPECT_LT(first, start.AddSeconds(5));
+    EXPECT_GE(clock.Now(), first);
+}

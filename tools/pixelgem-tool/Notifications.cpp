@@ -12,7 +12,7 @@ namespace pg::tool {
 namespace {
 
 int Notifications(const Args& args) {
-    std::filesystem::path folder = paths::PrivateFolder();
+    std::filesystem::path folder = paths::StateFolder();
     if (args.size() == 2 && args[0] == "--data-dir") {
         folder = args[1];
     } else if (!args.empty()) {

@@ -32,7 +32,8 @@ struct Previews {
     TextureCache Images{image::DecodeFilesInBackground([](const std::string& key) {
                             std::vector<std::filesystem::path> files;
                             if (!files::IsSafeFileName(key)) return files;
-                            files.push_back(paths::PrivateFolder() / "Downloads" / "Images" / (key + ".png"));
+                            files.push_back(paths::DownloadsFolder() / "Images" / (key + ".png"));
+                            files.push_back(paths::OwnImagesFolder() / (key + ".png"));
                             files.push_back(paths::AssetsFolder() / "Images" / (key + ".png"));
                             return files;
                         }),

@@ -50,7 +50,12 @@ public:
                     DiamandGameManager* game = DiamandGameManager::runtime;
                     if (game && game->CurrentImageKey == key) game->ResetKey();
                 },
-            .NowMilliseconds = {},
+            // Own pictures are keyed by their creation time, which comes from the game's clock.
+            .NowMilliseconds =
+                [this] {
+                    DateTime now = services_.Clock().UtcNow();
+                    return now.UnixSeconds() * 1000 + now.Ticks % DateTime::TicksPerSecond / 10'000;
+                },
             .Root = {},
         });
         state.Context.OwnPictures = state.Own.get();

@@ -24,7 +24,7 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
           StartRoutine(lifetime_, GetImageTask(key, std::move(done)));
       }, kImageCacheCapacity) {
     // Documents answered with an ETag or Last-Modified are asked for again only if they changed.
-    NetworkManager::SetConditionalFolder(LoadingLocal::LocalPath() / "Downloads" / "Validators");
+    NetworkManager::SetConditionalFolder(LoadingLocal::DownloadsPath() / "Validators");
     StartRoutine(lifetime_, UpdateServers());
 }
 
@@ -233,7 +233,8 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
 Task<bool> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
     std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
     if (!fileName) co_return false;
-    const bool saved = co_await storageManager_->SaveBinaryFile(*fileName, std::move(encodedImage));
+    // Only the player's own pictures are saved here: they are kept with the player's data.
+    const bool saved = co_await storageManager_->SaveKeptBinaryFile(*fileName, std::move(encodedImage));
     images_.Forget(key); // the kept texture, or one being read, is of the file before
     co_return saved;
 }
@@ -249,10 +250,12 @@ void RemoveFile(std::filesystem::path path) {
 Task<> DataManager::RemoveImageAsync(std::string key) {
     std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
     if (!fileName) co_return;
-    Result<std::filesystem::path> path = storage::ResolveUnder(storageManager_->DownloadsPath(), *fileName);
-    if (!path.Ok()) co_return;
-    std::filesystem::path target = *path;
-    co_await RunInBackground(RemoveFile, target);
+    for (const auto& folder : {storageManager_->KeptPath(), storageManager_->DownloadsPath()}) {
+        Result<std::filesystem::path> path = storage::ResolveUnder(folder, *fileName);
+        if (!path.Ok()) co_return;
+        std::filesystem::path target = *path;
+        co_await RunInBackground(RemoveFile, target);
+    }
     images_.Forget(key);
 }
 

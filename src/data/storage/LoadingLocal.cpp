@@ -32,6 +32,22 @@ void LoadingLocal::SetLocalPath(std::filesystem::path path) {
     Stored() = std::move(path);
 }
 
+std::filesystem::path LoadingLocal::DownloadsPath() {
+    {
+        std::lock_guard lock(PathMutex());
+        if (Stored()) return *Stored() / "Downloads";
+    }
+    return paths::DownloadsFolder();
+}
+
+std::filesystem::path LoadingLocal::KeptPath() {
+    {
+        std::lock_guard lock(PathMutex());
+        if (Stored()) return *Stored() / "Downloads";
+    }
+    return paths::OneFolder() ? paths::DownloadsFolder() : paths::PrivateFolder();
+}
+
 void LoadingLocal::Setup() {
     SetLocalPath(paths::PrivateFolder());
 }

@@ -13,7 +13,8 @@ void StorageManager::LogFailure(const std::string& message) {
 }
 
 StorageManager::StorageManager()
-    : downloadsPath_(LoadingLocal::LocalPath() / "Downloads"),
+    : downloadsPath_(LoadingLocal::DownloadsPath()),
+      keptPath_(LoadingLocal::KeptPath()),
       pagesPath_(downloadsPath_ / "Pages"),
       imagesPath_(downloadsPath_ / "Images") {
     for (const auto* folder : {&downloadsPath_, &pagesPath_, &imagesPath_}) {
@@ -33,6 +34,18 @@ AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view 
     return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
 }
 
+AsyncResult<files::Bytes> StorageManager::ReadKeptBinary(std::string_view fileName) const {
+    if (keptPath_ == downloadsPath_) return {};
+    auto path = storage::ResolveUnder(keptPath_, fileName);
+    if (!path.Ok() || !files::Exists(*path)) return {};
+    auto bytes = files::ReadAll(*path);
+    if (!bytes.Ok()) {
+        LogFailure(bytes.Message());
+        return {};
+    }
+    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+}
+
 AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileName) const {
     auto bytes = LoadingStreaming::Read(fileName);
     if (!bytes.Ok()) {
@@ -43,7 +56,16 @@ AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fi
 }
 
 bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
-    auto path = storage::ResolveUnder(downloadsPath_, fileName);
+    return WriteUnder(downloadsPath_, fileName, data);
+}
+
+bool StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+    return WriteUnder(keptPath_, fileName, data);
+}
+
+bool StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
+                                std::span<const std::uint8_t> data) const {
+    auto path = storage::ResolveUnder(folder, fileName);
     if (!path.Ok()) return false;
     auto written = files::WriteAtomic(*path, data);
     if (!written.Ok()) {
@@ -64,11 +86,20 @@ Task<AsyncResult<files::Bytes>> StorageManager::GetEmbeddedBinaryFile(std::strin
 Task<AsyncResult<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileName) const {
     AsyncResult<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
     if (downloaded.Success()) co_return downloaded;
+    if (keptPath_ != downloadsPath_) {
+        AsyncResult<files::Bytes> kept = co_await RunInBackground(&StorageManager::ReadKeptBinary, this, fileName);
+        if (kept.Success()) co_return kept;
+    }
     co_return co_await GetEmbeddedBinaryFile(fileName);
 }
 
 Task<bool> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
     auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteBinary(name, bytes); };
+    co_return co_await RunInBackground(write, fileName, std::move(data));
+}
+
+Task<bool> StorageManager::SaveKeptBinaryFile(std::string fileName, files::Bytes data) const {
+    auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteKeptBinary(name, bytes); };
     co_return co_await RunInBackground(write, fileName, std::move(data));
 }
 

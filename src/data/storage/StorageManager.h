@@ -28,27 +28,35 @@ namespace pg {
 
 class StorageManager {
 public:
-    // Creates the download folders under LoadingLocal::LocalPath() when missing.
+    // Creates the download folders (LoadingLocal::DownloadsPath()) when missing.
     StorageManager();
 
     const std::filesystem::path& DownloadsPath() const { return downloadsPath_; }
+    // Files the player made, which cannot be downloaded again, under the download folder's
+    // relative names (LoadingLocal::KeptPath()); the download folder itself with one data folder.
+    const std::filesystem::path& KeptPath() const { return keptPath_; }
     const std::filesystem::path& PagesPath() const { return pagesPath_; }
     const std::filesystem::path& ImagesPath() const { return imagesPath_; }
 
     // The download-folder file: failure when missing (quietly) or unreadable (logged).
     AsyncResult<files::Bytes> ReadDownloadedBinary(std::string_view fileName) const;
+    // The kept file: failure when there is no separate kept folder, or as for a downloaded file.
+    AsyncResult<files::Bytes> ReadKeptBinary(std::string_view fileName) const;
     // The shipped file: failure, logged as an error, when it cannot be read.
     AsyncResult<files::Bytes> ReadEmbeddedBinary(std::string_view fileName) const;
     // Replaces the download-folder file; false (logged) when it could not be written.
     bool WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
+    // Replaces the kept file; false (logged) when it could not be written.
+    bool WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
 
     // The same in the background. The storage manager must outlive the routines (it lives for
     // the run).
     Task<AsyncResult<files::Bytes>> GetDownloadedBinaryFile(std::string fileName) const;
     Task<AsyncResult<files::Bytes>> GetEmbeddedBinaryFile(std::string fileName) const;
-    // The downloaded file, else the shipped one.
+    // The downloaded file, else the kept one, else the shipped one.
     Task<AsyncResult<files::Bytes>> GetLocalBinaryFile(std::string fileName) const;
     Task<bool> SaveBinaryFile(std::string fileName, files::Bytes data) const;
+    Task<bool> SaveKeptBinaryFile(std::string fileName, files::Bytes data) const;
 
     // Documents. The download-folder copy: failure when missing (quietly), unreadable or not a T
     // (logged as "[StorageManager] reason").
@@ -77,8 +85,11 @@ private:
     template <VersionedDocument T>
     static AsyncResult<T> Decode(const files::Bytes& bytes, bool logFailure);
     static void LogFailure(const std::string& message);
+    bool WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
+                    std::span<const std::uint8_t> data) const;
 
     std::filesystem::path downloadsPath_;
+    std::filesystem::path keptPath_;
     std::filesystem::path pagesPath_;
     std::filesystem::path imagesPath_;
 };

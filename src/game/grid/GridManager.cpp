@@ -230,6 +230,11 @@ std::pair<int, int> GridManager::GetIndexNode(Vec3 pos) const {
     return {RoundHalfEven((pos.x - g.x) / (ColumnDirection * spacing)), RoundHalfEven((pos.z - g.z) / spacing)};
 }
 
+Vec2 GridManager::CellSpace(Vec3 pos) const {
+    Vec3 g = Object().GetTransform().Position();
+    return {(pos.x - g.x) / (ColumnDirection * spacing), (pos.z - g.z) / spacing};
+}
+
 Node* GridManager::CheckNodeOffset(Vec3 pos, int dx, int dy) const {
     auto [x, y] = GetIndexNode(pos);
     x += dx;

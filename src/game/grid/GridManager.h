@@ -106,6 +106,8 @@ public:
 
     // The cell under a surface point, and the highlighted view there (none outside the picture).
     std::pair<int, int> GetIndexNode(Vec3 pos) const;
+    // A surface point in cell units: cell (i, j) is centred on (i, j).
+    Vec2 CellSpace(Vec3 pos) const;
     Node* CheckNode(Vec3 pos) const { return CheckNodeOffset(pos, 0, 0); }
     Node* CheckNodeOffset(Vec3 pos, int dx, int dy) const;
 

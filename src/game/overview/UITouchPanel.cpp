@@ -41,16 +41,16 @@ std::optional<Vec2> BorderCrossing(const SurfaceRect& rect, Vec2 fromF, Vec2 toF
 
 void UITouchPanel::Awake() { Tint = colors::Clear; }
 
-void UITouchPanel::OnDestroy() { unlockLink_.Disconnect(); }
-
 bool UITouchPanel::InOverview() const { return !Pen || Pen->IsGroupSelectMode; }
 
-Vec3 UITouchPanel::GetMouseAsWorldPoint() const {
+Vec3 UITouchPanel::GetMouseAsWorldPoint() const { return WorldPointAt(pointer_); }
+
+Vec3 UITouchPanel::WorldPointAt(Vec2 screen) const {
     if (!GameCamera || !Pen) return {0, 0, 0};
     const float depth = GameCamera->WorldToScreenPoint(Pen->Object().GetTransform().Position()).z;
-    Vec3 w = GameCamera->ScreenToWorldPoint({pointer_.x, pointer_.y, depth});
+    Vec3 w = GameCamera->ScreenToWorldPoint({screen.x, screen.y, depth});
     // Onto the board plane along the view ray, so a tilted camera still finds the right cell.
-    const Ray ray = GameCamera->ScreenPointToRay(pointer_);
+    const Ray ray = GameCamera->ScreenPointToRay(screen);
     if (std::abs(ray.Direction.y) > 1e-6f) {
         const float t = -ray.Origin.y / ray.Direction.y;
         if (t > 0) w = ray.At(t);
@@ -76,27 +76,15 @@ void UITouchPanel::OnPointerClick(PointerEventData&) {
     if (SendEventTapZone) SendEventTapZone(index);
 }
 
-void UITouchPanel::Anchor() {
-    const Vec3 g = GetMouseAsWorldPoint();
-    const Vec3 pen = Pen->Object().GetTransform().Position();
-    offset_ = {pen.x - g.x, -g.y, pen.z - g.z};
-    lastMousePosition_ = g;
-}
-
 void UITouchPanel::OnBeginDrag(PointerEventData& e) {
     pointer_ = e.Position;
     if (InOverview()) return;
-    if (linkedPen_ != Pen && Pen) {
-        linkedPen_ = Pen;
-        unlockLink_ = Pen->OnUnlocked.Add([this] {
-            if (IsBeginDrag && Pen && !Pen->IsGroupSelectMode) {
-                Anchor();
-                Pen->MoveTo(GetMouseAsWorldPoint() + offset_);
-            }
-        });
-    }
     IsBeginDrag = true;
-    Anchor();
+    returnToZone_ = false;
+    // From where the finger went down: the move that started the drag moves the pen too.
+    lastMousePosition_ = WorldPointAt(e.PressPosition);
+    const Vec3 pen = Pen->Object().GetTransform().Position();
+    offset_ = {pen.x - lastMousePosition_.x, -lastMousePosition_.y, pen.z - lastMousePosition_.z};
     isFirstMove_ = true;
     dragStart_ = GetWorld().Time();
 }
@@ -105,11 +93,29 @@ void UITouchPanel::OnDrag(PointerEventData& e) { pointer_ = e.Position; }
 
 void UITouchPanel::Update(float) {
     if (isFirstMove_ && GetWorld().Time() - dragStart_ >= FirstMoveTime) isFirstMove_ = false;
-    if (!IsBeginDrag || !Pen || Pen->Locked() || Pen->IsGroupSelectMode) return;
-    const Vec3 g = GetMouseAsWorldPoint();
-    const Vec3 delta = g - lastMousePosition_;
-    lastMousePosition_ = g;
-    if (delta.x != 0 || delta.z != 0) Pen->MoveBy(delta, isFirstMove_);
+    if (!Pen || Pen->IsGroupSelectMode) return;
+    if (IsBeginDrag) {
+        // Every bit of the finger's way goes to the pen, which walks it at its own pace.
+        const Vec3 g = GetMouseAsWorldPoint();
+        const Vec3 delta = g - lastMousePosition_;
+        lastMousePosition_ = g;
+        if (delta.x != 0 || delta.z != 0) Pen->MoveBy(delta, isFirstMove_);
+    } else if (returnToZone_ && !Pen->PathPending()) {
+        returnToZone_ = false;
+        ReturnToZone();
+    }
+}
+
+void UITouchPanel::ReturnToZone() {
+    if (!Pen || Pen->IsGroupSelectMode || Pen->Locked() || Pen->Hidden) return;
+    const Vec3 p = Pen->Destination();
+    const SurfaceRect& r = CurrentRect;
+    if (p.x >= r.X && p.x <= r.X + r.Width && p.z >= r.Y && p.z <= r.Y + r.Height) return;
+    const Vec2 centre{r.X + r.Width / 2, r.Y + r.Height / 2};
+    if (auto cross = BorderCrossing(r, centre, {p.x, p.z}))
+        Pen->MoveToPageBorder({cross->x, Pen->Object().GetTransform().Position().y, cross->y});
+    else
+        Pen->MoveToPageBorder({centre.x, Pen->Object().GetTransform().Position().y, centre.y});
 }
 
 void UITouchPanel::OnScroll(PointerEventData& e) {
@@ -127,15 +133,9 @@ void UITouchPanel::OnEndDrag(PointerEventData& e) {
     Update(0);
     IsBeginDrag = false;
     isFirstMove_ = false;
-    if (!Pen || Pen->IsGroupSelectMode || Pen->Locked() || Pen->Hidden) return;
-    const Vec3 p = Pen->Destination();
-    const SurfaceRect& r = CurrentRect;
-    if (p.x >= r.X && p.x <= r.X + r.Width && p.z >= r.Y && p.z <= r.Y + r.Height) return;
-    const Vec2 centre{r.X + r.Width / 2, r.Y + r.Height / 2};
-    if (auto cross = BorderCrossing(r, centre, {p.x, p.z}))
-        Pen->MoveToPageBorder({cross->x, Pen->Object().GetTransform().Position().y, cross->y});
-    else
-        Pen->MoveToPageBorder({centre.x, Pen->Object().GetTransform().Position().y, centre.y});
+    // Once the pen has walked the finger's way: back inside the zone if it ended outside.
+    returnToZone_ = true;
+    Update(0);
 }
 
 } // namespace pg

@@ -52,17 +52,18 @@ public:
 
     // The pointer's point on the board plane at the pen's depth.
     Vec3 GetMouseAsWorldPoint() const;
+    Vec3 WorldPointAt(Vec2 screen) const;
     bool IsFirstMove() const { return isFirstMove_; }
     GroupViewItem* CurrentPage() const { return currentPage_; }
 
 protected:
     void Awake() override;
     void Update(float dt) override;
-    void OnDestroy() override;
 
 private:
-    void Anchor();
     bool InOverview() const;
+    // Sends the pen back to the zone's border when it stands outside the zone.
+    void ReturnToZone();
 
     Vec2 pointer_{0, 0};
     Vec3 offset_{0, 0, 0};
@@ -70,8 +71,7 @@ private:
     bool isFirstMove_ = false;
     double dragStart_ = 0;
     GroupViewItem* currentPage_ = nullptr;
-    Connection unlockLink_;
-    PenManager* linkedPen_ = nullptr;
+    bool returnToZone_ = false;
 };
 
 } // namespace pg

@@ -45,6 +45,11 @@ void PenManager::StopMoves() {
     flightSequence_.Kill();
 }
 
+void PenManager::LeavePath() {
+    path_.clear();
+    onPath_ = false;
+}
+
 void PenManager::StopTweens() {
     StopMoves();
     Log::Info("[pen] stop tweens");
@@ -60,6 +65,7 @@ void PenManager::Release() {
 // ---- set-up -----------------------------------------------------------------------------------
 
 void PenManager::Initialize() {
+    LeavePath();
     RotateRange = 5;
     ScaleRangeMin = 0.9f;
     ScaleRangeMax = 1;
@@ -133,16 +139,19 @@ void PenManager::SetNonActiveDiamondsGO() {
 // ---- moves ------------------------------------------------------------------------------------
 
 void PenManager::MoveBy(Vec3 delta, bool) {
-    if (locked_ || Hidden) return;
-    Vec3 base = Destination();
-    MoveTo({base.x + delta.x * MoveSpeedBy, 0, base.z + delta.z * MoveSpeedBy});
+    // Away, or flying in or back: the finger has nothing to move. During a press it is queued.
+    if (Hidden || (locked_ && !pressing_)) return;
+    if (!onPath_) {
+        path_.clear();
+        pathAt_ = Destination();
+        onPath_ = true;
+    }
+    const Vec3 base = path_.empty() ? pathAt_ : path_.back();
+    path_.push_back({base.x + delta.x * MoveSpeedBy, 0, base.z + delta.z * MoveSpeedBy});
+    WalkPath();
 }
 
-void PenManager::MoveTo(Vec3 point) {
-    if (locked_ || Hidden || !DiamandGameManager::runtime || CollisionLock || !gridManager) return;
-    const Vec3 target{point.x, 0, point.z};
-    const float d = glm::distance(Position(), target);
-
+std::vector<Node*> PenManager::FittingCells(Vec3 point) const {
     std::vector<Node*> nodes;
     std::size_t required = 1;
     const GameToolType tool = tools ? tools->Selected().ToolType() : GameToolType::Single;
@@ -161,17 +170,83 @@ void PenManager::MoveTo(Vec3 point) {
         take(0, 1);
     }
     // The centre cell must be among them, first.
-    if (nodes.size() == required && !nodes.empty()) {
+    if (nodes.size() == required) {
         auto [cx, cy] = gridManager->GetIndexNode(point);
-        if (nodes[0]->X == cx && nodes[0]->Y == cy) {
-            OnTriggeredStay(*nodes[0], nodes, true);
-            return;
-        }
+        if (nodes[0]->X == cx && nodes[0]->Y == cy) return nodes;
     }
+    return {};
+}
+
+void PenManager::Glide(Vec3 target) {
+    const float d = glm::distance(Position(), target);
     const float time = std::clamp(d / MoveSpeed, MoveSpeedMin, MoveSpeedMax);
     moveTarget_ = target;
     GetWorld().Tweens().KillTarget(&Object().GetTransform());
     moveTween_ = TweenPosition(Object(), target, TweenOptions(time).Ease(Ease::OutQuad));
+}
+
+void PenManager::WalkPath() {
+    if (path_.empty()) return;
+    if (Hidden || !DiamandGameManager::runtime || !gridManager) {
+        path_.clear();
+        return;
+    }
+    if (locked_ || CollisionLock) return; // a press: the path waits for it
+    bool walked = false;
+    while (!path_.empty()) {
+        const Vec3 from = pathAt_, to = path_.front();
+        // The cells the segment crosses, in order (cell (i, j) is the unit square about (i, j)).
+        const Vec2 a = gridManager->CellSpace(from) + Vec2(0.5f), b = gridManager->CellSpace(to) + Vec2(0.5f);
+        int i = int(std::floor(a.x)), j = int(std::floor(a.y));
+        const int iEnd = int(std::floor(b.x)), jEnd = int(std::floor(b.y));
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const int si = dx > 0 ? 1 : dx < 0 ? -1 : 0, sj = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+        constexpr double never = 1e30;
+        double nextX = si > 0 ? (i + 1 - a.x) / dx : si < 0 ? (a.x - i) / -dx : never;
+        double nextY = sj > 0 ? (j + 1 - a.y) / dy : sj < 0 ? (a.y - j) / -dy : never;
+        const double stepX = si ? 1 / std::abs(dx) : never, stepY = sj ? 1 / std::abs(dy) : never;
+        double t = 0;
+        for (int steps = std::abs(iEnd - i) + std::abs(jEnd - j) + 1; steps > 0; --steps) {
+            const Vec3 centre = gridManager->GetPosition(i, j);
+            const Vec3 onPlane{centre.x, 0, centre.z};
+            std::vector<Node*> nodes = FittingCells(onPlane);
+            if (!nodes.empty() && (!CanStampAt || CanStampAt(onPlane))) {
+                pathAt_ = from + (to - from) * float(t);
+                OnTriggeredStay(*nodes[0], nodes, true);
+                return;
+            }
+            if (i == iEnd && j == jEnd) break;
+            if (nextX < nextY) {
+                t = nextX;
+                nextX += stepX;
+                i += si;
+            } else {
+                t = nextY;
+                nextY += stepY;
+                j += sj;
+            }
+            if (t > 1) break;
+        }
+        pathAt_ = to;
+        path_.pop_front();
+        walked = true;
+    }
+    if (walked) Glide(pathAt_);
+}
+
+void PenManager::Update(float) {
+    if (!path_.empty()) WalkPath();
+}
+
+void PenManager::MoveTo(Vec3 point) {
+    if (locked_ || Hidden || !DiamandGameManager::runtime || CollisionLock || !gridManager) return;
+    path_.clear();
+    onPath_ = false;
+    if (std::vector<Node*> nodes = FittingCells(point); !nodes.empty() && (!CanStampAt || CanStampAt(point))) {
+        OnTriggeredStay(*nodes[0], nodes, true);
+        return;
+    }
+    Glide({point.x, 0, point.z});
 }
 
 // ---- stamping ---------------------------------------------------------------------------------
@@ -199,6 +274,7 @@ void PenManager::OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool ch
 void PenManager::AnimatePaint(Node& center, const std::vector<Node*>& nodes) {
     CollisionLock = true;
     locked_ = true;
+    pressing_ = true;
     StopMoves();
     World& world = GetWorld();
     const Vec3 c = gridManager->GetPosition(center.X, center.Y);
@@ -217,7 +293,10 @@ void PenManager::AnimatePaint(Node& center, const std::vector<Node*>& nodes) {
     animateSequence_ = world.Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
     animateSequence_.Append(down)
         .AppendInterval(LeadDownLockTime)
-        .AppendCallback([this] { SetLocked(false); })
+        .AppendCallback([this] {
+            pressing_ = false;
+            SetLocked(false);
+        })
         .Append(up)
         .AppendCallback([this] { SetActiveDiamondsGO(); })
         .AppendInterval(LeadLockTime);
@@ -269,6 +348,7 @@ Task<> PenManager::PublicOnTriggeredStay(Node& node) {
 
 void PenManager::MoveToPagePosition(Vec3 point, bool instant) {
     if (IsGroupSelectMode) return;
+    LeavePath();
     Vec3 p = Position();
     SetPosition({point.x, p.y, p.z});
     locked_ = true;
@@ -301,6 +381,7 @@ void PenManager::SetGroupSelectPosition(bool isSelectMode) {
 }
 
 void PenManager::Hide(float time) {
+    LeavePath();
     StopMoves();
     locked_ = true;
     Hidden = true;
@@ -314,6 +395,7 @@ void PenManager::Hide(float time) {
 }
 
 void PenManager::Show(float time) {
+    LeavePath();
     StopMoves();
     SetBodyActive(true);
     if (time < 0) time = MoveToStartPositonTime;
@@ -323,6 +405,7 @@ void PenManager::Show(float time) {
 }
 
 void PenManager::MoveToPageBorder(Vec3 boarderPos) {
+    LeavePath();
     StopMoves();
     locked_ = true;
     CollisionLock = true;

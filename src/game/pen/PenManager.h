@@ -14,6 +14,7 @@
 #include "model/ImageViewInfo.h"
 
 #include <functional>
+#include <deque>
 #include <map>
 #include <random>
 #include <vector>
@@ -88,8 +89,17 @@ public:
     void SetCurrent(const ColorItemInfo* info);
     void SubsctibeGameTools();
 
+    // The finger's movement: queued as a path that the pen walks at its own pace, stamping every
+    // fitting cell the path crosses in order (a press locks the pen for a moment, the path waits
+    // meanwhile), so a fast swipe loses no cell and the pen ends where the finger went. Dropped
+    // while the pen is away or flying.
     void MoveBy(Vec3 delta, bool isFirstMove);
     void MoveTo(Vec3 moveTo);
+    // Part of the finger's path is still to be walked.
+    bool PathPending() const { return !path_.empty(); }
+    // Whether a cell (at its surface point) may take a stamp: one the player cannot see, under
+    // the interface or off the screen, never does. Unset: every cell may.
+    std::function<bool(Vec3)> CanStampAt;
     void MoveToPagePosition(Vec3 moveTo, bool instant);
     void MoveToStartPosition();
     void MoveToPageBorder(Vec3 boarderPos);
@@ -118,9 +128,18 @@ public:
     float PressAmount() const { return press_; }
 
 protected:
+    void Update(float dt) override;
     void OnDestroy() override;
 
 private:
+    // The cells the selected tool covers at a point (centre first) when they all fit; else empty.
+    std::vector<Node*> FittingCells(Vec3 point) const;
+    // Walks the queued path until a stamp locks the pen or the path is done.
+    void WalkPath();
+    // Glides to a point without stamping.
+    void Glide(Vec3 target);
+    // Forgets the finger's path (a flight takes the pen).
+    void LeavePath();
     void OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks);
     void AnimatePaint(Node& center, const std::vector<Node*>& nodes);
     void PlaceDiamonds(const std::vector<Node*>& nodes);
@@ -137,6 +156,12 @@ private:
     ColorF ringColor_{1, 1, 1, 1};
     float press_ = 0;
     Vec3 moveTarget_{0, 0, 0};
+    // The finger's path not walked yet, from pathAt_ (the point of the path reached so far).
+    std::deque<Vec3> path_;
+    Vec3 pathAt_{0, 0, 0};
+    bool onPath_ = false;
+    // A stamp's press is running (moves are queued meanwhile, not dropped).
+    bool pressing_ = false;
     Tween moveTween_;
     Tween leadTween_;
     Sequence animateSequence_;

@@ -498,7 +498,9 @@ void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
     activeGratz_ = false;
     loading_.Reset();
     StartRoutine(loading_, LoadRoutine());
-    if (services_.Audio) services_.Audio->CheckBackgroundMusic(services_.AppData && services_.AppData->MusicEnabled.Value());
+    // The painting screen's music: it fades in while the picture loads (heard only while the music
+    // switch is on, which the settings window follows live) and fades out when the screen goes.
+    if (services_.Audio) services_.Audio->PlayBackground();
 }
 
 Task<> GameWindow::LoadRoutine() {
@@ -613,6 +615,7 @@ void GameWindow::OnDeactivate() {
                                {"picture_from", scene_.Game->CurrentImageSourse}});
     }
     localTime_ = -1;
+    if (services_.Audio) services_.Audio->StopBackground();
     content3d_->SetActive(false);
     ShowWindowsBelow();
     coverTween_.Kill();
@@ -895,6 +898,7 @@ json::Value GameWindow::ScriptState() const {
         json::Value z = json::Value::object();
         z["index"] = p.Index;
         z["complete"] = p.IsComplete();
+        z["cells"] = json::Value::array({p.XArea.First, p.YArea.First, p.XArea.End, p.YArea.End});
         if (!inZone && ready_ && model.PageArea.Pages.size() > 1) z["rect"] = rectOf(screenRect(p.RectArea, 0.12f));
         else z["rect"] = nullptr;
         zones.push_back(std::move(z));

@@ -108,7 +108,7 @@ std::string_view Name(StandardAdEvent event) {
 }
 
 std::filesystem::path DefaultAnalyticsFile(std::string_view name) {
-    return paths::PrivateFolder() / "analytics" / std::string(name);
+    return paths::StateFolder() / "analytics" / std::string(name);
 }
 
 MainAnalyticsPlatform::MainAnalyticsPlatform(std::filesystem::path file) : file_(std::move(file)) {}

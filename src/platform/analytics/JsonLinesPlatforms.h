@@ -65,7 +65,7 @@ private:
     std::filesystem::path file_;
 };
 
-// analytics/NAME in the private folder.
+// analytics/NAME in the state folder.
 std::filesystem::path DefaultAnalyticsFile(std::string_view name);
 
 } // namespace pg::analytics

@@ -51,7 +51,7 @@ std::optional<Scheduled> FromJson(const Json& j) {
 
 void LogPresenter::Show(const Scheduled& n) { Log::Info("[notifications] " + n.Title + ": " + n.Message); }
 
-std::filesystem::path DesktopNotifications::DefaultFile() { return paths::PrivateFolder() / "notifications.json"; }
+std::filesystem::path DesktopNotifications::DefaultFile() { return paths::StateFolder() / "notifications.json"; }
 
 std::vector<Scheduled> DesktopNotifications::ReadFile(const std::filesystem::path& file) {
     std::vector<Scheduled> out;

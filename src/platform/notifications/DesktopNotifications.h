@@ -28,7 +28,7 @@ class DesktopNotifications final : public NotificationPlatform {
 public:
     // Reads the schedule kept in `file` (none, or an unreadable one, is an empty schedule).
     DesktopNotifications(std::filesystem::path file, std::unique_ptr<Presenter> presenter);
-    static std::filesystem::path DefaultFile(); // notifications.json in the private folder
+    static std::filesystem::path DefaultFile(); // notifications.json in the state folder
 
     int SystemVersion() const override { return 34; }
     void RegisterChannel(const Channel& channel) override;

@@ -171,6 +171,44 @@ std::optional<DateTime> DateTime::ParseInvariant(std::string_view text) {
     return FromParts(year, month, day, hour, minute, second, DateTimeKind::Unspecified);
 }
 
+std::optional<DateTime> DateTime::ParseIsoLocal(std::string_view text) {
+    // YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (a space may stand for the T), local time.
+    int year, month, day, hour, minute, second = 0;
+    auto field = [&](std::size_t at, std::size_t digits, int& out) {
+        if (at + digits > text.size()) return false;
+        for (std::size_t i = at; i < at + digits; ++i)
+            if (text[i] < '0' || text[i] > '9') return false;
+        std::from_chars(text.data() + at, text.data() + at + digits, out);
+        return true;
+    };
+    auto is = [&](std::size_t at, char c) { return at < text.size() && text[at] == c; };
+    if (!(field(0, 4, year) && is(4, '-') && field(5, 2, month) && is(7, '-') && field(8, 2, day) &&
+          (is(10, 'T') || is(10, ' ')) && field(11, 2, hour) && is(13, ':') && field(14, 2, minute)))
+        return std::nullopt;
+    if (text.size() == 19) {
+        if (!(is(16, ':') && field(17, 2, second))) return std::nullopt;
+    } else if (text.size() != 16) {
+        return std::nullopt;
+    }
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
+        return std::nullopt;
+    return FromParts(year, month, day, hour, minute, second, DateTimeKind::Local);
+}
+
+StartingWallClock::StartingWallClock(DateTime start)
+    : start_(start.ToUniversal()),
+      startSteadyTicks_(std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count()) {}
+
+DateTime StartingWallClock::UtcNow() const {
+    auto steady = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+    return {ClampTicks(start_.Ticks + (steady - startSteadyTicks_)), DateTimeKind::Utc};
+}
+
 DateTime SystemWallClock::UtcNow() const {
     auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch);

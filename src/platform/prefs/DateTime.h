@@ -49,6 +49,8 @@ struct DateTime {
     // Culture-independent "MM/dd/yyyy HH:mm:ss"; parsing gives an unspecified kind.
     std::string ToInvariantText() const;
     static std::optional<DateTime> ParseInvariant(std::string_view text);
+    // "YYYY-MM-DDTHH:MM[:SS]" (or a space for the T) as a local time; nothing for anything else.
+    static std::optional<DateTime> ParseIsoLocal(std::string_view text);
 
     // Ticks only, like the platform: kinds are not compared.
     friend bool operator==(const DateTime& a, const DateTime& b) { return a.Ticks == b.Ticks; }
@@ -72,6 +74,17 @@ public:
 class SystemWallClock final : public WallClock {
 public:
     DateTime UtcNow() const override;
+};
+
+// A clock that starts at a chosen instant and then runs on in real time (`--now`).
+class StartingWallClock final : public WallClock {
+public:
+    explicit StartingWallClock(DateTime start);
+    DateTime UtcNow() const override;
+
+private:
+    DateTime start_;
+    std::int64_t startSteadyTicks_;
 };
 
 class ManualWallClock final : public WallClock {

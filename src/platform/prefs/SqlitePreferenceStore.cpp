@@ -239,7 +239,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
 }
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenDefault() {
-    return Open(paths::PrivateFolder() / kPreferenceFileName);
+    return Open(paths::ConfigFolder() / kPreferenceFileName);
 }
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenInMemory() {

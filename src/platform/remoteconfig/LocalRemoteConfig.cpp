@@ -38,7 +38,7 @@ LocalRemoteConfig::LocalRemoteConfig(std::filesystem::path stateFile, RemoteConf
 
 LocalRemoteConfig::~LocalRemoteConfig() { *self_ = nullptr; }
 
-std::filesystem::path LocalRemoteConfig::DefaultStateFile() { return paths::PrivateFolder() / "remote_config.json"; }
+std::filesystem::path LocalRemoteConfig::DefaultStateFile() { return paths::StateFolder() / "remote_config.json"; }
 
 void LocalRemoteConfig::Load() {
     if (!files::Exists(stateFile_)) return;

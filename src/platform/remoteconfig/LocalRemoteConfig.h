@@ -15,7 +15,7 @@ public:
     // Reads the state file; a missing or unreadable file starts empty (the latter is logged).
     explicit LocalRemoteConfig(std::filesystem::path stateFile, RemoteConfigFetcher* fetcher = nullptr);
     ~LocalRemoteConfig() override;
-    static std::filesystem::path DefaultStateFile(); // remote_config.json in the private folder
+    static std::filesystem::path DefaultStateFile(); // remote_config.json in the state folder
 
     void SetFetcher(RemoteConfigFetcher* fetcher) { fetcher_ = fetcher; }
 

@@ -1,0 +1,229 @@
+// The painting screen as a player meets it, through the real program: its music, what a drag
+// does, the zone in view and the layouts the remote configuration may choose.
+#include "GameSteps.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+using namespace pgtest;
+using pg::json::Value;
+
+namespace {
+
+// The 64 × 64 picture of the shipped library.
+constexpr const char* kBigPicture = "1642896000000";
+
+// What the disk audio driver has written so far, and whether a stretch of it is heard.
+struct Recording {
+    std::filesystem::path File;
+    std::uintmax_t Size() const {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(File, ec);
+        return ec ? 0 : n;
+    }
+    // The loudest 16-bit sample between two sizes of the file.
+    int Peak(std::uintmax_t from, std::uintmax_t to) const {
+        std::ifstream in(File, std::ios::binary);
+        in.seekg(std::streamoff(from & ~std::uintmax_t(1)));
+        int peak = 0;
+        for (std::uintmax_t at = from & ~std::uintmax_t(1); at + 1 < to; at += 2) {
+            char b[2];
+            if (!in.read(b, 2)) break;
+            const int v = std::int16_t(std::uint16_t(std::uint8_t(b[0])) | std::uint16_t(std::uint8_t(b[1])) << 8);
+            peak = std::max(peak, std::abs(v));
+        }
+        return peak;
+    }
+};
+
+// Lets `seconds` of real time pass (the sound device plays in real time, the game stands still
+// between commands) and returns the peak of what was written meanwhile.
+int Listen(const Recording& r, double seconds) {
+    // What a tap just before may still be playing is left out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto from = r.Size();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto to = r.Size();
+    EXPECT_GT(to, from + 20000) << "the sound device is writing";
+    return r.Peak(from, to);
+}
+
+
+// The open zone's cells: [first x, first y, end x, end y].
+std::array<int, 4> ZoneCells(const Value& game) {
+    for (const auto& z : game["zones"])
+        if (z["index"] == game["openZone"]) {
+            const auto& c = z["cells"];
+            return {c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), c[3].get<int>()};
+        }
+    return {0, 0, 0, 0};
+}
+
+// The window point of a cell's middle, from the cells on screen (a column's and a row's middle
+// are found from any cell of them).
+struct CellGrid {
+    std::map<int, double> Column, Row;
+    explicit CellGrid(const Value& game) {
+        for (const auto& c : game["cells"]) {
+            const auto& r = c["rect"];
+            Column[c["x"].get<int>()] = r[0].get<double>() + r[2].get<double>() / 2;
+            Row[c["y"].get<int>()] = r[1].get<double>() + r[3].get<double>() / 2;
+        }
+    }
+    bool Has(int x, int y) const { return Column.count(x) && Row.count(y); }
+    std::pair<double, double> At(int x, int y) const { return {Column.at(x), Row.at(y)}; }
+};
+
+const Value* CellAt(const Value& game, int x, int y) {
+    for (const auto& c : game["cells"])
+        if (c["x"] == x && c["y"] == y) return &c;
+    return nullptr;
+}
+
+std::string Point(double x, double y) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.1f %.1f", x, y);
+    return b;
+}
+
+// Moves the held finger in a straight line to (x, y) at `speed` window pixels a second, one move a
+// frame, as a phone reports a swipe.
+void Swipe(ScriptedProgram& program, double& x, double& y, double toX, double toY, double speed) {
+    const double step = speed / 60, length = std::hypot(toX - x, toY - y);
+    const int moves = std::max(1, int(std::ceil(length / step)));
+    const double fromX = x, fromY = y;
+    for (int i = 1; i <= moves; ++i) {
+        x = fromX + (toX - fromX) * i / moves;
+        y = fromY + (toY - fromY) * i / moves;
+        program.Ok("move " + Point(x, y));
+    }
+}
+
+} // namespace
+
+TEST(GameFeel, MusicPlaysWhileAPictureIsOpenWithTheMusicSwitchOnAndNowhereElse) {
+    auto dir = E2eFolder("music");
+    Recording sound{dir / "sound.raw"};
+    ScriptedProgram program(dir, {"--open", kBigPicture},
+                            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.File.string()}});
+    Consent(program);
+    program.Ok("wait 1.2"); // the fade-in
+    EXPECT_GT(Listen(sound, 1.0), 500) << "a picture is open with the music on";
+
+    // The switch is followed live: off at once, on again while the picture stays open.
+    auto toggleMusic = [&] {
+        ASSERT_TRUE(program.TapWidget("settings_button"));
+        program.Ok("wait 0.6");
+        ASSERT_TRUE(program.TapWidget("musicElement"));
+        program.Ok("key Escape");
+        program.Ok("wait 0.6");
+        ASSERT_EQ(program.State()["top"], "GameWindow");
+    };
+    toggleMusic();
+    EXPECT_EQ(Listen(sound, 1.0), 0) << "the music switch is off";
+    toggleMusic();
+    EXPECT_GT(Listen(sound, 1.0), 500) << "the music switch is on again";
+
+    // Leaving the picture fades the music out; the menu is silent.
+    program.Ok("key Escape");
+    program.Ok("wait 1.5");
+    ASSERT_TRUE(program.WaitForMenu());
+    EXPECT_EQ(Listen(sound, 1.0), 0) << "the menu has no music";
+    EXPECT_EQ(program.Quit(), 0);
+}
+
+TEST(GameFeel, ADragPlacesFromItsFirstMoveAndASwipeFillsEveryLitCellItCrossesInTurn) {
+    auto dir = E2eFolder("swipe");
+    ScriptedProgram program(dir, {"--open", kBigPicture});
+    Consent(program);
+    OpenZone(program, 9);
+    Value game = program.State()["game"];
+    ASSERT_EQ(game["openZone"], 9);
+    const std::array<int, 4> zone = ZoneCells(game);
+    const int number = game["selectedNumber"];
+    CellGrid grid(game);
+
+    // One press on the pen and one move onto the nearest lit cell, as a quick flick sends them.
+    {
+        const auto& pen = game["pen"]["screen"];
+        const double px = pen[0].get<double>(), py = pen[1].get<double>();
+        std::optional<Cell> nearest;
+        double best = 1e9;
+        for (const Cell& c : Selectable(game)) {
+            const auto [cx, cy] = grid.At(c.x, c.y);
+            if (std::hypot(cx - px, cy - py) < best) best = std::hypot(cx - px, cy - py), nearest = c;
+        }
+        ASSERT_TRUE(nearest);
+        program.Ok("down " + Point(px, py));
+        program.Ok("move " + nearest->rect);
+        program.Ok("up " + nearest->rect);
+        program.Ok("wait 0.5");
+        game = program.State()["game"];
+        EXPECT_EQ((*CellAt(game, nearest->x, nearest->y))["filled"], true) << "the drag's first move placed";
+        EXPECT_EQ(game["pen"]["cell"], Value::array({nearest->x, nearest->y}));
+    }
+
+    // Swipes at a phone's speed from just left of the zone (where nothing is lit) over lit cells:
+    // along a row and up a diagonal. The finger first takes the pen out of the zone along its own
+    // row, which the swipes leave alone.
+    const int penRow = game["pen"]["cell"][1];
+    auto lit = [&](int x, int y) {
+        const Value* c = CellAt(game, x, y);
+        return c && (*c)["selected"] == true && (*c)["filled"] == false;
+    };
+    struct Case {
+        const char* what;
+        std::pair<int, int> start;              // left of the zone
+        std::vector<std::pair<int, int>> cells; // lit cells crossed, the finger ends on the last
+        double speed;
+    };
+    Case row{"a row at 1000 px/s", {}, {}, 1000}, diagonal{"a diagonal at 1500 px/s", {}, {}, 1500};
+    for (int y = zone[1]; y < zone[3]; ++y) {
+        if (y == penRow) continue;
+        std::vector<std::pair<int, int>> cells;
+        for (int x = zone[0]; x < zone[2]; ++x)
+            if (lit(x, y)) cells.push_back({x, y});
+        // The row with the most lit cells, up to its last lit cell.
+        if (cells.size() > row.cells.size()) row.cells = cells, row.start = {zone[0] - 1, y};
+    }
+    for (int y = zone[1]; y < zone[3]; ++y) {
+        std::vector<std::pair<int, int>> up;
+        for (int k = 0; zone[0] + k < zone[2] && y + k < zone[3] && y + k != penRow && y + k != row.start.second &&
+                        lit(zone[0] + k, y + k);
+             ++k)
+            up.push_back({zone[0] + k, y + k});
+        if (up.size() > diagonal.cells.size()) diagonal.cells = up, diagonal.start = {zone[0] - 1, y - 1};
+    }
+    ASSERT_GE(row.cells.size(), 8u);
+    ASSERT_GE(diagonal.cells.size(), 4u);
+    for (Case* c : {&row, &diagonal}) {
+        SCOPED_TRACE(c->what);
+        game = program.State()["game"];
+        ASSERT_EQ(game["selectedNumber"], number);
+        for (auto [cx, cy] : c->cells) ASSERT_TRUE(lit(cx, cy)) << cx << "," << cy << " is still to paint";
+        ASSERT_TRUE(grid.Has(c->start.first, c->start.second));
+        const auto& pen = game["pen"]["screen"];
+        double x = pen[0].get<double>(), y = pen[1].get<double>();
+        const auto [startX, startY] = grid.At(c->start.first, c->start.second);
+        program.Ok("down " + Point(x, y));
+        Swipe(program, x, y, startX, y, 300);
+        Swipe(program, x, y, startX, startY, 300);
+        program.Ok("wait 0.3");
+        const auto [endX, endY] = grid.At(c->cells.back().first, c->cells.back().second);
+        Swipe(program, x, y, endX, endY, c->speed);
+        program.Ok("up " + Point(x, y));
+        program.Ok("wait 1.5");
+        game = program.State()["game"];
+        for (auto [cx, cy] : c->cells) EXPECT_EQ((*CellAt(game, cx, cy))["filled"], true) << cx << "," << cy;
+        EXPECT_EQ(game["pen"]["cell"], Value::array({c->cells.back().first, c->cells.back().second}))
+            << "the stamp ends where the finger is";
+    }
+    EXPECT_EQ(program.Quit(), 0);
+}
