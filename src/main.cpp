@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,6 @@ int main(int argc, char** argv) {
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
-    // Files an earlier version kept in the data folder go to the folders of their kind, once.
-    for (const std::string& problem : pg::paths::MoveToKindFolders()) pg::Log::Warning("[app] " + problem);
-    if (options.Offline) pg::InternetManager::SetForcedOffline(true);
-    if (options.AssumeOnline) pg::InternetManager::SetAssumeOnline(true);
-    if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
-        std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
-                     options.Locale.c_str());
-        return 2;
-    }
     // One copy of the game per private folder, held until the process ends.
     pg::files::FolderLock folderLock;
     const std::filesystem::path privateFolder = pg::paths::PrivateFolder();
@@ -86,9 +78,21 @@ int main(int argc, char** argv) {
         pg::Log::Warning("[app] the private folder cannot be locked (" + lock.Message +
                          "); a second copy of the game would not be noticed");
     }
-    // Nothing of ours writes yet: any temporary file in the folder is left from an interrupted write.
-    if (std::size_t stale = pg::files::RemoveLeftoverTemps(privateFolder))
-        pg::Log::Info("[app] removed " + std::to_string(stale) + " temporary files left by interrupted writes");
+    // Nothing of ours writes yet: any temporary file in the folders is left from an interrupted write.
+    std::size_t stale = 0;
+    std::set<std::filesystem::path> swept;
+    for (const auto& folder : {privateFolder, pg::paths::ConfigFolder(), pg::paths::CacheFolder(), pg::paths::StateFolder()})
+        if (swept.insert(folder).second) stale += pg::files::RemoveLeftoverTemps(folder);
+    if (stale > 0) pg::Log::Info("[app] removed " + std::to_string(stale) + " temporary files left by interrupted writes");
+    // Files an earlier version kept in the data folder go to the folders of their kind, once.
+    for (const std::string& problem : pg::paths::MoveToKindFolders()) pg::Log::Warning("[app] " + problem);
+    if (options.Offline) pg::InternetManager::SetForcedOffline(true);
+    if (options.AssumeOnline) pg::InternetManager::SetAssumeOnline(true);
+    if (!options.Locale.empty() && !pg::SetDeviceLocaleOverride(options.Locale)) {
+        std::fprintf(stderr, "pixelgem: --locale %s is not a language tag (a language of 2 or 3 letters and an optional region: de, de-DE, de_DE)\n",
+                     options.Locale.c_str());
+        return 2;
+    }
     pg::Log::Info("[app] shipped content: " + pg::paths::AssetsFolder().string());
     // --now: the game's dates start at the given time instead of the system's.
     std::unique_ptr<pg::StartingWallClock> startClock;

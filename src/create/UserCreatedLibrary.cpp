@@ -8,6 +8,7 @@
 #include "engine/time/Routines.h"
 #include "model/SizeClass.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 #include "services/ui/Toasts.h"
 
@@ -120,9 +121,12 @@ void UserCreatedLibrary::Take(Loaded loaded) {
     if (keptAs_.empty()) writable_ = false;
 }
 
-std::filesystem::path UserCreatedLibrary::ImagesFolder() const {
-    std::filesystem::path root = context_.Root.empty() ? LoadingLocal::LocalPath() : context_.Root;
-    return root / "Downloads" / "Images";
+std::vector<std::filesystem::path> UserCreatedLibrary::ImageFolders() const {
+    if (!context_.Root.empty()) return {context_.Root / "Downloads" / "Images"};
+    std::vector<std::filesystem::path> folders = {paths::OwnImagesFolder()};
+    if (std::filesystem::path downloads = paths::DownloadsFolder() / "Images"; downloads != folders.front())
+        folders.push_back(downloads); // where an earlier version kept them
+    return folders;
 }
 
 void UserCreatedLibrary::RebuildFromImages() {
@@ -134,15 +138,20 @@ void UserCreatedLibrary::RebuildFromImages() {
         for (const ImageInfoPtr& entry : context_.Library->Library()->Images)
             if (entry) known.insert(entry->Key);
     std::vector<std::pair<std::string, std::int64_t>> found; // key, cells
-    for (const std::string& name : files::ListFiles(ImagesFolder())) {
-        if (!name.ends_with(".png")) continue;
-        std::string key = name.substr(0, name.size() - 4);
-        if (key.empty() || key.size() > 19 || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (known.count(key) || (context_.FindPicture && context_.FindPicture(key))) continue;
-        auto size = PngSize(ImagesFolder() / name);
-        if (!size) continue;
-        found.emplace_back(std::move(key), size->first * size->second);
+    std::string where;
+    for (const std::filesystem::path& folder : ImageFolders()) {
+        where += (where.empty() ? "" : " and ") + folder.string();
+        for (const std::string& name : files::ListFiles(folder)) {
+            if (!name.ends_with(".png")) continue;
+            std::string key = name.substr(0, name.size() - 4);
+            if (key.empty() || key.size() > 19 ||
+                !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            if (!known.insert(key).second || (context_.FindPicture && context_.FindPicture(key))) continue;
+            auto size = PngSize(folder / name);
+            if (!size) continue;
+            found.emplace_back(std::move(key), size->first * size->second);
+        }
     }
     // In the order they were made.
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -158,8 +167,7 @@ void UserCreatedLibrary::RebuildFromImages() {
     std::string kept = keptAs_.empty() ? std::string("left where it is, and the list is not written in this run")
                                        : "kept as " + keptAs_.string();
     Log::Error("[UserCreatedLibrary] " + path_.string() + " could not be read (" + damage_ + "); " + kept +
-               "; the list was rebuilt from " + std::to_string(found.size()) + " own-picture images in " +
-               ImagesFolder().string());
+               "; the list was rebuilt from " + std::to_string(found.size()) + " own-picture images in " + where);
 }
 
 Task<bool> UserCreatedLibrary::SaveAsync() {

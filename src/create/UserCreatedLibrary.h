@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pg {
 
@@ -85,7 +86,7 @@ private:
     // After an unreadable document: lists the own pictures from their images (keys from the file
     // names, size classes from the PNGs) and says so in one log line.
     void RebuildFromImages();
-    std::filesystem::path ImagesFolder() const;
+    std::vector<std::filesystem::path> ImageFolders() const;
 
     bool rebuildPending_ = false;
     bool writable_ = true; // false when an unreadable document could not be moved out of the way

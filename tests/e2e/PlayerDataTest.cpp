@@ -94,20 +94,23 @@ bool ToMenu(ScriptedProgram& program) {
     return program.WaitUntil([](const Value& s) { return ScriptedProgram::MenuShown(s) || pgtest::GameReady(s); });
 }
 
-// Places `count` diamonds in the open picture and leaves it.
-void PaintAndLeave(ScriptedProgram& program, std::size_t count) {
+// Places at least `count` diamonds in the open picture (a drag places on every fitting cell it
+// crosses), leaves it and returns how many it placed.
+std::size_t PaintAndLeave(ScriptedProgram& program, std::size_t count) {
     pgtest::OpenZone(program);
     Value game = program.State()["game"];
     const std::size_t before = pgtest::Filled(game).size();
     for (int i = 0; i < 20 && pgtest::Filled(game).size() < before + count; ++i) {
         auto cells = pgtest::Selectable(game);
-        ASSERT_FALSE(cells.empty());
+        if (cells.empty()) break;
         pgtest::DragPenTo(program, game, cells[0].rect);
         game = program.State()["game"];
     }
-    EXPECT_EQ(pgtest::Filled(game).size(), before + count);
+    const std::size_t placed = pgtest::Filled(game).size() - before;
+    EXPECT_GE(placed, count);
     program.Ok("key Escape");
     program.WaitUntil([](const Value& s) { return s["game"].is_null(); });
+    return placed;
 }
 
 std::string Tool(const std::string& args) {
@@ -135,7 +138,8 @@ struct Case {
     std::size_t paint = 0;           // diamonds placed in it before leaving
     std::vector<std::string> faults; // paths (under the folder) whose opening fails
     int error = 0;                   // with this error number (EACCES when 0)
-    std::function<void(const fs::path&)> check; // after the program ended
+    // After the program ended, with the number of diamonds placed.
+    std::function<void(const fs::path&, std::int64_t)> check;
 };
 
 } // namespace
@@ -148,13 +152,13 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
         {"misnamed",
          [](const fs::path& d) { fs::copy_file(d / "Progress" / (kTutorial + ".sfs"), d / "Progress" / (kPlain + ".sfs")); },
          "holds the record of another picture", kPlain, 2, {}, 0,
-         [](const fs::path& d) {
+         [](const fs::path& d, std::int64_t placed) {
              EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), Record(kTutorial, 25, 25, 603));
              auto own = Decode(d / "Progress" / (kPlain + ".sfs"));
              ASSERT_TRUE(own);
              EXPECT_EQ(own->Key, kPlain);
              EXPECT_EQ(own->Progress->Width(), 16);
-             EXPECT_EQ(own->Progress->FilledCount(), 2);
+             EXPECT_EQ(own->Progress->FilledCount(), placed);
          }},
         {"flag byte 2",
          [](const fs::path& d) {
@@ -164,45 +168,45 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
              Put(d / "Progress" / (kPlain + ".sfs"), bytes);
          },
          "", kPlain, 0, {}, 0,
-         [](const fs::path& d) { EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 5); }},
+         [](const fs::path& d, std::int64_t) { EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 5); }},
         {"damaged twice",
          [&](const fs::path& d) {
              Put(d / "Progress/Damaged" / (kPlain + ".sfs"), noise);
              Put(d / "Progress" / (kPlain + ".sfs"), std::vector<std::uint8_t>(200, 0));
          },
          "is damaged", kPlain, 1, {}, 0,
-         [&](const fs::path& d) {
+         [&](const fs::path& d, std::int64_t placed) {
              EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), noise) << "the first copy stays";
              EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".2.sfs")), std::vector<std::uint8_t>(200, 0));
-             EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 1);
+             EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), placed);
          }},
         {"no permission",
          [&](const fs::path& d) { Put(d / "Progress" / (kPlain + ".sfs"), plainRecord); },
          "cannot be read", kPlain, 2, {"Progress/" + kPlain + ".sfs"}, EACCES,
-         [&](const fs::path& d) { EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), plainRecord); }},
+         [&](const fs::path& d, std::int64_t) { EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), plainRecord); }},
         {"input/output error",
          [&](const fs::path& d) { Put(d / "Progress" / (kPlain + ".sfs"), plainRecord); },
          "Input/output error", kPlain, 2, {"Progress/" + kPlain + ".sfs"}, EIO,
-         [&](const fs::path& d) { EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), plainRecord); }},
+         [&](const fs::path& d, std::int64_t) { EXPECT_EQ(Read(d / "Progress/Damaged" / (kPlain + ".sfs")), plainRecord); }},
         {"unreadable and nowhere to put it",
          [&](const fs::path& d) {
              Put(d / "Progress" / (kPlain + ".sfs"), plainRecord);
              Put(d / "Progress/Damaged", noise); // a file where the folder for damaged copies goes
          },
          "cannot be moved aside", kPlain, 2, {"Progress/" + kPlain + ".sfs"}, EIO,
-         [&](const fs::path& d) {
+         [&](const fs::path& d, std::int64_t) {
              EXPECT_EQ(Read(d / "Progress" / (kPlain + ".sfs")), plainRecord) << "never written over";
          }},
         {"unlistable progress folder",
          [&](const fs::path& d) { Put(d / "Progress" / (kPlain + ".sfs"), plainRecord); },
          "cannot list", kPlain, 2, {"Progress"}, EACCES,
-         [&](const fs::path& d) { EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 7); }},
+         [&](const fs::path& d, std::int64_t placed) { EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 5 + placed); }},
         {"folder at a record's name",
          [](const fs::path& d) { fs::create_directories(d / "Progress" / (kPlain + ".sfs") / "inside"); },
          "is a folder", kPlain, 2, {}, 0,
-         [](const fs::path& d) {
+         [](const fs::path& d, std::int64_t placed) {
              EXPECT_TRUE(fs::is_directory(d / "Progress/Damaged" / (kPlain + ".sfs") / "inside"));
-             EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), 2);
+             EXPECT_EQ(FilledIn(d / "Progress" / (kPlain + ".sfs")), placed);
          }},
         {"link to a device at a record's name",
          [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "Progress" / (kPlain + ".sfs")); },
@@ -220,7 +224,7 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
              Put(d / "Progress/keep.tmp", {1});
          },
          "removed 120 temporary files", "", 0, {}, 0,
-         [](const fs::path& d) {
+         [](const fs::path& d, std::int64_t) {
              std::size_t left = 0;
              for (const auto& e : fs::recursive_directory_iterator(d)) left += pg::files::IsTempFileName(e.path().filename().string());
              EXPECT_EQ(left, 0u);
@@ -233,7 +237,7 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
              fs::resize_file(d / "Libraries/user_created_library.bin", 100);
          },
          "the list was rebuilt from 3 own-picture images", "", 0, {}, 0,
-         [](const fs::path& d) {
+         [](const fs::path& d, std::int64_t) {
              // One more picture, and the list holds all four.
              const std::string photo = std::string(PIXELGEM_SOURCE_DIR) + "/tests/create/photos/chelsea.png";
              Tool("create " + photo + " --value 0 --data-dir " + d.string());
@@ -275,16 +279,17 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
         }
         std::vector<std::string> args;
         if (!c.open.empty()) args = {"--open", c.open};
+        std::int64_t placed = 0;
         {
             ScriptedProgram program(dir, args, env);
             ASSERT_TRUE(ToMenu(program)) << "the game did not start";
             if (!c.open.empty()) {
                 ASSERT_TRUE(program.WaitUntil(pgtest::GameReady)) << "the picture did not open";
-                if (c.paint > 0) PaintAndLeave(program, c.paint);
+                if (c.paint > 0) placed = std::int64_t(PaintAndLeave(program, c.paint));
             }
             EXPECT_EQ(program.Quit(), 0);
         }
-        if (c.check) c.check(dir);
+        if (c.check) c.check(dir, placed);
         if (!c.log.empty()) EXPECT_EQ(LogLines(dir, c.log), 1) << "said in one log line: " << c.log;
         EXPECT_EQ(Read(dir / progress / (kTutorial + ".sfs")), tutorial);
         EXPECT_EQ(Read(dir / progress / (kTwoZones + ".sfs")), twoZones);
@@ -300,10 +305,10 @@ TEST(PlayerData, ASecondCopyOnTheSameFolderSaysSoAndEndsWhileTheFirstKeepsItsPai
         ScriptedProgram second(dir);
         EXPECT_EQ(second.Quit(), 1);
         EXPECT_EQ(LogLines(dir, "the game is already running with the folder " + dir.string()), 1);
-        PaintAndLeave(first, 3);
+        const std::size_t placed = PaintAndLeave(first, 3);
         EXPECT_EQ(first.Quit(), 0);
+        EXPECT_EQ(FilledIn(dir / "Progress" / (kPlain + ".sfs")), std::int64_t(placed));
     }
-    EXPECT_EQ(FilledIn(dir / "Progress" / (kPlain + ".sfs")), 3);
     // The tools that write the folder wait their turn as well.
     {
         ScriptedProgram game(dir);
@@ -319,20 +324,23 @@ TEST(PlayerData, ASecondCopyOnTheSameFolderSaysSoAndEndsWhileTheFirstKeepsItsPai
 
 TEST(PlayerData, GoingToTheBackgroundWritesEveryPlacedDiamond) {
     const fs::path dir = Folder("background");
+    std::size_t placed = 0;
     {
         ScriptedProgram program(dir, {"--open", kPlain});
         ASSERT_TRUE(program.WaitUntil(pgtest::GameReady));
         pgtest::OpenZone(program);
-        for (int placed = 0; placed < 2; ++placed) {
+        // Two drags: the first diamond is a save point of its own, the rest are not.
+        for (int drag = 0; drag < 2; ++drag) {
             Value game = program.State()["game"];
             pgtest::DragPenTo(program, game, pgtest::Selectable(game)[0].rect);
         }
-        ASSERT_EQ(pgtest::Filled(program.State()["game"]).size(), 2u);
+        placed = pgtest::Filled(program.State()["game"]).size();
+        ASSERT_GE(placed, 2u);
         program.Ok("background 5");
         program.WaitUntil([](const Value& s) { return s["saves"]["pending"] == 0; });
         // Ended here by the system, without another word (the program is killed).
     }
-    EXPECT_EQ(FilledIn(dir / "Progress" / (kPlain + ".sfs")), 2);
+    EXPECT_EQ(FilledIn(dir / "Progress" / (kPlain + ".sfs")), std::int64_t(placed));
     fs::remove_all(dir);
 }
 
