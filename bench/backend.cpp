@@ -93,9 +93,16 @@ void BM_BoardBackendDraw(benchmark::State& state) {
     for (auto _ : state) b.app->Device().Draw(b.world.LastDrawList());
 }
 
+// The whole frame, drawn and presented every time (the backend would skip a frame whose draw list
+// did not change, and this scene holds still).
 void BM_BoardWholeFrame(benchmark::State& state) {
     Board b(state.range(0) != 0);
-    for (auto _ : state) b.app->Step(TestWorld::FrameTime);
+    const std::uint64_t drawn = b.app->FramesDrawn();
+    for (auto _ : state) {
+        b.app->RedrawNextFrame();
+        b.app->Step(TestWorld::FrameTime);
+    }
+    state.counters["presented"] = double(b.app->FramesDrawn() - drawn);
 }
 
 // Argument: 0 = camera straight above, 1 = tilted.

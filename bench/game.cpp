@@ -1,8 +1,9 @@
 // The painting screen's costs, headless with the SDL backend (software renderer, 540 × 960), each
 // beside a baseline measured the same way in the same run (read the ratio):
 // - a frame while dragging the stamp in a zone of a 100 × 100 picture whose neighbouring zones are
-//   all filled with diamonds (median and worst frame), beside an empty frame of the same window
-//   and beside the same drag with the selected number's pulse stopped;
+//   still under their film sheets, as on a picture just begun (median and worst frame), beside an
+//   empty frame of the same window and beside the same drag with the selected number's pulse
+//   stopped;
 // - a frame of the overview of a 300 × 300 picture, beside the same empty frame;
 // - opening the 100 × 100 picture (image to the first interactive frame), beside one empty frame;
 // - a save point on the main thread (the record's preview and its bytes handed to the background
@@ -173,26 +174,31 @@ void Report(benchmark::State& state, const Times& times) {
     state.counters["cpu_worst_ms"] = cpu.back();
 }
 
-// Times one frame of the screen per iteration.
-void TimeFrames(benchmark::State& state, Screen& s) {
+// Times one frame of the screen per iteration. `everyFrame` draws and presents each frame even
+// when nothing changed (the backend skips such frames otherwise); the count presented is given.
+void TimeFrames(benchmark::State& state, Screen& s, bool everyFrame = false) {
     Times ms;
+    const std::uint64_t drawn = s.app->FramesDrawn();
     for (auto _ : state) {
+        if (everyFrame) s.app->RedrawNextFrame();
         auto t = ms.Begin();
         s.app->Step(TestWorld::FrameTime);
         ms.End(t);
     }
+    state.counters["presented"] = double(s.app->FramesDrawn() - drawn);
     Report(state, ms);
 }
 
-// Baseline: a frame of the same window with nothing but a camera.
+// Baseline: a frame of the same window with nothing but a camera, cleared and presented each time.
 void BM_EmptyFrame(benchmark::State& state) {
     Screen s(false);
-    TimeFrames(state, s);
+    TimeFrames(state, s, true);
 }
 
-// A 100 × 100 picture, a central zone open, its neighbours filled; the stamp is dragged to and
-// fro over the zone, placing where it lands on its number. Argument 1: the selected number's
-// cells pulse, as in the game; 0: the pulse is stopped (the highlight holds still), beside it.
+// A 100 × 100 picture just begun: a central zone open, its eight neighbours under their film
+// sheets as the player sees them; the stamp is dragged to and fro over the zone, placing where it
+// lands on its number. Argument 1: the selected number's cells pulse, as in the game; 0: the pulse
+// is stopped (the highlight holds still), beside it.
 void BM_DragInZone(benchmark::State& state) {
     const bool pulse = state.range(0) != 0;
     Screen s;
@@ -200,13 +206,7 @@ void BM_DragInZone(benchmark::State& state) {
     auto record = s.Open("p");
     PageArea& area = s.scene.Game->Model().PageArea;
     PageInfo* centre = &area.Pages[area.Pages.size() / 2];
-    // Fill the neighbours through the model as if painted earlier, then reopen.
-    for (PageInfo* n : area.GetClosestPages(*centre))
-        for (int x = n->XArea.First; x < n->XArea.End; ++x)
-            for (int y = n->YArea.First; y < n->YArea.End; ++y) record->Progress->Set(x, y, true);
     const int index = centre->Index;
-    s.scene.Game->Initialize(s.window->Current(), [](bool) {}, [] {});
-    s.app->Step(TestWorld::FrameTime);
     s.scene.Game->OnClickGroup(index, true);
     s.Run(0.5);
     if (!pulse) s.world.Tweens().KillTarget(s.scene.Grid);

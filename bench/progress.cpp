@@ -1,6 +1,7 @@
 // The progress store: rebuilding the picture lists from a library of 5,000 entries and a
-// "Progress" folder of 2,000 files (target: under 20 ms), and saving one record at a save point,
-// atomic replace included (report the median). Each is measured beside a baseline: the bare folder
+// "Progress" folder of 2,000 files (target: under 20 ms), and saving one record at a save point
+// (report the median: the main thread's part, the record's bytes handed to the store's writer
+// thread; `flush_ms` is the wait for that thread's atomic replace of the last one). Each is measured beside a baseline: the bare folder
 // listing, and a plain write of the same bytes to a new file without flush or rename.
 #include "data/progress/ProgressManager.h"
 #include "data/storage/LoadingLocal.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +118,14 @@ void BM_SaveRecord(benchmark::State& state) {
     manager.UpdateLibrary(f.images, &f.own);
     ImageInfoPtr info = PrepareSaved(manager);
     for (auto _ : state) manager.UpdateImageProgressAndSave(info);
-    state.counters["bytes"] = double(std::filesystem::file_size(f.root / "Progress" / (info->Key + ".sfs")));
+    // The store's writer thread writes the file: wait for it before looking at its size.
+    const auto flushStart = std::chrono::steady_clock::now();
+    manager.Flush();
+    state.counters["flush_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - flushStart).count();
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(f.root / "Progress" / (info->Key + ".sfs"), error);
+    if (error) state.SkipWithError(("the record was not written: " + error.message()).c_str());
+    else state.counters["bytes"] = double(bytes);
 }
 
 void BM_BaselinePlainWrite(benchmark::State& state) {

@@ -64,6 +64,9 @@ public:
     // Frames drawn and frames skipped as unchanged so far.
     std::uint64_t FramesDrawn() const { return drawn_; }
     std::uint64_t FramesSkipped() const { return skipped_; }
+    // The next frame is drawn and presented even when its draw list is unchanged (benches time
+    // the drawing of a still scene with it).
+    void RedrawNextFrame() { redraw_ = true; }
     // The frames Run has run since the last call and the longest real time one of them took. The
     // frame that calls this is left out: its time is the caller's own work (such as writing
     // scripted play's state).

@@ -43,9 +43,56 @@ bool Near(float a, float b, float eps) { return std::abs(a - b) <= eps; }
 // mirrored the same way (MirrorX, MirrorY, both or none), else -1.
 constexpr int MirrorX = 1, MirrorY = 2;
 
-int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
+// SDL's software renderer stretches a scaled copy that crosses the target's edge whole into a
+// temporary image first and then copies the part in view: a zoomed-in sheet mostly off screen
+// costs its whole size. Such a rectangle is cut to the target here, on one axis at a time. The
+// cut edge moves out to a whole texel (so the texels keep their place on screen) and then to a
+// whole pixel; of the next few texel edges outside, the one nearest a whole pixel is taken, so the
+// stretch keeps its scale to a small fraction of a pixel. `t0`, `t1` are the texture coordinates
+// at `lo`, `hi`. Returns false when the rectangle lies wholly outside (it draws nothing).
+constexpr float kCutHiddenPixels = 128 * 128;
+
+bool CutToTarget(float& lo, float& hi, float& t0, float& t1, float limit, int texels) {
+    if (hi <= 0 || lo >= limit) return false;
+    if ((lo >= 0 && hi <= limit) || hi - lo <= 0) return true;
+    const double n = double(texels), perPixel = double(t1 - t0) / double(hi - lo);
+    if (std::abs(perPixel) * n < 1e-6) return true;
+    // The pixel where texel edge `e` lies, and the best texel edge beyond pixel `at` going `out`
+    // (-1: towards lo, +1: towards hi).
+    auto pixelOf = [&](double e) { return double(lo) + (e / n - double(t0)) / perPixel; };
+    auto best = [&](double at, int out) {
+        const double t = (double(t0) + (at - double(lo)) * perPixel) * n;
+        const int step = (perPixel > 0) == (out > 0) ? 1 : -1; // texel direction going out
+        double e = step > 0 ? std::ceil(t - 1e-3) : std::floor(t + 1e-3);
+        double chosen = e, error = 1;
+        for (int j = 0; j < 8; ++j, e += step) {
+            const double p = pixelOf(e);
+            if (out < 0 ? p < double(lo) - 1e-3 : p > double(hi) + 1e-3) break;
+            if (const double miss = std::abs(p - std::round(p)); miss < error - 1e-4) chosen = e, error = miss;
+        }
+        return chosen;
+    };
+    double newT0 = t0, newT1 = t1, newLo = lo, newHi = hi;
+    if (lo < 0) {
+        newT0 = best(0, -1) / n;
+        newLo = std::round(pixelOf(newT0 * n));
+    }
+    if (hi > limit) {
+        newT1 = best(limit, +1) / n;
+        newHi = std::round(pixelOf(newT1 * n));
+    }
+    if (newHi <= newLo || newLo < lo - 0.5 || newHi > hi + 0.5) return true;
+    lo = float(newLo), hi = float(newHi), t0 = float(newT0), t1 = float(newT1);
+    return true;
+}
+
+// `target` is the size of what is drawn into and `texture` the size of the texture drawn from
+// (0 × 0 for plain fills): scaled copies are cut to the target (CutToTarget).
+int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx, Vec2 target, int textureWidth,
+                   int textureHeight, std::uint64_t& cut) {
     int mirror = idx.size() % 6 == 0 ? 0 : -1;
     bool first = true;
+    std::vector<std::size_t> hidden; // rectangles wholly outside the target, left out
     auto differ = [&](int m) {
         if (first) mirror = m, first = false;
         else if (mirror != m) mirror = -1;
@@ -98,16 +145,34 @@ int SnapRectangles(std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
         if (const float rx0 = std::round(x0), rx1 = std::round(x1), ry0 = std::round(y0), ry1 = std::round(y1);
             rx1 > rx0 && ry1 > ry0)
             x0 = rx0, x1 = rx1, y0 = ry0, y1 = ry1;
-        const float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
+        float u0 = a.x, u1 = b.x, v0 = a.y, v1 = d.y;
         differ((u1 < u0 ? MirrorX : 0) | (v1 < v0 ? MirrorY : 0));
         // Whole-pixel edges: SDL cuts a rectangle's position and size to whole pixels apart, so
         // two rectangles sharing a fractional edge could leave a pixel between them uncovered.
         x0 = std::round(x0), x1 = std::round(x1), y0 = std::round(y0), y1 = std::round(y1);
+        const bool scaled = std::abs(std::abs(u1 - u0) * float(textureWidth) - (x1 - x0)) > 0.5f ||
+                            std::abs(std::abs(v1 - v0) * float(textureHeight) - (y1 - y0)) > 0.5f;
+        // Only rectangles that show whole texels: SDL reads a part of a texel as the whole one,
+        // so a cut through such a rectangle would move its texels.
+        auto whole = [](float t, int n) { return std::abs(t * float(n) - std::round(t * float(n))) < 1e-3f; };
+        const bool wholeTexels = whole(u0, textureWidth) && whole(u1, textureWidth) && whole(v0, textureHeight) &&
+                                 whole(v1, textureHeight);
+        // Only where the hidden part is large (a zoomed-in sheet): a small one costs little, and
+        // a glyph crossing the edge stays exactly as it was.
+        const float hiddenArea = (x1 - x0) * (y1 - y0) - std::max(0.0f, std::min(x1, target.x) - std::max(x0, 0.0f)) *
+                                                          std::max(0.0f, std::min(y1, target.y) - std::max(y0, 0.0f));
+        if (textureWidth > 0 && textureHeight > 0 && scaled && wholeTexels && hiddenArea >= kCutHiddenPixels &&
+            !(CutToTarget(x0, x1, u0, u1, target.x, textureWidth) && CutToTarget(y0, y1, v0, v1, target.y, textureHeight))) {
+            hidden.push_back(i);
+            continue;
+        }
+        if (textureWidth > 0 && textureHeight > 0 && scaled && wholeTexels && hiddenArea >= kCutHiddenPixels) ++cut;
         v[tl].position = {x0, y0}, v[tr].position = {x1, y0}, v[br].position = {x1, y1}, v[bl].position = {x0, y1};
         v[tl].tex_coord = {u0, v0}, v[tr].tex_coord = {u1, v0}, v[br].tex_coord = {u1, v1}, v[bl].tex_coord = {u0, v1};
         const int order[6] = {tl, tr, br, tl, br, bl};
         std::copy(order, order + 6, idx.begin() + std::ptrdiff_t(i));
     }
+    for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) idx.erase(idx.begin() + std::ptrdiff_t(*it), idx.begin() + std::ptrdiff_t(*it + 6));
     return mirror;
 }
 
@@ -185,9 +250,13 @@ Vec2 SdlRenderDevice::OutputSize() const {
     return {float(w), float(h)};
 }
 
-SDL_Texture* SdlRenderDevice::CreateStatic(const Texture& texture, SDL_BlendMode& blend) {
-    SDL_Texture* made =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(), texture.Height());
+Uint32 SdlRenderDevice::FormatFor(const Texture& texture) const {
+    return OpaqueInScreenFormat && opaqueFormat_ != SDL_PIXELFORMAT_RGBA32 && texture.Opaque() ? opaqueFormat_
+                                                                                                 : Uint32(SDL_PIXELFORMAT_RGBA32);
+}
+
+SDL_Texture* SdlRenderDevice::CreateStatic(const Texture& texture, SDL_BlendMode& blend, Uint32 format) {
+    SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, texture.Width(), texture.Height());
     if (!made) {
         Check(-1, "creating a texture");
         return nullptr;
@@ -202,7 +271,17 @@ void SdlRenderDevice::UploadRect(SDL_Texture* to, const Texture& texture, const 
     if (!rect.Empty() && texture.Pixels().size() == stride * std::size_t(texture.Height())) {
         SDL_Rect area;
         MirroredRows(texture, rect, mirror, upload_, area);
-        Check(SDL_UpdateTexture(to, &area, upload_.data(), rect.Width * 4), "uploading a texture");
+        Uint32 format = SDL_PIXELFORMAT_RGBA32;
+        SDL_QueryTexture(to, &format, nullptr, nullptr, nullptr);
+        const std::vector<std::uint8_t>* rows = &upload_;
+        if (format != SDL_PIXELFORMAT_RGBA32) {
+            converted_.resize(upload_.size());
+            if (Check(SDL_ConvertPixels(rect.Width, rect.Height, SDL_PIXELFORMAT_RGBA32, upload_.data(), rect.Width * 4, format,
+                                        converted_.data(), rect.Width * 4),
+                      "converting a texture's pixels"))
+                rows = &converted_;
+        }
+        Check(SDL_UpdateTexture(to, &area, rows->data(), rect.Width * 4), "uploading a texture");
         uploadedPixels_ += std::uint64_t(rect.Width) * std::uint64_t(rect.Height);
     }
     Check(SDL_SetTextureScaleMode(to, texture.Filter() == TextureFilter::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear),
@@ -213,14 +292,16 @@ SDL_Texture* SdlRenderDevice::Upload(const TexturePtr& texture) {
     if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return nullptr;
     Uploaded& slot = textures_[texture->Id()];
     if (slot.Texture && slot.Version == texture->Version()) return slot.Texture;
+    const Uint32 format = FormatFor(*texture);
     if (slot.Texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(slot.Texture, nullptr, nullptr, &w, &h);
-        if (w != texture->Width() || h != texture->Height()) slot.Destroy();
+        if (w != texture->Width() || h != texture->Height() || slot.Format != format) slot.Destroy();
     }
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!slot.Texture) {
-        slot.Texture = CreateStatic(*texture, slot.Blend);
+        slot.Format = format;
+        slot.Texture = CreateStatic(*texture, slot.Blend, format);
         if (!slot.Texture) {
             textures_.erase(texture->Id());
             return nullptr;
@@ -266,7 +347,7 @@ SDL_Texture* SdlRenderDevice::Mirrored(const TexturePtr& texture, int mirror) {
     if (copy.Texture && copy.Version == slot.Version) return copy.Texture;
     PixelRect changed{0, 0, texture->Width(), texture->Height()};
     if (!copy.Texture) {
-        copy.Texture = CreateStatic(*texture, copy.Blend);
+        copy.Texture = CreateStatic(*texture, copy.Blend, slot.Format);
         if (!copy.Texture) return nullptr;
     } else if (copy.Version == slot.PreviousVersion) {
         changed = slot.LastChange; // only what the plain copy took last
@@ -312,10 +393,11 @@ void SdlRenderDevice::SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_Ble
 }
 
 void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass) {
-    float height = pass.PixelSize.y;
+    float width = pass.PixelSize.x, height = pass.PixelSize.y;
     if (pass.Target) {
         SDL_Texture* target = TargetTexture(pass.Target);
         if (!target || !Check(SDL_SetRenderTarget(renderer_, target), "drawing into a render target")) return;
+        width = float(pass.Target->Width());
         height = float(pass.Target->Height());
         if (pass.Clear) {
             Check(SDL_SetRenderDrawColor(renderer_, Byte(pass.ClearColor.r), Byte(pass.ClearColor.g),
@@ -325,7 +407,11 @@ void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass
         }
     } else {
         if (!Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen")) return;
-        if (height <= 0) height = OutputSize().y;
+        if (height <= 0 || width <= 0) {
+            const Vec2 output = OutputSize();
+            width = output.x;
+            height = output.y;
+        }
         // The screen is cleared once a frame: by the first pass that clears it, else before the
         // first pass drawn on it.
         if (!screenCleared_) ClearScreen(pass.Clear ? pass.ClearColor : Color(0, 0, 0, 1));
@@ -351,15 +437,16 @@ void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass
             DrawWriter writer(text_);
             writer.BeginPass(nullptr, pass.PixelSize);
             writer.AddGlyphs(c.Text, *fonts_);
-            for (const DrawCommand& glyphs : text_.Passes[0].Commands) DrawTriangles(text_, glyphs, height);
+            for (const DrawCommand& glyphs : text_.Passes[0].Commands) DrawTriangles(text_, glyphs, {width, height});
             continue;
         }
-        DrawTriangles(list, c, height);
+        DrawTriangles(list, c, {width, height});
     }
     if (clipped) Check(SDL_RenderSetClipRect(renderer_, nullptr), "clipping");
 }
 
-void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, float height) {
+void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, Vec2 target) {
+    const float height = target.y;
     if (c.IndexCount == 0) return;
     if (std::size_t(c.FirstVertex) + c.VertexCount > list.Vertices.size() ||
         std::size_t(c.FirstIndex) + c.IndexCount > list.Indices.size()) {
@@ -386,7 +473,13 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
         }
         indices_[i] = int(idx[i]);
     }
-    const int mirror = SnapRectangles(vertices_, indices_);
+    int textureWidth = 0, textureHeight = 0;
+    // Bilinear textures only: a point-filtered one (a board's cells) would see a cell's edge move
+    // by a pixel where a cut shifts the stretch by a fraction of one.
+    if (CutScaledCopies && c.Texture && !c.Source && c.Texture->Filter() == TextureFilter::Bilinear)
+        textureWidth = c.Texture->Width(), textureHeight = c.Texture->Height();
+    const int mirror = SnapRectangles(vertices_, indices_, target, textureWidth, textureHeight, cutRectangles_);
+    if (indices_.empty()) return; // every rectangle lay outside the target
     SDL_Texture* texture = nullptr;
     if (c.Source) {
         // What an earlier pass drew (the draw list is in order): its target's texture.

@@ -45,6 +45,14 @@ public:
     // SDL calls that failed so far, and texture pixels uploaded so far.
     std::uint64_t Failures() const { return failures_; }
     std::uint64_t UploadedPixels() const { return uploadedPixels_; }
+    // Scaled copies crossing the target's edge are cut to it before SDL sees them (the same
+    // pixels to a level, drawn without stretching the hidden part); off for comparisons.
+    bool CutScaledCopies = true;
+    // Wholly opaque textures are stored in the screen's format (a stretch onto the screen then
+    // needs no conversion per pixel; the same pixels); off for comparisons.
+    bool OpaqueInScreenFormat = true;
+    // Rectangles cut (or left out as wholly outside) so far.
+    std::uint64_t CutRectangles() const { return cutRectangles_; }
 
 private:
     struct Uploaded {
@@ -52,6 +60,7 @@ private:
         std::uint64_t Version = 0;
         std::weak_ptr<pg::Texture> Source;
         SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
+        Uint32 Format = SDL_PIXELFORMAT_RGBA32;
         // What the last upload took (from PreviousVersion to Version), for the mirrored copies.
         PixelRect LastChange;
         std::uint64_t PreviousVersion = 0;
@@ -73,12 +82,14 @@ private:
     };
     SDL_Texture* Upload(const TexturePtr& texture);
     SDL_Texture* Mirrored(const TexturePtr& texture, int mirror);
-    SDL_Texture* CreateStatic(const Texture& texture, SDL_BlendMode& blend);
+    SDL_Texture* CreateStatic(const Texture& texture, SDL_BlendMode& blend, Uint32 format);
+    // The format a texture is stored in on the renderer: the screen's for a wholly opaque one.
+    Uint32 FormatFor(const Texture& texture) const;
     // Uploads `rect` of the texture into `to`, stored mirrored as `mirror` says, and its filter.
     void UploadRect(SDL_Texture* to, const Texture& texture, const PixelRect& rect, int mirror);
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
-    void DrawTriangles(const DrawList& list, const DrawCommand& c, float height);
+    void DrawTriangles(const DrawList& list, const DrawCommand& c, Vec2 target);
     void ClearScreen(Color color);
     void SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
@@ -101,9 +112,11 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint8_t> upload_;
+    std::vector<std::uint8_t> converted_; // upload_ in a texture's own format
     DrawList text_;
     std::uint64_t frames_ = 0;
     bool screenCleared_ = false;
+    std::uint64_t cutRectangles_ = 0;
     SDL_BlendMode drawBlend_ = SDL_BLENDMODE_BLEND;
     std::uint64_t failures_ = 0;
     std::uint64_t uploadedPixels_ = 0;

@@ -27,7 +27,7 @@ std::vector<int> NeuQuant::RadiusPowers(int alpha, int rad) {
 }
 
 NeuQuant::NeuQuant(std::span<const std::uint8_t> picture, int networkSize, int sampleFactor)
-    : picture_(picture), netSize_(std::max(networkSize, 1)), sampleFactor_(sampleFactor),
+    : picture_(picture), netSize_(std::clamp(networkSize, 1, MaxNetworkSize)), sampleFactor_(sampleFactor),
       network_(std::size_t(netSize_)), bias_(std::size_t(netSize_), 0), freq_(std::size_t(netSize_), IntBias / netSize_) {
     for (int i = 0; i < netSize_; ++i) {
         int v = (i << (NetBiasShift + 8)) / netSize_;

@@ -35,6 +35,9 @@ public:
     static constexpr int RadBiasShift = 8, RadBias = 1 << RadBiasShift;
     static constexpr int AlphaRadBShift = AlphaBiasShift + RadBiasShift, AlphaRadBias = 1 << AlphaRadBShift;
     static constexpr int DefaultSampleFactor = 10;
+    // The index and the integer learning hold for up to 256 neurons (above that the radius powers
+    // overflow); larger sizes are taken as 256.
+    static constexpr int MaxNetworkSize = 256;
 
     // The learning plan for a picture of lengthBytes bytes (3 per pixel).
     struct Schedule {
@@ -49,7 +52,7 @@ public:
     // radpower[i] for i in 0..rad-1 at learning rate alpha.
     static std::vector<int> RadiusPowers(int alpha, int rad);
 
-    // `picture` must outlive the quantiser; networkSize is at least 1.
+    // `picture` must outlive the quantiser; networkSize is taken within 1..MaxNetworkSize.
     NeuQuant(std::span<const std::uint8_t> picture, int networkSize, int sampleFactor = DefaultSampleFactor);
 
     int NetworkSize() const { return netSize_; }

@@ -1,6 +1,9 @@
 #include "create/PictureLimits.h"
 
 #include "model/PageArea.h"
+#include "engine/Log.h"
+
+#include <string>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,13 @@ namespace pg {
 
 PictureLimits PictureLimits::Make(int stepSize, int minSize, int maxSize, int defaultSize, int minColors, int maxColors) {
     PictureLimits l;
+    // Each value is within its own range (remote values are checked as they are read), but the
+    // smallest side may still lie above the largest: the slider then has the one side.
+    if (maxSize < minSize) {
+        Log::Warning("[PictureLimits] camera_max_size " + std::to_string(maxSize) + " is below camera_min_size " +
+                     std::to_string(minSize) + "; using " + std::to_string(minSize));
+        maxSize = minSize;
+    }
     l.StepSize = stepSize;
     l.MinSize = minSize;
     l.MaxSize = maxSize;

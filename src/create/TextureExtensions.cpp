@@ -1,6 +1,9 @@
 #include "create/TextureExtensions.h"
 
 #include "create/NeuQuant.h"
+#include "engine/Log.h"
+
+#include <string>
 
 namespace pg::TextureExtensions {
 
@@ -19,12 +22,19 @@ std::vector<std::uint8_t> ConvertColorsToBytes(const Image& image) {
     return bytes;
 }
 
-void ReduceColors(std::span<std::uint8_t> bytes, int width, int height, int colorsCount) {
-    if (width <= 0 || height <= 0) return;
+bool ReduceColors(std::span<std::uint8_t> bytes, int width, int height, int colorsCount) {
+    if (colorsCount < 1 || colorsCount > NeuQuant::MaxNetworkSize || width <= 0 || height <= 0 ||
+        !Image::SizeAllowed(width, height)) {
+        Log::Warning("[TextureExtensions] cannot reduce " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels to " + std::to_string(colorsCount) + " colours (1 to " +
+                     std::to_string(NeuQuant::MaxNetworkSize) + " colours, 1 to " + std::to_string(Image::MaxSide) +
+                     " a side)");
+        return false;
+    }
     const std::size_t length = std::size_t(width) * std::size_t(height) * 3;
-    if (bytes.size() < length) return;
+    if (bytes.size() < length) return false;
     std::span<std::uint8_t> picture = bytes.first(length);
-    NeuQuant quant(picture, colorsCount < 1 ? 1 : colorsCount);
+    NeuQuant quant(picture, colorsCount);
     quant.Run();
     const std::vector<std::uint8_t> map = quant.ColorMap();
     for (std::size_t i = 0; i < length; i += 3) {
@@ -33,6 +43,7 @@ void ReduceColors(std::span<std::uint8_t> bytes, int width, int height, int colo
         picture[i + 1] = map[entry + 1];
         picture[i + 2] = map[entry + 2];
     }
+    return true;
 }
 
 void CopyBytesToColors(std::span<const std::uint8_t> bytes, Image& image) {
@@ -50,10 +61,11 @@ void CopyBytesToColors(std::span<const std::uint8_t> bytes, Image& image) {
     }
 }
 
-void ReduceImageColors(Image& image, int colorsCount) {
+bool ReduceImageColors(Image& image, int colorsCount) {
     std::vector<std::uint8_t> bytes = ConvertColorsToBytes(image);
-    ReduceColors(bytes, image.Width(), image.Height(), colorsCount);
+    if (!ReduceColors(bytes, image.Width(), image.Height(), colorsCount)) return false;
     CopyBytesToColors(bytes, image);
+    return true;
 }
 
 } // namespace pg::TextureExtensions

@@ -142,6 +142,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.ColorBar->OnSelectColor.Add([&game](std::int32_t number, ColorF color) { game.SelectNumber(number, color); });
     s.Touch->OnClickGroup.Add([&game](std::int32_t index, ListTurnAction) { game.OnClickGroup(index, false); });
     s.Touch->SendEventTapZone = [&game](std::int32_t index) { game.SendEventTapZone(index); };
+    GroupController* groups = s.Groups;
+    s.Touch->OnOverviewTouched = [groups] { groups->WakeTip(); };
     s.Groups->OnUnzoomed.Add([&game] { game.UpdateFrames(); });
     s.Zoom->OnClick.Add([&game] { game.ZoomInOut(); });
     if (services.Tools) {

@@ -215,3 +215,55 @@ TEST_F(RemoteConfigServiceTest, StartUpRoutineOfflineOnAFreshInstallKeepsTheDefa
     EXPECT_FALSE(service.FetchedAndActivated());
     EXPECT_EQ(service.GetValueInt(RemoteConfigs::inter_time_delay), 60);
 }
+
+// Fetched values outside their key's range, or that do not read as its type, read as the
+// default both before start-up completes (through to the service) and from the cache after;
+// values inside the range are kept.
+TEST_F(RemoteConfigServiceTest, FetchedValuesOutsideTheirRangeReadAsTheDefault) {
+    config_.RemoteConfigDefaultValues[RemoteConfigs::camera_min_colors] = "8";
+    config_.RemoteConfigDefaultValues[RemoteConfigs::camera_max_size] = "80";
+    config_.RemoteConfigDefaultValues[RemoteConfigs::ads_impression_revenue_threshold] = "0.05";
+    // No asset default for the step: the table's own is used.
+    struct Case {
+        RemoteConfigs Key;
+        const char* Fetched;
+        const char* Read;
+    } cases[] = {
+        {RemoteConfigs::camera_min_colors, "100000", "8"},
+        {RemoteConfigs::camera_min_colors, "0", "8"},
+        {RemoteConfigs::camera_min_colors, "256", "256"},
+        {RemoteConfigs::camera_max_size, "400", "80"},
+        {RemoteConfigs::camera_max_size, "lots", "80"},
+        {RemoteConfigs::camera_max_size, "256", "256"},
+        {RemoteConfigs::camera_step_size, "0", "10"},
+        {RemoteConfigs::inter_time_delay, "-5", "60"},
+        {RemoteConfigs::ads_impression_revenue_threshold, "-1", "0.05"},
+        {RemoteConfigs::ads_impression_revenue_threshold, "2.5", "2.5"},
+        {RemoteConfigs::ab_test_name, "anything at all", "anything at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(RemoteConfigName(c.Key)) + " = " + c.Fetched);
+        fs::remove(state_);
+        fetcher_.Next = Values{{std::string(RemoteConfigName(c.Key)), c.Fetched}};
+        LocalRemoteConfig platform(state_, &fetcher_);
+        RemoteConfigService service(config_, platform);
+        service.HandDefaults();
+        service.FetchAndActivate({});
+        EXPECT_EQ(service.GetValueString(c.Key), c.Read);
+        service.Complete();
+        EXPECT_EQ(service.GetValueString(c.Key), c.Read);
+    }
+}
+
+// The shipped defaults and the table's own defaults lie inside their ranges (or a bad value
+// would be replaced by another bad one).
+TEST(RemoteConfigRanges, EveryDefaultIsInsideItsRange) {
+    GameConfig shipped = GameConfig::LoadDefault();
+    for (const auto& range : kRemoteConfigRanges) {
+        SCOPED_TRACE(std::string(RemoteConfigName(range.Key)));
+        EXPECT_TRUE(RemoteConfigService::InRange(range.Key, range.Default));
+        auto asset = shipped.GetRemoteConfigValue(range.Key);
+        ASSERT_TRUE(asset.has_value());
+        EXPECT_TRUE(RemoteConfigService::InRange(range.Key, *asset)) << *asset;
+    }
+}

@@ -508,3 +508,77 @@ TEST_F(Headless, AHighlightPulsingOverChunkImagesShowsItsColourAndRedrawsNoImage
 }
 
 } // namespace pg::backendtest
+
+namespace pg::backendtest {
+
+namespace {
+
+// A side × side texture of gradients, each texel a few levels from the next (as smooth as the
+// film sheets': a texel moved by a fraction of a pixel changes a bilinear pixel by a level).
+TexturePtr Gradient(int side, TextureFilter filter) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            px.insert(px.end(), {std::uint8_t(x * 255 / (side - 1)), std::uint8_t(y * 255 / (side - 1)),
+                                 std::uint8_t((x + y) * 255 / (2 * side - 2)), 255});
+    return Texture::Create(side, side, px, filter);
+}
+
+// The largest difference of any channel between two images of the same size.
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int most = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+} // namespace
+
+TEST_F(Headless, ScaledCopiesCutToTheTargetLookAsDrawnWhole) {
+    // Rectangles much larger than a 60 × 40 target (by more than 128 × 128 pixels), crossing its edges every way (and one wholly
+    // outside), stretched and shrunk, mirrored, tinted, bilinear (the ones that are cut) and point
+    // filtered (left whole): cut to the target before SDL sees them, they must give the pixels of
+    // the whole copy to a level.
+    struct Case {
+        const char* Name;
+        pg::Rect Where;
+        pg::Rect Uv;
+        TextureFilter Filter;
+        Color Tint;
+    };
+    const Color see{1, 1, 1, 0.75f};
+    const Case cases[] = {
+        {"left and bottom", {{-97.3f, -55.6f}, {40.2f, 30.7f}}, {{0, 0}, {1, 1}}, TextureFilter::Bilinear, see},
+        {"right and top", {{17.6f, 9.2f}, {191.1f, 263.4f}}, {{0, 0}, {1, 1}}, TextureFilter::Bilinear, colors::White},
+        {"all four sides", {{-301, -222}, {371, 521}}, {{0, 0}, {1, 1}}, TextureFilter::Point, see},
+        {"mirrored", {{-140.5f, -120}, {45, 170.3f}}, {{1, 1}, {0, 0}}, TextureFilter::Bilinear, see},
+        {"whole texels of the texture", {{-220, -105}, {80, 135}}, {{0.25f, 0.125f}, {0.8125f, 0.625f}}, TextureFilter::Point, colors::White},
+        {"part of a texel", {{-220, -105}, {80, 135}}, {{0.26f, 0.1f}, {0.81f, 0.6f}}, TextureFilter::Bilinear, colors::White},
+        {"shrunk", {{-130, -112}, {60, 35}}, {{0, 0}, {1, 1}}, TextureFilter::Bilinear, see},
+        {"wholly outside", {{70, -50}, {300, 300}}, {{0, 0}, {1, 1}}, TextureFilter::Bilinear, colors::White},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto texture = Gradient(c.Where.Width() < 200 ? 256 : 64, c.Filter);
+        std::vector<std::uint8_t> drawn[2];
+        for (bool cut : {false, true}) {
+            app->Device().CutScaledCopies = cut;
+            auto image = RenderTarget::Create(60, 40);
+            DrawList list;
+            DrawWriter out(list);
+            DrawPass& pass = out.BeginPass(image, {60, 40});
+            pass.Clear = true;
+            pass.ClearColor = {0.2f, 0.3f, 0.4f, 1};
+            Vec2 corners[4] = {c.Where.Min, {c.Where.Max.x, c.Where.Min.y}, c.Where.Max, {c.Where.Min.x, c.Where.Max.y}};
+            out.AddQuad(texture, corners, c.Uv, c.Tint);
+            app->Device().Draw(list);
+            auto px = app->Device().ReadPixels(*image);
+            ASSERT_TRUE(px) << px.Message();
+            drawn[cut] = *px;
+        }
+        EXPECT_LE(LargestDifference(drawn[0], drawn[1]), 1);
+    }
+    app->Device().CutScaledCopies = true;
+    EXPECT_EQ(app->Device().Failures(), 0u);
+}
+
+} // namespace pg::backendtest

@@ -259,10 +259,12 @@ TEST(ReduceColors, AUniformPictureKeepsItsOneColour) {
     }
 }
 
-TEST(ReduceColors, ShortBufferOrEmptySizeIsLeftAlone) {
+TEST(ReduceColors, ShortBufferEmptySizeOrColourCountOutsideOneTo256IsRefused) {
     std::vector<std::uint8_t> bytes = Gray({1, 2, 3});
     const std::vector<std::uint8_t> before = bytes;
-    pg::TextureExtensions::ReduceColors(bytes, 2, 2, 2);
-    pg::TextureExtensions::ReduceColors(bytes, 0, 3, 2);
+    EXPECT_FALSE(pg::TextureExtensions::ReduceColors(bytes, 2, 2, 2));
+    EXPECT_FALSE(pg::TextureExtensions::ReduceColors(bytes, 0, 3, 2));
+    for (int colours : {0, -1, 257, 100000}) EXPECT_FALSE(pg::TextureExtensions::ReduceColors(bytes, 3, 1, colours)) << colours;
     EXPECT_EQ(bytes, before);
+    EXPECT_TRUE(pg::TextureExtensions::ReduceColors(bytes, 3, 1, 256));
 }

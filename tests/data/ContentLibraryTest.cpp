@@ -73,7 +73,18 @@ TEST_F(ContentTest, AnAddedPageDownloadsAloneAndItsPicturesAreNew) {
     EXPECT_EQ(PageHits(server, "3"), 1);
     for (const char* id : {"1", "2", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << "unchanged page " << id;
     EXPECT_EQ(handed[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31 + 3));
-    EXPECT_EQ(handed[1]->Images.front()->Key, "1700000000003") << "the pre-ordered picture goes to the top";
+    // The first refresh remembered the first library picture (never a daily one, whose key is a
+    // future date) as the pre-order key: pictures published since then stay above the block.
+    ASSERT_TRUE(preorderKey.Exists());
+    std::vector<std::string> library;
+    for (const auto& image : handed[1]->Images) {
+        EXPECT_FALSE(image->daily && image->Key == preorderKey.Value()) << image->Key;
+        if (!image->daily) library.push_back(image->Key);
+    }
+    auto at = [&](const std::string& key) { return std::find(library.begin(), library.end(), key) - library.begin(); };
+    EXPECT_LT(at("1700000000002"), at("1700000000003"));
+    EXPECT_LT(at("1700000000001"), at("1700000000003"));
+    EXPECT_LT(at("1700000000003"), std::ptrdiff_t(library.size()));
     EXPECT_EQ(NewKeys(*handed[1]), (std::vector<std::string>{"1700000000002", "1700000000001"}))
         << "newer than the previous visit and not pre-ordered";
 }

@@ -315,3 +315,35 @@ TEST_F(ContentTest, ServeAnswersAtOnceWhileManyConnectionsIdle) {
     }
     for (int fd : idle) ::close(fd);
 }
+
+// A picture the game cannot play, or one whose size is not what the manifest says (its difficulty
+// comes from that size), is refused before anything is published.
+TEST_F(ContentTest, ContentBuildRefusesPicturesTooLargeOrNotOfTheirListedSize) {
+    struct Case {
+        int Width, Height;       // the PNG
+        int Listed, ListedHeight; // the manifest
+        const char* Error;
+    } cases[] = {{300, 300, 300, 300, "is not a playable picture"}, {40, 40, 34, 34, "but the manifest lists it as 34 x 34"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        fs::path pictures = buildRoot / "oversize";
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        auto manifest = content::ReadManifest(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures/manifest.json");
+        ASSERT_TRUE(manifest.Ok());
+        manifest->Library.resize(2);
+        std::erase_if(manifest->Daily, [](const content::ManifestEntry& e) { return e.Date != "2026-12-01"; });
+        manifest->Library[1].File = "big.png";
+        manifest->Library[1].Width = c.Listed;
+        manifest->Library[1].Height = c.ListedHeight;
+        ASSERT_TRUE(files::WriteAtomic(pictures / "manifest.json", content::ManifestJson(*manifest)).Ok());
+        ASSERT_TRUE(files::WriteAtomic(pictures / "big.png", *image::EncodePng(Image(c.Width, c.Height, {9, 9, 9, 255}))).Ok());
+        for (const char* name : {"library", "daily", "tutorial.png"})
+            fs::create_symlink(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures" / name, pictures / name);
+        fs::path out = buildRoot / "oversize_out";
+        test::ToolRun run = ContentBuild(pictures, out, "--month 2026-12");
+        EXPECT_EQ(run.Status, 1) << run.Out;
+        EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
+        EXPECT_FALSE(fs::exists(out / "release/servers.json"));
+    }
+}

@@ -181,3 +181,101 @@ TEST(ContentAddress, ResolvesLikeRfc3986) {
     EXPECT_FALSE(content::BuildContentAddress("cdn.example/", "release/", "x"));
     EXPECT_EQ(content::FormatPath("library/page_{0}.json", "7"), "library/page_7.json");
 }
+
+// A picture larger than the game plays is refused from its header, from the server (not cached)
+// and from the download folder alike; the largest playable size is taken.
+TEST_F(ContentTest, PicturesLargerThanPlayableAreRefusedFromTheirHeader) {
+    auto png = [](int w, int h) {
+        auto bytes = image::EncodePng(Image(w, h, {10, 20, 30, 255}), image::PngFormat::Rgb);
+        return std::string(bytes->begin(), bytes->end());
+    };
+    struct Case {
+        const char* Key;
+        int Width, Height;
+        bool Shown;
+    } cases[] = {{"1111111111111", 300, 300, false}, {"1111111111112", 257, 1, false},
+                 {"1111111111113", 256, 256, true}, {"1111111111114", 1, 256, true}};
+    auto data = MakeLoader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        LogCapture log;
+        server.Serve("/release/images/" + std::string(c.Key) + ".png", 200, png(c.Width, c.Height), "image/png");
+        TexturePtr texture;
+        Run(data->GetImageTask(c.Key, [&](TexturePtr t) { texture = t; }));
+        EXPECT_EQ(bool(texture), c.Shown);
+        EXPECT_EQ(fs::exists(data->Storage().ImagesPath() / (std::string(c.Key) + ".png")), c.Shown);
+        if (!c.Shown) {
+            EXPECT_TRUE(log.Contains("is not a playable picture"));
+        }
+    }
+    // Already in the download folder (an earlier version kept it): refused as well.
+    LogCapture log;
+    const std::string kept = "1111111111115";
+    std::string big = png(300, 300);
+    ASSERT_TRUE(files::WriteAtomic(data->Storage().ImagesPath() / (kept + ".png"), files::Bytes(big.begin(), big.end())).Ok());
+    TexturePtr texture;
+    Run(data->GetImageTask(kept, [&](TexturePtr t) { texture = t; }));
+    EXPECT_FALSE(texture);
+    EXPECT_TRUE(log.Contains("is not a playable picture"));
+}
+
+// A JSON error body where a document should be: the server list and the localisation table the
+// device has stay, and the bad answer is neither handed over nor saved.
+TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
+    const std::string error = R"({"message":"Not Found"})";
+    auto data = MakeLoader();
+    PumpUntil([&] { return data->ServersUpdated(); });
+    auto good = data->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
+    ASSERT_TRUE(good.Success());
+    ASSERT_FALSE(good.Value().Servers.empty());
+
+    for (const std::string& body : {error, std::string(R"({"servers":[]})"), std::string(R"({"servers":null})")}) {
+        SCOPED_TRACE(body);
+        server.Serve("/release/servers.json", 200, body, "application/json");
+        auto again = MakeLoader();
+        Run(again->UpdateServers());
+        auto kept = again->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
+        ASSERT_TRUE(kept.Success());
+        EXPECT_EQ(kept.Value().Servers, good.Value().Servers);
+    }
+
+    // The table: a newer meta, then an error body for the table itself.
+    std::vector<std::shared_ptr<LockitInfo>> tables;
+    server.Serve("/release/lockit/meta.json", 200, R"({"lastupdate":9999999999999})", "application/json");
+    server.Serve("/release/lockit/", 200, error, "application/json");
+    server.Serve("/release/lockit/index.html", 200, error, "application/json");
+    Run(data->GetLockitInfoTask([&](std::shared_ptr<LockitInfo> table) { tables.push_back(table); }));
+    ASSERT_EQ(tables.size(), 1u) << "only the device's table";
+    EXPECT_FALSE(tables[0]->Localization.empty());
+    EXPECT_FALSE(data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName).Success())
+        << "nothing saved over the shipped table";
+}
+
+// A page whose entries are none of them readable is a failed page: the library keeps the page's
+// pictures, the index keeps its old timestamp (so it is asked for again), and the count is logged.
+TEST_F(ContentTest, APageOfUnreadableEntriesIsAFailedPage) {
+    RequestLibrary(*MakeLoader());
+    auto index = ReadFile(Release() / "library/pages.json");
+    LibraryPagesInfo pages;
+    ASSERT_TRUE(pages.Parse(index));
+    LibraryPageInfo first = *pages.Find("1");
+    const std::int64_t before = first.Timestamp;
+    first.Timestamp += 1000;
+    pages.Set("1", first);
+    std::string junk = "[";
+    for (int i = 0; i < 20; ++i) junk += std::string(i ? "," : "") + R"(1,"x",null,[],{"key":{}})";
+    junk += "]";
+    server.Serve("/release/library/pages.json", 200, pages.ToJson(), "application/json");
+    server.Serve("/release/library/page_1.json", 200, junk, "application/json");
+
+    LogCapture log;
+    auto data = MakeLoader();
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1]->Images.size(), handed[0]->Images.size()) << "page 1's pictures are still there";
+    EXPECT_TRUE(log.Contains("page 1: dropped 80 entries that are not pictures"));
+    EXPECT_TRUE(log.Contains("page 1 has no readable picture in its 100 entries; refused"));
+    auto kept = data->Storage().ReadDownloadedVersion<LibraryPagesInfo>(config.PagesFileName);
+    ASSERT_TRUE(kept.Success());
+    EXPECT_EQ(kept.Value().Find("1")->Timestamp, before);
+}

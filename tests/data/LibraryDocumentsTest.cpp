@@ -126,7 +126,8 @@ TEST(LibraryDocuments, ServerList) {
     const Case cases[] = {
         {R"({"servers":["https://a.example/","https://b.example/"]})", true, {"https://a.example/", "https://b.example/"}},
         {R"({"servers":null})", true, {}},
-        {R"({})", true, {}},
+        {R"({})", false, {"old"}}, // no list at all (an error body) is no server list
+        {R"({"message":"Not Found"})", false, {"old"}},
         {R"({"SERVERS":["x",5,null,{}]})", true, {"x", "5"}},
         {R"({"servers":"https://a/"})", true, {}},
         {R"(["https://a/"])", false, {"old"}},

@@ -94,6 +94,17 @@ TEST(LibraryReorder, RemembersTheFirstPictureAfterTheBlockOnlyOnce) {
     stored.reset();
     RememberPreorderKey(Images({"7"}), 1, context);
     EXPECT_FALSE(stored.has_value()) << "nothing after the block";
+
+    // Daily pictures (future dates) and own pictures after the block are passed over.
+    ImageList mixed = Images({"7", "1830211200001", "user_1", "9"});
+    mixed[1]->daily = true;
+    mixed[2]->UserCreated = true;
+    RememberPreorderKey(mixed, 1, context);
+    EXPECT_EQ(stored, "9");
+    EXPECT_TRUE(log.Contains("saved PreorderKey[3]: 9"));
+    stored.reset();
+    RememberPreorderKey(ImageList(mixed.begin(), mixed.begin() + 3), 1, context);
+    EXPECT_FALSE(stored.has_value()) << "no library picture after the block";
 }
 
 TEST(LibraryReorder, ReorderRunsTheSortInTheBackgroundAndFinishesOnTheMainThread) {

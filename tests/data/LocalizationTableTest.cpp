@@ -139,8 +139,11 @@ TEST_F(LocalizationTable, ReadingIsLenient) {
     } cases[] = {
         {R"({"Localization":{"en":{"a":"A"}}})", true, {"en"}},                 // names without case
         {R"({"localization":{"en":"oops","de":{"a":"A"}}})", true, {"de"}},     // bad locale skipped
-        {R"({"localization":[1,2]})", true, {}},
-        {R"({"other":1})", true, {}},
+        {R"({"localization":[1,2]})", false, {}},                             // no collection: no table
+        {R"({"other":1})", false, {}},
+        {R"({"message":"Not Found"})", false, {}},
+        {R"({"localization":null})", false, {}},
+        {R"({"localization":{"en":"oops"}})", false, {}},                     // no readable locale
         {R"({"localization":{"en":{"a":null,"b":{},"c":[1]}}})", true, {"en"}},
         {R"([])", false, {}},
         {R"({"localization":)", false, {}},

@@ -78,12 +78,15 @@ TEST(ProgressLists, FolderListingFilesPicturesAsStartedOrFinished) {
     EXPECT_EQ(data.Find("C"), nullptr);
     EXPECT_TRUE(data.ImageProgressDatas.empty()); // no record is read by a rebuild
 
-    // A second library replaces the first: entries, lists and calendar start again.
-    data.UpdateLibrary(Entries({"B"}), nullptr, {"A.sfs"}, Preorder(""));
+    // A second library replaces the first: entries, lists and calendar start again; a picture in
+    // progress the new library does not list stays in the works, a finished one does not.
+    data.UpdateLibrary(Entries({"B"}), nullptr, {"A.sfs", "C.cfs"}, Preorder(""));
     EXPECT_EQ(Keys(data.ImageInfosList), (std::vector<std::string>{"B", "first"}));
-    EXPECT_TRUE(data.ImageInfosInProgressList.Empty());
+    EXPECT_EQ(Keys(data.ImageInfosInProgressList), (std::vector<std::string>{"A"}));
+    EXPECT_TRUE(data.ImageInfosFinishedList.Empty());
     EXPECT_TRUE(data.UserCreatedImageInfosList.Empty());
-    EXPECT_EQ(data.Find("A"), nullptr);
+    ASSERT_NE(data.Find("A"), nullptr);
+    EXPECT_EQ(data.Find("C"), nullptr);
 }
 
 TEST(ProgressLists, DailyPicturesGoToTheCalendarAndLaterEntriesWin) {

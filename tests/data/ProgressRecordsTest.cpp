@@ -336,7 +336,8 @@ TEST_F(ProgressRecords, EveryLibraryTheLibraryManagerIsGivenRebuildsTheLists) {
     library.SetLibrary(second);
     EXPECT_EQ(manager.GetImageInfo("a"), nullptr);
     EXPECT_EQ(KeysOf(manager.GetAllImages().ToList()), (std::vector<std::string>{"c"}));
-    EXPECT_EQ(KeysOf(manager.GetInProgressImages().ToList()), (std::vector<std::string>{"mine"}));
+    // "b" is being painted: its record keeps it in the works though the library lost it.
+    EXPECT_EQ(KeysOf(manager.GetInProgressImages().ToList()), (std::vector<std::string>{"b", "mine"}));
 }
 
 TEST_F(ProgressRecords, DailyReorderingCountsDaysSinceTheLastOneWithinTheFirstWeek) {

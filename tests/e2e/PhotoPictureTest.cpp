@@ -228,3 +228,31 @@ TEST(PhotoPicture, APhotoGivenAtStartIsStoredByUse) {
     EXPECT_EQ(program.Quit(), 0);
     fs::remove_all(dir);
 }
+
+// Camera limits far outside what a picture can be (as a server once sent them, kept active in the
+// private folder): the creation window opens on the photo with the shipped limits and the program
+// ends normally.
+TEST(PhotoPicture, HostileCameraLimitsFallBackToTheDefaults) {
+    auto dir = pgtest::E2eFolder("photo_hostile_limits",
+                                 {{"tutorial_picture", "0"}, {"camera_min_colors", "100000"}, {"camera_max_colors", "100000"},
+                                  {"camera_min_size", "400"}, {"camera_default_size", "400"}, {"camera_max_size", "400"}});
+    pgtest::ScriptedProgram program(dir, {"--photo", (kPhotos / "rocket.jpg").string()});
+    ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "acceptButton") != nullptr;
+    }));
+    ASSERT_TRUE(program.TapWidget("acceptButton"));
+    EXPECT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "confirm_image/use") != nullptr;
+    }));
+    ASSERT_TRUE(program.TapWidget("confirm_image/use"));
+    program.WaitUntil([&dir](const pg::json::Value&) { return !OwnKeys(dir).empty(); });
+    std::vector<std::string> keys = OwnKeys(dir);
+    ASSERT_EQ(keys.size(), 1u);
+    auto picture = pg::image::Decode(*pg::files::ReadAll(dir / "Downloads/Images" / (keys[0] + ".png")));
+    ASSERT_TRUE(picture.Ok());
+    EXPECT_EQ(picture->Width(), 40); // the shipped default size
+    EXPECT_EQ(program.Quit(), 0);
+    auto log = pg::files::ReadText(dir / "program.log");
+    EXPECT_NE(log->find("camera_min_colors = \"100000\""), std::string::npos);
+    fs::remove_all(dir);
+}

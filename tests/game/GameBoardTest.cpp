@@ -61,6 +61,27 @@ TEST_F(GameBoard, NodeLooksFollowItsState) {
     EXPECT_FLOAT_EQ(n.DigitAlpha, 100.0f / 255.0f);
 }
 
+TEST_F(GameBoard, TheSuggestedSheetRestsAfterAFewLoopsSoAStillOverviewDrawsNothingUntilTouched) {
+    pictures_["nine"] = NineZones();
+    ASSERT_TRUE(Open("nine"));
+    GroupController& groups = *scene_.Groups;
+    ASSERT_TRUE(groups.current);
+    GroupViewItem& tip = *groups.current;
+    world_.RunFor(5);
+    EXPECT_TRUE(tip.TipAnimating()) << "it plays more than once";
+    world_.RunFor(8);
+    EXPECT_FALSE(tip.TipAnimating());
+    EXPECT_FLOAT_EQ(tip.deltaT, 0) << "it rests flat";
+    world_.Frames(2);
+    world_.Frame();
+    EXPECT_FALSE(world_.DrawListChanged()) << "a still overview makes the same frame";
+    // A finger on the overview wakes it.
+    world_.PointerDown({270, 480});
+    world_.Frame();
+    EXPECT_TRUE(tip.TipAnimating());
+    world_.PointerUp({270, 480});
+}
+
 TEST_F(GameBoard, TheOverviewSuggestsAnUnfinishedZone) {
     pictures_["nine"] = NineZones();
     ASSERT_TRUE(Open("nine"));

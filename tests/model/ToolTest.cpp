@@ -203,7 +203,7 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
         {"decode '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
         {"inspect '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
         {"decode '" + dir.string() + "'", "not a regular file"},
-        {"inspect " + put("huge.png", *hugePng), "more than a picture can have"},
+        {"inspect " + put("huge.png", *hugePng), "is not a playable picture"},
         {"contact-sheet '" + (dir / "sheet.png").string() + "' " + put("junk.bin", {1, 2, 3}), "none of the 1 inputs", 2},
         // Numbers are read whole and in range, never as far as they go.
         {"serve " + none + " --port 18642x", "error: bad value for --port: \"18642x\" (a whole number from 1 to 65535)", 1, 2},

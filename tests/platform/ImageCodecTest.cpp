@@ -117,7 +117,7 @@ Bytes WriteJpeg(const Image& img, JpegLayout layout = {}) {
 // Rewrites the frame header's height and width (baseline or progressive).
 Bytes WithFrameSize(Bytes jpeg, std::uint16_t h, std::uint16_t w) {
     for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2)) {
+        if (jpeg[i] == 0xff && (jpeg[i + 1] == 0xc0 || jpeg[i + 1] == 0xc2 || jpeg[i + 1] == 0xc9 || jpeg[i + 1] == 0xca)) {
             jpeg[i + 5] = h >> 8; jpeg[i + 6] = std::uint8_t(h);
             jpeg[i + 7] = w >> 8; jpeg[i + 8] = std::uint8_t(w);
             break;
@@ -337,4 +337,28 @@ TEST(ImageScale, BilinearKeepsSameSizeAndBlendsNeighbours) {
     EXPECT_EQ(point.GetPixel(2, 0), two.GetPixel(1, 0));
     EXPECT_TRUE(image::Scale(Image(), 4, 4).Empty());
     EXPECT_TRUE(image::Scale(source, 0, 4).Empty());
+}
+
+// The size a header declares is read without decoding, and a decode limit refuses a larger image
+// before its pixels are decoded: an arithmetic-coded JPEG (no length check can catch it) or a PNG
+// that claims a large size, and a real image just over the limit.
+TEST(ImageCodec, ADecodeLimitRefusesFromTheHeader) {
+    const image::DecodeLimit limit{256, 256 * 256};
+    Bytes arithmetic = WriteJpeg(Gradient(64, 64), JpegLayout{.progressive = true, .arithmetic = true});
+    Bytes hugeJpeg = WithFrameSize(arithmetic, 4096, 16384);
+    Bytes hugePng = PngClaiming(16384, 4096);
+    for (const Bytes* huge : {&hugeJpeg, &hugePng}) {
+        auto size = image::ReadSize(*huge);
+        ASSERT_TRUE(size.Ok()) << size.Message();
+        EXPECT_EQ(size->Width, 16384);
+        EXPECT_EQ(size->Height, 4096);
+        auto img = image::Decode(*huge, limit);
+        ASSERT_FALSE(img.Ok());
+        EXPECT_NE(img.Message().find("larger than allowed (256 a side"), std::string::npos) << img.Message();
+    }
+    Bytes over = *image::EncodePng(Image(257, 3, {1, 2, 3, 255}));
+    EXPECT_FALSE(image::Decode(over, limit).Ok());
+    EXPECT_TRUE(image::Decode(over).Ok());
+    EXPECT_TRUE(image::Decode(arithmetic, limit).Ok());
+    EXPECT_FALSE(image::ReadSize(Bytes{1, 2, 3}).Ok());
 }

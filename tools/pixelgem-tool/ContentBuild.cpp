@@ -12,6 +12,7 @@
 #include "data/library/MetaInfo.h"
 #include "data/library/ServersInfo.h"
 #include "data/storage/DocumentBytes.h"
+#include "model/PictureBounds.h"
 #include "model/SizeClass.h"
 #include "platform/Files.h"
 #include "platform/json/Json.h"
@@ -178,6 +179,21 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
         list.back().Items.push_back(std::move(info));
         list.back().Pngs.push_back(std::move(png));
     };
+    // Every picture is playable and has the size the manifest gives it (its difficulty comes from
+    // that size), read from its header before anything is published.
+    auto checkPicture = [&](const content::ManifestEntry& entry, const fs::path& png) -> Result<void> {
+        PG_TRY(bytes, files::ReadAll(png, 64ull << 20));
+        auto size = PictureBounds::Check(bytes);
+        if (!size) return Error(png.string() + ": " + size.Message());
+        if (size->Width != entry.Width || size->Height != entry.Height)
+            return Error(png.string() + " is " + std::to_string(size->Width) + " x " + std::to_string(size->Height) +
+                         " but the manifest lists it as " + std::to_string(entry.Width) + " x " + std::to_string(entry.Height));
+        return {};
+    };
+    PG_TRY_VOID(checkPicture(manifest.Tutorial, sourceDir / manifest.Tutorial.File));
+    for (const auto& entry : manifest.Library) PG_TRY_VOID(checkPicture(entry, sourceDir / entry.File));
+    for (const auto& entry : manifest.Daily) PG_TRY_VOID(checkPicture(entry, sourceDir / entry.File));
+
     std::vector<std::pair<ImageInfoPtr, fs::path>> library;
     const std::int64_t tutorialKey = std::stoll(std::string(GameConfig::kTutorialPictureKey));
     library.emplace_back(Entry(tutorialKey, tutorialKey, manifest.Tutorial), sourceDir / manifest.Tutorial.File);

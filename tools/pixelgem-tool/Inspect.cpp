@@ -1,6 +1,7 @@
 // pixelgem-tool inspect PICTURE [--json]: the picture model the game builds from an image.
 #include "Command.h"
 
+#include "model/PictureBounds.h"
 #include "model/ProgressGrid.h"
 #include "model/SizeClass.h"
 #include "model/SourceImageHelper.h"
@@ -83,15 +84,10 @@ int Inspect(const Args& args) {
         std::fprintf(stderr, "error: %s\n", bytes.Message().c_str());
         return 1;
     }
-    auto image = image::Decode(*bytes);
+    // A picture larger than the game plays is refused from its header.
+    auto image = PictureBounds::Decode(*bytes);
     if (!image) {
         std::fprintf(stderr, "error: %s: %s\n", path.c_str(), image.Message().c_str());
-        return 1;
-    }
-    const std::int64_t cells = std::int64_t(image->Width()) * image->Height();
-    if (cells > ProgressGrid::MaxCells) {
-        std::fprintf(stderr, "error: %s: %d x %d cells is more than a picture can have (%lld cells)\n", path.c_str(),
-                     image->Width(), image->Height(), static_cast<long long>(ProgressGrid::MaxCells));
         return 1;
     }
     ProgressGrid grid(image->Width(), image->Height());

@@ -42,7 +42,10 @@ int Run(const Args& args) {
         return 1;
     }
     // Alpha is ignored: the reduction sees only red, green and blue.
-    TextureExtensions::ReduceImageColors(*image, colors);
+    if (!TextureExtensions::ReduceImageColors(*image, colors)) {
+        std::fprintf(stderr, "error: %s: cannot reduce a %d x %d picture\n", in.c_str(), image->Width(), image->Height());
+        return 1;
+    }
     auto png = image::EncodePng(*image, image::PngFormat::Rgb);
     if (!png) {
         std::fprintf(stderr, "error: %s\n", png.Message().c_str());

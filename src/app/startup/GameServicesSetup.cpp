@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageFiles.h"
+#include "model/PictureBounds.h"
 #include "platform/notifications/FreedesktopPresenter.h"
 #include "services/audio/GameAudio.h"
 #include "services/skins/SkinElements.h"
@@ -36,7 +37,7 @@ struct Previews {
                             files.push_back(paths::OwnImagesFolder() / (key + ".png"));
                             files.push_back(paths::AssetsFolder() / "Images" / (key + ".png"));
                             return files;
-                        }),
+                        }, TextureFilter::Point, PictureBounds::Limit()),
                         16};
     std::set<std::string> Missing; // keys with no image
     std::function<void()> Answered; // a key's image has been read, or found missing

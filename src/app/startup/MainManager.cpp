@@ -14,11 +14,20 @@
 #include "services/ui/Toasts.h"
 #include "services/windows/WindowManager.h"
 
+#include <chrono>
+
 namespace pg {
 namespace {
 MainManager* instance = nullptr;
 
-void Step(std::string_view line) { Log::Info(std::string("[initialization] ") + std::string(line)); }
+// Taken when the program's code is loaded, before main: start-up steps are logged with the
+// milliseconds since then.
+const std::chrono::steady_clock::time_point loaded = std::chrono::steady_clock::now();
+
+void Step(std::string_view line) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loaded).count();
+    Log::Info(std::string("[initialization] ") + std::string(line) + " (" + std::to_string(ms) + " ms)");
+}
 } // namespace
 
 MainManager* MainManager::Instance() { return instance; }
@@ -90,11 +99,9 @@ Task<> MainManager::NotificationsStartUp() {
 Task<> MainManager::StartUp() {
     AppServices& s = *services_;
     SplashWindowBase* splash = splashWindow;
-    if (splash) {
-        splash->Activate();
-        auto shown = [splash] { return !splash->Animating(); };
-        co_await WaitUntil(shown);
-    }
+    // The splash fades in while the services come up: nothing below needs it on screen, and the
+    // fade-out waits for the fade-in to end.
+    if (splash) splash->Activate();
 
     Step("splash");
     splashActivateTime_ = s.Clock().Now().UnixSeconds();
@@ -166,6 +173,10 @@ Task<> MainManager::StartUp() {
     co_await WaitUntil(sceneLoaded);
     co_await NextFrame();
 
+    if (splash) {
+        auto shown = [splash] { return !splash->Animating(); };
+        co_await WaitUntil(shown);
+    }
     Step("splash deactivate");
     if (splash) {
         splash->Deactivate();

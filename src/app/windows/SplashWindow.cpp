@@ -18,6 +18,7 @@ void SplashWindow::Awake() {
 
 Task<> SplashWindow::CustomShow() {
     Group->Alpha = 0;
+    Group->BlocksRaycasts = true;
     double timer = 0;
     while (timer <= FadeTime) {
         co_await NextFrame();
@@ -28,6 +29,8 @@ Task<> SplashWindow::CustomShow() {
 }
 
 Task<> SplashWindow::CustomHide() {
+    // What lies under the fading splash takes touches from the fade's first frame.
+    Group->BlocksRaycasts = false;
     double timer = 0;
     while (timer <= FadeTime) {
         co_await NextFrame();

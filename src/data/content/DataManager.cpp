@@ -8,6 +8,7 @@
 #include "engine/time/Background.h"
 #include "engine/time/Routines.h"
 #include "platform/image/ImageCodec.h"
+#include "model/PictureBounds.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,11 +30,14 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
 }
 
 Task<> DataManager::UpdateServers() {
+    // An empty list never replaces the one the walk has (the fall-back servers), nor a saved one.
     AsyncResult<ServersInfo> local = co_await storageManager_->GetLocalVersion<ServersInfo>(gameConfig_.ServersFileName);
-    if (local.Success()) serverDataManager_->SetServers(local.Value().Servers);
+    if (local.Success() && !local.Value().Servers.empty()) serverDataManager_->SetServers(local.Value().Servers);
     AsyncResult<ServersInfo> remote =
         co_await serverDataManager_->GetServerVersion<ServersInfo>(gameConfig_.ServerServersSuburl, 0);
-    if (remote.Success()) {
+    if (remote.Success() && remote.Value().Servers.empty()) {
+        Log::Warning("[DataManager] the server list from the server is empty; the list kept is used");
+    } else if (remote.Success()) {
         serverDataManager_->SetServers(remote.Value().Servers);
         // A copy that cannot be written is logged (by the storage); this run goes on with the one in memory.
         (void)co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
@@ -91,11 +95,20 @@ bool DataManager::SanitizePage(LibraryPageImageList& page, const std::string& pa
                      " pictures (more than " + std::to_string(kMaxPageItems) + "); refused");
         return false;
     }
+    if (page.ParsedElements > page.Items.size())
+        Log::Warning("[DataManager] page " + pageId + ": dropped " + std::to_string(page.ParsedElements - page.Items.size()) +
+                     " entries that are not pictures");
     std::size_t before = page.Items.size();
     std::erase_if(page.Items, [](const ImageInfoPtr& image) { return !image || !files::IsSafeFileName(image->Key); });
     if (page.Items.size() != before)
         Log::Warning("[DataManager] page " + pageId + ": dropped " + std::to_string(before - page.Items.size()) +
                      " pictures whose key cannot name a file");
+    // A page of entries none of which can be read is a broken answer, not a page the server emptied.
+    if (page.Items.empty() && page.ParsedElements > 0) {
+        Log::Warning("[DataManager] page " + pageId + " has no readable picture in its " +
+                     std::to_string(page.ParsedElements) + " entries; refused");
+        return false;
+    }
     return true;
 }
 
@@ -149,10 +162,6 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
 
     if (context_.LibraryVersion) context_.LibraryVersion->Set(1);
 
-    std::int64_t greatest = 0;
-    for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
-    kept.Version = greatest;
-    (void)co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
 
     auto library = std::make_shared<LibraryInfo>();
     co_await WaitTime(0.002);
@@ -185,13 +194,20 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     co_await RunInBackground(&DataManager::MarkNewPictures, std::ref(library->Images), previous, std::cref(preorderList));
 
     (void)co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
+    // The index goes last: it says which pages are up to date, so a refresh cut short before the
+    // library was written finds those pages still to do and builds the library again.
+    std::int64_t greatest = 0;
+    for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
+    kept.Version = greatest;
+    (void)co_await storageManager_->SaveVersion(gameConfig_.PagesFileName, kept);
     co_return library;
 }
 
 // ---- picture images ----
 
 TexturePtr DataManager::DecodeTexture(const files::Bytes& bytes, const std::string& key) {
-    Result<Image> image = image::Decode(bytes);
+    // A picture larger than the game plays is refused from its header, before it takes memory.
+    Result<Image> image = PictureBounds::Decode(bytes);
     if (!image.Ok() || image->Width() <= 0 || image->Height() <= 0) {
         Log::Warning("[DataManager] the image of picture " + key + " does not decode" +
                      (image.Ok() ? std::string() : ": " + image.Message()));

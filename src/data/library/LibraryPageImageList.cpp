@@ -3,7 +3,13 @@
 namespace pg {
 
 bool LibraryPageImageList::Parse(std::string_view json) {
-    return json::ReadDocument(json, Items);
+    auto parsed = json::ParseArray(json);
+    if (!parsed.Ok()) return false;
+    ImageList items;
+    if (!json::Codec<ImageList>::Read(*parsed, items)) return false;
+    Items = std::move(items);
+    ParsedElements = parsed->size();
+    return true;
 }
 
 std::string LibraryPageImageList::ToJson() const {

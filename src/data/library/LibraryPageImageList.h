@@ -13,6 +13,9 @@ namespace pg {
 class LibraryPageImageList : public IVersionedData {
 public:
     ImageList Items;
+    // Elements of the array Parse read, readable or not (not stored): the loader compares it with
+    // the entries it keeps.
+    std::size_t ParsedElements = 0;
 
     bool Parse(std::string_view json) override;
     std::string ToJson() const;

@@ -42,10 +42,17 @@ int SortAndPreorder(ImageList& images, const std::optional<std::string>& preorde
 void RememberPreorderKey(const ImageList& images, int movedCount, const PreorderContext& context) {
     if (!context.PackTimestampActive || !context.PackTimestampActive()) return;
     if (!context.HasStoredPreorderKey || context.HasStoredPreorderKey()) return;
-    if (movedCount < 0 || static_cast<std::size_t>(movedCount) >= images.size()) return;
-    const std::string& key = images[static_cast<std::size_t>(movedCount)]->Key;
-    if (context.StorePreorderKey) context.StorePreorderKey(key);
-    Log::Info("saved PreorderKey[" + std::to_string(movedCount) + "]: " + key);
+    if (movedCount < 0) return;
+    // The key marks where later library pictures end, so it is a library picture's: daily keys are
+    // future dates (and own pictures are not the server's), and either would keep every later
+    // picture below the block. The first library picture after the block is remembered.
+    for (std::size_t i = static_cast<std::size_t>(movedCount); i < images.size(); ++i) {
+        const ImageInfoPtr& image = images[i];
+        if (!image || image->daily || image->UserCreated) continue;
+        if (context.StorePreorderKey) context.StorePreorderKey(image->Key);
+        Log::Info("saved PreorderKey[" + std::to_string(i) + "]: " + image->Key);
+        return;
+    }
 }
 
 } // namespace pg

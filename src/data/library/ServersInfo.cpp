@@ -7,6 +7,9 @@ namespace pg {
 bool ServersInfo::Parse(std::string_view json) {
     auto parsed = json::ParseObject(json);
     if (!parsed.Ok()) return false;
+    // An object without the list (an error body such as {"message":"Not Found"}) is no server
+    // list; a null list reads as empty.
+    if (!json::FindMember(*parsed, "servers")) return false;
     std::vector<std::string> servers;
     json::ReadMember(*parsed, "servers", servers);
     Servers = std::move(servers);

@@ -73,22 +73,29 @@ std::string LockitInfo::SelectLocale(std::string_view locale, std::span<const st
 bool LockitInfo::Parse(std::string_view text) {
     auto parsed = json::ParseObject(text);
     if (!parsed.Ok()) return false;
+    // A table without its collection (an error body such as {"message":"Not Found"}) is no table:
+    // taking it would leave every label showing its key.
     const json::Value* table = json::FindMember(*parsed, "localization");
+    if (!table || !table->is_object()) {
+        Log::Warning(std::string("[LockitInfo] member localization is ") + (table ? "not an object" : "missing") +
+                     "; not a table");
+        return false;
+    }
     std::map<std::string, Texts, std::less<>> localization;
     std::vector<std::string> order;
-    if (table && table->is_object()) {
-        for (const auto& [locale, texts] : table->items()) {
-            if (!texts.is_object()) {
-                Log::Warning("[LockitInfo] locale " + locale + " is not an object; skipped");
-                continue;
-            }
-            Remember(order, locale);
-            Texts& out = localization[locale];
-            for (const auto& [key, value] : texts.items())
-                out[key] = value.is_string() ? value.get<std::string>() : std::string();
+    for (const auto& [locale, texts] : table->items()) {
+        if (!texts.is_object()) {
+            Log::Warning("[LockitInfo] locale " + locale + " is not an object; skipped");
+            continue;
         }
-    } else if (table && !table->is_null()) {
-        Log::Warning("[LockitInfo] member localization is not an object");
+        Remember(order, locale);
+        Texts& out = localization[locale];
+        for (const auto& [key, value] : texts.items())
+            out[key] = value.is_string() ? value.get<std::string>() : std::string();
+    }
+    if (localization.empty()) {
+        Log::Warning("[LockitInfo] the table has no readable locale; not a table");
+        return false;
     }
     Localization = std::move(localization);
     LocaleOrder = std::move(order);

@@ -1,4 +1,7 @@
 #include "data/progress/LibraryProgressData.h"
+
+#include "engine/Log.h"
+#include "platform/Files.h"
 #include "services/config/GameConfig.h"
 
 #include <algorithm>
@@ -87,13 +90,25 @@ void LibraryProgressData::UpdateLibrary(const ImageList& images, const ImageList
 
     ImageInfosInProgressList = ImageInfoList();
     ImageInfosFinishedList = ImageInfoList();
+    std::size_t kept = 0;
     for (const std::string& file : progressFiles) {
         auto name = ParseFileName(file);
         if (!name) continue;
         auto it = ImageInfos.find(name->Key);
-        if (it == ImageInfos.end()) continue;
+        if (it == ImageInfos.end()) {
+            // A picture being painted stays in the works when the library no longer lists it (a
+            // page the server broke, a picture withdrawn): its record and image are on the device.
+            if (name->Kind != FileKind::Started || !files::IsSafeFileName(name->Key)) continue;
+            auto standIn = std::make_shared<ImageInfo>();
+            standIn->Key = name->Key;
+            it = ImageInfos.emplace(name->Key, std::move(standIn)).first;
+            ++kept;
+        }
         (name->Kind == FileKind::Started ? ImageInfosInProgressList : ImageInfosFinishedList).Add(it->second);
     }
+    if (kept)
+        Log::Info("[ProgressManager] " + std::to_string(kept) +
+                  " pictures in progress are not in the library; kept in the works from their records");
     for (const ImageInfoPtr& own : UserCreatedImageInfosList) {
         if (!IsInProgress(own) && !IsFinished(own)) ImageInfosInProgressList.Add(own);
     }

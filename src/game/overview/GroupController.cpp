@@ -134,8 +134,10 @@ void GroupViewItem::BlinkAnimation(bool isShow) {
         return GetWorld().Tweens().To<Color>([this] { return SheetColor; }, [this](const Color& c) { SheetColor = c; },
                                              to, TweenOptions(duration).Target(this).Owner(Object().Token()));
     };
+    // A few loops, then the sheet rests flat until the overview is touched (WakeTip): a still
+    // overview draws nothing.
     tipSequence_ = world.Tweens().CreateSequence(
-        TweenOptions().Loops(TweenOptions::Endless).Target(this).Owner(Object().Token()));
+        TweenOptions().Loops(TipLoops).Target(this).Owner(Object().Token()));
     tipSequence_.Append(curl(0, 0.04f))
         .Append(curl(0.04f, 0))
         .AppendInterval(1.5)
@@ -251,6 +253,10 @@ void GroupController::SetActiveSelectMode(bool isSelect, PageArea& area) {
         SelectLastZone(area);
         if (current) current->BlinkAnimation(true);
     }
+}
+
+void GroupController::WakeTip() {
+    if (SelectionModeOn && current && current->FlatViewShown && !current->TipAnimating()) current->BlinkAnimation(true);
 }
 
 void GroupController::SelectLastZone(PageArea& area) {

@@ -38,6 +38,8 @@ class GroupViewItem : public Component {
 public:
     static constexpr float AnimateTime = 0.5f;
     static constexpr float AnimateUpTime = 0.5f;
+    // The suggested sheet's curl and blink plays this many times, then rests.
+    static constexpr int TipLoops = 3;
 
     std::int32_t PageIndex = 0;
     Vec2 size{0, 0};
@@ -103,6 +105,8 @@ public:
     bool Unzoomed = true;
     Event<> OnUnzoomed;
     GroupViewItem* current = nullptr;
+    // The overview was touched: the suggested sheet, resting, plays its tip animation again.
+    void WakeTip();
 
     void CreatePool();
     void Initialize(PageArea& area, GridManager& grid, bool isSelectMode, bool isNotSmileTutorial);

@@ -61,6 +61,7 @@ Vec3 UITouchPanel::WorldPointAt(Vec2 screen) const {
 void UITouchPanel::OnPointerDown(PointerEventData& e) {
     pointer_ = e.Position;
     if (!InOverview() || !GameCamera) return;
+    if (OnOverviewTouched) OnOverviewTouched();
     RaycastHit hit;
     if (Raycast(GetWorld(), GameCamera->ScreenPointToRay(e.Position), hit) && hit.Collider)
         currentPage_ = hit.Collider->Object().GetComponent<GroupViewItem>();

@@ -33,6 +33,8 @@ public:
     SurfaceRect CurrentRect;
 
     Event<std::int32_t, ListTurnAction> OnClickGroup;
+    // A finger came down on the overview.
+    std::function<void()> OnOverviewTouched;
     // The zone-tap analytics of the controller.
     std::function<void(std::int32_t)> SendEventTapZone;
 

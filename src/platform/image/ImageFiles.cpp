@@ -14,11 +14,11 @@ namespace {
 constexpr std::uint64_t MaxFileBytes = 64ull << 20;
 
 // Worker thread: the first of the files that reads and decodes.
-std::optional<Image> ReadFirst(const std::vector<std::filesystem::path>& files) {
+std::optional<Image> ReadFirst(const std::vector<std::filesystem::path>& files, DecodeLimit limit) {
     for (const auto& file : files) {
         auto bytes = files::ReadAll(file, MaxFileBytes);
         if (!bytes) continue;
-        auto decoded = Decode(*bytes);
+        auto decoded = Decode(*bytes, limit);
         if (decoded && decoded->Width() > 0 && decoded->Height() > 0) return std::move(*decoded);
         Log::Warning("[images] " + file.string() + " does not decode" + (decoded ? std::string() : ": " + decoded.Message()));
     }
@@ -27,12 +27,12 @@ std::optional<Image> ReadFirst(const std::vector<std::filesystem::path>& files) 
 
 } // namespace
 
-TextureCache::Fetch DecodeFilesInBackground(FilesOf filesOf, TextureFilter filter) {
-    return [filesOf = std::move(filesOf), filter](const std::string& key, TextureCache::Done done) {
+TextureCache::Fetch DecodeFilesInBackground(FilesOf filesOf, TextureFilter filter, DecodeLimit limit) {
+    return [filesOf = std::move(filesOf), filter, limit](const std::string& key, TextureCache::Done done) {
         std::vector<std::filesystem::path> files = filesOf ? filesOf(key) : std::vector<std::filesystem::path>{};
         if (files.empty()) return done(nullptr);
-        StartRoutine(LambdaTask([files = std::move(files), filter, done = std::move(done)]() -> Task<> {
-            std::optional<Image> image = co_await RunInBackground(ReadFirst, files);
+        StartRoutine(LambdaTask([files = std::move(files), filter, limit, done = std::move(done)]() -> Task<> {
+            std::optional<Image> image = co_await RunInBackground(ReadFirst, files, limit);
             if (!image) co_return done(nullptr);
             std::vector<std::uint8_t> rgba(image->Pixels().begin(), image->Pixels().end());
             done(Texture::Create(image->Width(), image->Height(), std::move(rgba), filter));

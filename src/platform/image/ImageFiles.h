@@ -5,6 +5,7 @@
 //   TextureCache previews(image::DecodeFilesInBackground([](const std::string& key) {
 //       return std::optional(folder / (key + ".png")); }), 32);
 #include "engine/render/TextureCache.h"
+#include "platform/image/ImageCodec.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@ namespace pg::image {
 // The first readable, decodable file of those `filesOf` names for a key (none: the key answers
 // null). A file that is there but does not decode is logged.
 using FilesOf = std::function<std::vector<std::filesystem::path>(const std::string& key)>;
-TextureCache::Fetch DecodeFilesInBackground(FilesOf filesOf, TextureFilter filter = TextureFilter::Point);
+// Images larger than `limit` are refused from their header (logged, as one that does not decode).
+TextureCache::Fetch DecodeFilesInBackground(FilesOf filesOf, TextureFilter filter = TextureFilter::Point,
+                                            DecodeLimit limit = {});
 
 } // namespace pg::image

@@ -7,6 +7,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <string>
 
@@ -45,7 +46,8 @@ std::uint64_t HuffmanBytesAtLeast(const jpeg_decompress_struct& info) {
     return blocks / 8;
 }
 
-bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const std::uint8_t> bytes, Image& image) {
+bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const std::uint8_t> bytes, Image& image,
+                const DecodeLimit& limit) {
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = OnFatal;
     error.Manager.emit_message = OnMessage;
@@ -55,12 +57,15 @@ bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, std::span<const 
         return false;
     }
     jpeg_create_decompress(&info);
-    // Working memory beyond this fails instead of growing (libjpeg has no backing store here).
-    info.mem->max_memory_to_use = 400l << 20;
+    // Working memory beyond this fails instead of growing (libjpeg has no backing store here). A
+    // progressive or arithmetic-coded image keeps every coefficient (2 bytes a sample, up to three
+    // full-size components) until its last scan, so a smaller limit lowers the cap with it.
+    const std::int64_t limitPixels = std::min(limit.MaxPixels, std::int64_t(limit.MaxSide) * limit.MaxSide);
+    info.mem->max_memory_to_use = long(std::min<std::int64_t>(400ll << 20, limitPixels * 4 * 3 + (16ll << 20)));
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!Image::SizeAllowed(info.image_width, info.image_height)) {
-        Image::DescribeOversize(info.image_width, info.image_height, error.Message, sizeof error.Message);
+    if (!limit.Allows(info.image_width, info.image_height)) {
+        limit.Describe(info.image_width, info.image_height, error.Message, sizeof error.Message);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -94,13 +99,41 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
-Result<Image> DecodeJpeg(std::span<const std::uint8_t> bytes) {
+Result<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimit& limit) {
     if (!LooksLikeJpeg(bytes)) return Error("not a JPEG image");
     jpeg_decompress_struct info{};
     JpegError error{};
     Image image;
-    if (!DecodeInto(info, error, bytes, image)) return Error(std::string("bad JPEG image: ") + error.Message);
+    if (!DecodeInto(info, error, bytes, image, limit)) return Error(std::string("bad JPEG image: ") + error.Message);
     return image;
+}
+
+namespace {
+bool HeaderInto(jpeg_decompress_struct& info, JpegError& error, std::span<const std::uint8_t> bytes, ImageSize& size) {
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = OnFatal;
+    error.Manager.emit_message = OnMessage;
+    error.Message[0] = '\0';
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    size = {int(std::min<JDIMENSION>(info.image_width, 0x7fffffff)), int(std::min<JDIMENSION>(info.image_height, 0x7fffffff))};
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+} // namespace
+
+Result<ImageSize> ReadJpegSize(std::span<const std::uint8_t> bytes) {
+    if (!LooksLikeJpeg(bytes)) return Error("not a JPEG image");
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    ImageSize size;
+    if (!HeaderInto(info, error, bytes, size)) return Error(std::string("bad JPEG image: ") + error.Message);
+    return size;
 }
 
 } // namespace pg::image

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ struct PngContext {
     std::size_t Position = 0;
     Bytes* Output = nullptr;
     char Error[256] = {};
+    DecodeLimit Limit;
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -73,9 +75,9 @@ bool ReadPng(PngContext& context, Image& image, std::vector<png_bytep>& rows) {
     png_uint_32 height = png_get_image_height(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     int colorType = png_get_color_type(png, info);
-    if (!Image::SizeAllowed(width, height)) {
+    if (!context.Limit.Allows(width, height)) {
         char message[160];
-        Image::DescribeOversize(width, height, message, sizeof message);
+        context.Limit.Describe(width, height, message, sizeof message);
         png_error(png, message);
     }
     int channels = png_get_channels(png, info);
@@ -136,10 +138,11 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof PngSignature && std::memcmp(bytes.data(), PngSignature, sizeof PngSignature) == 0;
 }
 
-Result<Image> DecodePng(std::span<const std::uint8_t> bytes) {
+Result<Image> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimit& limit) {
     if (!LooksLikePng(bytes)) return Error("not a PNG image");
     PngContext context;
     context.Input = bytes;
+    context.Limit = limit;
     Image image;
     std::vector<png_bytep> rows;
     if (!ReadPng(context, image, rows)) return Error(std::string("bad PNG image: ") + context.Error);
@@ -182,9 +185,31 @@ Result<Bytes> EncodePng(const Image& image, PngFormat format) {
     return output;
 }
 
-Result<Image> Decode(std::span<const std::uint8_t> bytes) {
-    if (LooksLikePng(bytes)) return DecodePng(bytes);
-    if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes);
+Result<Image> Decode(std::span<const std::uint8_t> bytes, const DecodeLimit& limit) {
+    if (LooksLikePng(bytes)) return DecodePng(bytes, limit);
+    if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, limit);
+    return Error("not a PNG or JPEG image");
+}
+
+void DecodeLimit::Describe(std::int64_t width, std::int64_t height, char* out, std::size_t size) const {
+    std::snprintf(out, size, "image of %lld x %lld pixels is larger than allowed (%d a side, %lld pixels in all)",
+                  static_cast<long long>(width), static_cast<long long>(height), std::min(MaxSide, Image::MaxSide),
+                  static_cast<long long>(std::min(MaxPixels, Image::MaxPixels)));
+}
+
+Result<ImageSize> ReadSize(std::span<const std::uint8_t> bytes) {
+    if (LooksLikePng(bytes)) {
+        // The signature, then the IHDR chunk: length, type, width and height (big-endian).
+        if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return Error("bad PNG image: no header");
+        auto be32 = [&](std::size_t at) {
+            return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+                   std::uint32_t(bytes[at + 3]);
+        };
+        const std::uint32_t width = be32(16), height = be32(20);
+        if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return Error("bad PNG image: bad size");
+        return ImageSize{int(width), int(height)};
+    }
+    if (LooksLikeJpeg(bytes)) return ReadJpegSize(bytes);
     return Error("not a PNG or JPEG image");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -33,6 +34,36 @@ std::optional<float> ParseFloat(std::string_view text) { return prefs::PrefsFloa
 
 } // namespace
 
+bool RemoteConfigService::InRange(RemoteConfigs key, std::string_view text) {
+    const RemoteConfigRange& range = RemoteConfigRangeOf(key);
+    switch (range.Type) {
+    case RemoteValueType::Integer: {
+        auto v = ParseInt(text);
+        return v && double(*v) >= range.Lowest && double(*v) <= range.Highest;
+    }
+    case RemoteValueType::Decimal: {
+        auto v = ParseFloat(text);
+        return v && *v >= range.Lowest && *v <= range.Highest;
+    }
+    default: return true;
+    }
+}
+
+std::string RemoteConfigService::Checked(RemoteConfigs key, std::string text) const {
+    if (InRange(key, text)) return text;
+    std::string fallback;
+    if (auto asset = config_.GetRemoteConfigValue(key); asset && InRange(key, *asset)) fallback = *asset;
+    else fallback = std::string(RemoteConfigRangeOf(key).Default);
+    if (reported_.insert(key).second) {
+        const RemoteConfigRange& range = RemoteConfigRangeOf(key);
+        char bounds[64];
+        std::snprintf(bounds, sizeof bounds, "%g..%g", range.Lowest, range.Highest);
+        Log::Warning("[RemoteConfigService] " + std::string(RemoteConfigName(key)) + " = \"" + text + "\" is not in " +
+                     bounds + "; using " + fallback);
+    }
+    return fallback;
+}
+
 RemoteConfigService::RemoteConfigService(const GameConfig& config, remoteconfig::RemoteConfigPlatform& platform)
     : config_(config), platform_(platform) {}
 
@@ -41,7 +72,9 @@ const std::string* RemoteConfigService::Cached(RemoteConfigs key) const {
     return it == cache_.end() ? nullptr : &it->second;
 }
 
-std::string RemoteConfigService::ServiceText(RemoteConfigs key) const { return platform_.GetValue(RemoteConfigName(key)); }
+std::string RemoteConfigService::ServiceText(RemoteConfigs key) const {
+    return Checked(key, platform_.GetValue(RemoteConfigName(key)));
+}
 
 std::string RemoteConfigService::GetValueString(RemoteConfigs key) const {
     if (const std::string* cached = Cached(key)) return *cached;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace pg {
@@ -22,6 +23,8 @@ public:
 
     const GameConfig& Config() const { return config_; }
 
+    // Every getter reads a value as its range allows (RemoteConfigs.h): an integer or decimal
+    // outside it, or one that does not read as a number, reads as the default, logged once per key.
     std::string GetValueString(RemoteConfigs key) const;
     std::int32_t GetValueInt(RemoteConfigs key) const;   // 0 when the text is not a decimal integer
     float GetValueFloat(RemoteConfigs key) const;        // 0 when the text is not a number
@@ -64,7 +67,11 @@ public:
     // then Complete. Initialized turns true at its end whatever the fetch did.
     Task<> Initialize();
 
+    // True when the text reads as the key's type within its range.
+    static bool InRange(RemoteConfigs key, std::string_view text);
+
 private:
+    std::string Checked(RemoteConfigs key, std::string text) const;
     const std::string* Cached(RemoteConfigs key) const;
     std::string ServiceText(RemoteConfigs key) const;
 
@@ -75,6 +82,7 @@ private:
     bool defaultSetted_ = false;
     bool activatedPrevious_ = false;
     bool fetchedAndActivated_ = false;
+    mutable std::set<RemoteConfigs> reported_; // keys whose value was replaced, logged once
 };
 
 } // namespace pg

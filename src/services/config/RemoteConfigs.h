@@ -1,6 +1,8 @@
 #pragma once
 // Every tunable value by key. The enumerator's name is the key text used by the remote
 // configuration service; the numbers are fixed (9 and 19 are unused).
+#include "model/PictureBounds.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -77,6 +79,85 @@ inline constexpr std::array<RemoteConfigKeyInfo, 42> kRemoteConfigKeys{{
 }};
 
 static_assert(kRemoteConfigKeys.back().Name == "app_new_session_start", "one entry per key");
+
+// What each value may be. Integer and decimal values outside Lowest..Highest, or that do not read
+// as their type, are replaced by the default (the configuration asset's, or Default here when the
+// asset's is no better); text, flag and reserved values are taken as they are.
+enum class RemoteValueType { Text, Integer, Decimal, Flag, Reserved };
+
+struct RemoteConfigRange {
+    RemoteConfigs Key;
+    RemoteValueType Type;
+    double Lowest;
+    double Highest;
+    std::string_view Default;
+};
+
+// Photo pictures are playable pictures, so their side stays within what the game paints; the
+// quantiser takes 1..256 colours.
+inline constexpr double kRemoteCameraMaxSide = PictureBounds::MaxSide;
+
+inline constexpr std::array<RemoteConfigRange, 42> kRemoteConfigRanges{{
+#define PG_TEXT(k, d) {RemoteConfigs::k, RemoteValueType::Text, 0, 0, d}
+#define PG_INT(k, lo, hi, d) {RemoteConfigs::k, RemoteValueType::Integer, lo, hi, d}
+    PG_TEXT(rate_us_levels_count, "3,10,25"),
+    PG_INT(inter_time_delay, 0, 86400, "60"),
+    PG_TEXT(inter_number_time_delay_2, ""),
+    PG_INT(min_images_count_for_inter, 0, 1000000, "1"),
+    PG_TEXT(ab_test_name, ""),
+    PG_TEXT(ab_test_group_name, ""),
+    {RemoteConfigs::diamond_rotate, RemoteValueType::Reserved, 0, 0, "0"},
+    {RemoteConfigs::diamond_size_min, RemoteValueType::Reserved, 0, 0, "0"},
+    {RemoteConfigs::diamond_size_max, RemoteValueType::Reserved, 0, 0, "0"},
+    PG_INT(app_thems, -2147483648.0, 2147483647.0, "0"),
+    {RemoteConfigs::one_button_mode, RemoteValueType::Reserved, 0, 0, "0"},
+    PG_TEXT(inter_number_time_delay_after_4_day, ""),
+    PG_INT(game_tool_horizontal_default, 0, 1000000, "5"),
+    PG_INT(game_tool_vertical_default, 0, 1000000, "5"),
+    PG_INT(game_tool_horizontal_reward, 0, 1000000, "3"),
+    PG_INT(game_tool_vertical_reward, 0, 1000000, "3"),
+    PG_INT(select_next_color_mode, -2147483648.0, 2147483647.0, "0"),
+    PG_INT(app_winscreen, -2147483648.0, 2147483647.0, "0"),
+    PG_INT(library_after_winscreen, -2147483648.0, 2147483647.0, "0"),
+    PG_TEXT(picture_order, ""),
+    {RemoteConfigs::ads_impression_revenue_threshold, RemoteValueType::Decimal, 0, 1000000, "0.05"},
+    PG_INT(ads_impression_revenue_event_enable, -2147483648.0, 2147483647.0, "0"),
+    PG_INT(anr_catcher_enable, -2147483648.0, 2147483647.0, "0"),
+    PG_INT(camera_default_size, 1, kRemoteCameraMaxSide, "40"),
+    PG_INT(camera_min_size, 1, kRemoteCameraMaxSide, "20"),
+    PG_INT(camera_max_size, 1, kRemoteCameraMaxSide, "80"),
+    PG_INT(camera_min_colors, 1, 256, "8"),
+    PG_INT(camera_max_colors, 1, 256, "40"),
+    PG_TEXT(hide_signals, ""),
+    PG_INT(hide_signals_enable, -2147483648.0, 2147483647.0, "0"),
+    PG_INT(camera_step_size, 1, kRemoteCameraMaxSide, "10"),
+    PG_INT(save_diamonds_count, 1, 1000000, "20"),
+    PG_INT(save_diamonds_step_count, 0, 1000000, "10"),
+    PG_INT(starting_from_my_works, -2147483648.0, 2147483647.0, "1"),
+    PG_INT(color_numbers, 0, 255, "255"),
+    PG_INT(tutorial_picture, -2147483648.0, 2147483647.0, "1"),
+    PG_TEXT(delay_on_picture, ""),
+    PG_TEXT(delay_on_second_picture, ""),
+    {RemoteConfigs::colors_and_tools_swap, RemoteValueType::Flag, 0, 0, "0"},
+    {RemoteConfigs::unlim_tools, RemoteValueType::Flag, 0, 0, "0"},
+    PG_INT(color_end_animation, -2147483648.0, 2147483647.0, "1"),
+    PG_INT(app_new_session_start, 0, 2592000, "1800"),
+#undef PG_INT
+#undef PG_TEXT
+}};
+
+constexpr const RemoteConfigRange& RemoteConfigRangeOf(RemoteConfigs key) {
+    for (const auto& range : kRemoteConfigRanges)
+        if (range.Key == key) return range;
+    return kRemoteConfigRanges.front();
+}
+
+constexpr bool RangesFollowTheKeys() {
+    for (std::size_t i = 0; i < kRemoteConfigKeys.size(); ++i)
+        if (kRemoteConfigRanges[i].Key != kRemoteConfigKeys[i].Key) return false;
+    return true;
+}
+static_assert(RangesFollowTheKeys(), "one range per key, in key order");
 
 constexpr std::string_view RemoteConfigName(RemoteConfigs key) {
     for (const auto& info : kRemoteConfigKeys)
