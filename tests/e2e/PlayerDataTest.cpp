@@ -106,6 +106,8 @@ std::size_t PaintAndLeave(ScriptedProgram& program, std::size_t count) {
         pgtest::DragPenTo(program, game, cells[0].rect);
         game = program.State()["game"];
     }
+    program.Ok("wait 0.5"); // the last stamp lands
+    game = program.State()["game"];
     const std::size_t placed = pgtest::Filled(game).size() - before;
     EXPECT_GE(placed, count);
     program.Ok("key Escape");
@@ -334,6 +336,7 @@ TEST(PlayerData, GoingToTheBackgroundWritesEveryPlacedDiamond) {
             Value game = program.State()["game"];
             pgtest::DragPenTo(program, game, pgtest::Selectable(game)[0].rect);
         }
+        program.Ok("wait 0.5"); // the last stamp lands
         placed = pgtest::Filled(program.State()["game"]).size();
         ASSERT_GE(placed, 2u);
         program.Ok("background 5");
