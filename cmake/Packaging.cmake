@@ -17,14 +17,27 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/${PIXELGEM_APP_ID}.metainfo.xml DESTINATI
 install(FILES ${CMAKE_SOURCE_DIR}/dist/pixelgem.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/pixelgem-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The icons at the sizes icon themes look for, drawn by the tool from the tutorial picture.
+# The icons at the sizes icon themes look for, drawn by the tool from the tutorial picture. They
+# are drawn again when the picture or the code that draws and writes them changes, not whenever
+# the tool is relinked (the command names the tool, so it is built first).
+set(pixelgem_icon_inputs ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/IconCommand.cpp)
+file(GLOB pixelgem_icon_code CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/PngFile.*
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/Raster.*
+  ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/OptionValues.h
+  ${CMAKE_SOURCE_DIR}/src/platform/image/Image.*
+  ${CMAKE_SOURCE_DIR}/src/platform/image/ImageCodec.*
+  ${CMAKE_SOURCE_DIR}/src/platform/image/Png*
+  ${CMAKE_SOURCE_DIR}/src/platform/Files.*)
+list(APPEND pixelgem_icon_inputs ${pixelgem_icon_code})
 set(pixelgem_icons)
 foreach(size 16 24 32 48 64 128 256 512)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${PIXELGEM_APP_ID}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
     COMMAND pixelgem-tool icon ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png ${icon} --size ${size}
-    DEPENDS pixelgem-tool ${CMAKE_SOURCE_DIR}/content/pictures/tutorial.png
+    DEPENDS ${pixelgem_icon_inputs}
     COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
   list(APPEND pixelgem_icons ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -51,5 +64,6 @@ if(PIXELGEM_TESTS AND NOT PIXELGEM_SANITIZE)
   add_test(NAME Package.InstalledProgramStartsWithItsAssets
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/PackageTest.sh ${CMAKE_BINARY_DIR} ${PIXELGEM_APP_ID})
   # Alone: packing and stripping take every core for a while, which would upset timed tests beside it.
-  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  set_tests_properties(Package.InstalledProgramStartsWithItsAssets PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE
+    LABELS package)
 endif()

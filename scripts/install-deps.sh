@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential clang cmake pkg-config git
+  build-essential clang lld cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libglm-dev libpng-dev libjpeg62-turbo-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev

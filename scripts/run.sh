@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A fresh checkout gets the plain preset; a build folder that is there keeps its settings.
+if [ -f build/CMakeCache.txt ]; then cmake -S . -B build >/dev/null; else cmake --preset plain >/dev/null; fi
 cmake --build build -j "$(nproc)" --target pixelgem pixelgem-tool
 exec ./build/pixelgem "$@"

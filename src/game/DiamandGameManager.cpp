@@ -271,7 +271,9 @@ void DiamandGameManager::SelectPage(PageInfo& page, bool instant) {
         penManager->SetGroupSelectPosition(false);
         if (window.SetToolsActive) window.SetToolsActive(true);
         gridManager->ShowDetailedDiamonds(true);
-        const float zoom = ZoneZoom(page);
+        const float s = gridManager->spacing;
+        const float zoom = cameraManager->FitZone(
+            ZoneZoom(page), {s * float(page.XArea.Length()), s * float(page.YArea.Length())}, s);
         const Vec3 centre = GetPagePos(page);
         cameraManager->FocusedGroup(centre, zoom, instant);
         penManager->MoveToPagePosition(centre, instant);

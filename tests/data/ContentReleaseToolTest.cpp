@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <set>
@@ -346,4 +347,60 @@ TEST_F(ContentTest, ContentBuildRefusesPicturesTooLargeOrNotOfTheirListedSize) {
         EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
         EXPECT_FALSE(fs::exists(out / "release/servers.json"));
     }
+}
+
+// Clients that send a request a byte at a time hold nothing but their own connection: with 200
+// of them trickling (and 200 more idle) a new request is answered within 100 ms, and a request
+// that has not all arrived 5 s after it began is let go.
+TEST_F(ContentTest, ServeAnswersAtOnceWhileTwoHundredClientsTrickleTheirRequests) {
+    RunningServe serve(Release());
+    auto connect = [&] {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(serve.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    std::vector<int> slow, idle;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(connect());
+        idle.push_back(connect());
+        const char partial[] = "GET /release/library/pages.json HTTP/1.1\r\nHost: x\r\n";
+        ::send(slow.back(), partial, sizeof partial - 1, MSG_NOSIGNAL);
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (int fd : slow) ::send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client client("127.0.0.1", serve.port);
+        client.set_read_timeout(10);
+        auto start = std::chrono::steady_clock::now();
+        auto answer = client.Get("/release/library/pages.json");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!answer) { // the trickling thread is still to be joined
+            ADD_FAILURE() << "request " << i << " got no answer";
+            continue;
+        }
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(seconds, 0.1) << "request " << i << " waited behind slow clients";
+    }
+    // Well past the request time-out the trickling connections have been closed by the server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    done = true;
+    trickle.join();
+    int closed = 0;
+    for (int fd : slow) {
+        char byte;
+        if (::recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+    }
+    EXPECT_EQ(closed, 200);
+    for (int fd : slow) ::close(fd);
+    for (int fd : idle) ::close(fd);
 }

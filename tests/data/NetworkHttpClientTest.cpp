@@ -1,5 +1,6 @@
 // The libcurl request facility against a real local server.
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpContent.h"
 #include "platform/http/Reachability.h"
 
 #include "support/TestHttpServer.h"
@@ -45,6 +46,16 @@ struct Fixture : ::testing::Test {
 
 using HttpClientTest = Fixture;
 
+// The text of a body as the server meant it: the client keeps a compressed body as sent (the
+// test server compresses text answers), so it is inflated here as the game's requests do.
+std::string Decoded(const http::HttpRequest& r) {
+    auto body = http::DecodeContent(r.Headers(), std::vector<std::uint8_t>(r.Body().begin(), r.Body().end()), 1 << 20);
+    if (!body.Ok()) return "<" + body.Message() + ">";
+    std::string text(body->begin(), body->end());
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
+}
+
 } // namespace
 
 TEST_F(HttpClientTest, SuccessCarriesStatusBodyAndHeadersWithCaseInsensitiveLookup) {
@@ -54,8 +65,8 @@ TEST_F(HttpClientTest, SuccessCarriesStatusBodyAndHeadersWithCaseInsensitiveLook
     EXPECT_EQ(r.Result(), RequestResult::Success);
     EXPECT_EQ(r.StatusCode(), 200);
     EXPECT_EQ(r.Error(), "");
-    EXPECT_EQ(r.Text(), "{\"a\":1}"); // the byte-order mark is not text
-    EXPECT_EQ(r.Body().size(), 10u);  // ...but stays in the bytes
+    EXPECT_EQ(Decoded(r), "{\"a\":1}"); // the byte-order mark is not text
+    EXPECT_EQ(http::FindHeader(r.Headers(), "Content-Encoding"), "gzip") << "kept as sent";
     EXPECT_EQ(http::FindHeader(r.Headers(), "x-served-by"), "test");
     EXPECT_EQ(http::FindHeader(r.Headers(), "CONTENT-TYPE"), "application/json");
     EXPECT_EQ(http::FindHeader(r.Headers(), "cache-tag"), "one, two");
@@ -75,7 +86,7 @@ TEST_F(HttpClientTest, ErrorStatusesAreProtocolErrorsThatKeepTheirBody) {
         EXPECT_EQ(r.Result(), RequestResult::ProtocolError) << c.path;
         EXPECT_EQ(r.StatusCode(), c.status) << c.path;
         EXPECT_NE(r.Error().find(std::to_string(c.status)), std::string::npos) << r.Error();
-        EXPECT_EQ(r.Text(), c.body) << c.path;
+        EXPECT_EQ(Decoded(r), c.body) << c.path;
     }
 }
 
@@ -104,7 +115,7 @@ TEST_F(HttpClientTest, RedirectsWithinHttpAreFollowedAndReportTheFinalResponse) 
     server.ServeRedirect("/start", server.Url("/final"));
     http::HttpRequest r = FetchPath("/start");
     EXPECT_EQ(r.Result(), RequestResult::Success);
-    EXPECT_EQ(r.Text(), "arrived");
+    EXPECT_EQ(Decoded(r), "arrived");
     EXPECT_EQ(http::FindHeader(r.Headers(), "x-final"), "yes");
     EXPECT_EQ(http::FindHeader(r.Headers(), "location"), std::nullopt); // the redirect's own headers are gone
 }
@@ -128,7 +139,7 @@ TEST_F(HttpClientTest, TimeOutEndsASlowAnswerAndZeroOrLessSetsNone) {
     EXPECT_LT(timedOutAfter, 1.5);
     for (const http::HttpRequest* r : {&zero, &negative}) {
         EXPECT_EQ(r->Result(), RequestResult::Success) << r->Error();
-        EXPECT_EQ(r->Text(), "late but whole");
+        EXPECT_EQ(Decoded(*r), "late but whole");
     }
     EXPECT_EQ(client.InFlight(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -217,4 +218,62 @@ TEST_F(NetworkManagerTest, DocumentRequestsAreConditionalOnceAnAnswerWithValidat
     ASSERT_TRUE(fetch("/doc"));
     EXPECT_EQ(seenIfNoneMatch.back(), "");
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+std::string Gzip(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+// A compressed answer is inflated off the main thread and capped as bodies are: a document comes
+// whole, a small body that inflates past the cap or a damaged stream is a failure, and no frame
+// waits for the inflating.
+TEST_F(NetworkManagerTest, CompressedAnswersInflateOnAWorkerWithinTheBodyCap) {
+    const std::multimap<std::string, std::string> gzip{{"Content-Encoding", "gzip"}};
+    server.Serve("/doc", 200, Gzip(kDocument), "application/octet-stream", gzip);
+    const std::string bomb = Gzip(std::string((std::size_t{64} << 20) + 1, '\0'));
+    ASSERT_LT(bomb.size(), std::size_t{200} << 10);
+    server.Serve("/bomb", 200, bomb, "application/octet-stream", gzip);
+    std::string damaged = Gzip(kDocument);
+    damaged[damaged.size() / 2] ^= 0x55;
+    server.Serve("/damaged", 200, damaged, "application/octet-stream", gzip);
+    server.Serve("/cut", 200, Gzip(kDocument).substr(0, 20), "application/octet-stream", gzip);
+
+    auto doc = Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/doc"), 10));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->Servers, (std::vector<std::string>{"http://a/", "http://b/"}));
+
+    for (const char* path : {"/bomb", "/damaged", "/cut"}) {
+        SCOPED_TRACE(path);
+        auto task = NetworkManager::GetRequestTask(server.Url(path), 10, false);
+        Scheduler* previous = scheduler.MakeCurrent();
+        double longest = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!task.Done() && std::chrono::steady_clock::now() < end) {
+            auto start = std::chrono::steady_clock::now();
+            clock.Step(1.0 / 60.0);
+            scheduler.Tick(clock.Delta());
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (previous && previous != &scheduler) previous->MakeCurrent();
+        ASSERT_TRUE(task.Done());
+        NetworkManager::DownloadResult result = std::move(task).Result();
+        EXPECT_FALSE(result.Success);
+        EXPECT_TRUE(result.Data.empty());
+        EXPECT_LT(longest, 0.1) << "a frame waited for the inflating";
+    }
 }

@@ -1,6 +1,7 @@
 // The painting screen as a player meets it, through the real program: its music, what a drag
 // does, the zone in view and the layouts the remote configuration may choose.
 #include "GameSteps.h"
+#include "model/PageArea.h"
 
 #include <array>
 #include <chrono>
@@ -226,4 +227,82 @@ TEST(GameFeel, ADragPlacesFromItsFirstMoveAndASwipeFillsEveryLitCellItCrossesInT
             << "the stamp ends where the finger is";
     }
     EXPECT_EQ(program.Quit(), 0);
+}
+
+TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar) {
+    // The shipped pictures' tallest zones: for each height of them, the widest and a picture.
+    std::map<int, std::pair<int, std::pair<std::string, int>>> byHeight; // height → width, picture, zone
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets" / "Images")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        unsigned char header[24] = {};
+        if (!in.read(reinterpret_cast<char*>(header), 24)) continue;
+        auto word = [&](int at) { return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 | int(header[at + 3]); };
+        const pg::PageArea area = pg::CreatePageInfos(word(16), word(20), pg::PageSize{10, 20});
+        const pg::PageInfo* tallest = nullptr;
+        for (const pg::PageInfo& p : area.Pages)
+            if (!tallest || std::pair(p.YArea.Length(), p.XArea.Length()) > std::pair(tallest->YArea.Length(), tallest->XArea.Length()))
+                tallest = &p;
+        if (!tallest) continue;
+        auto& widest = byHeight[tallest->YArea.Length()];
+        if (tallest->XArea.Length() > widest.first)
+            widest = {tallest->XArea.Length(), {entry.path().stem().string(), tallest->Index}};
+    }
+    ASSERT_GE(byHeight.size(), 5u);
+    ASSERT_EQ(byHeight.rbegin()->first, 20) << "zones of 20 rows are among them";
+    for (const auto& [height, widest] : byHeight) {
+        const auto& picture = widest.second;
+        SCOPED_TRACE(picture.first + ": a zone of " + std::to_string(widest.first) + " × " + std::to_string(height));
+        auto dir = E2eFolder("zones_" + picture.first);
+        ScriptedProgram program(dir, {"--open", picture.first});
+        Consent(program);
+        OpenZone(program, picture.second);
+        const Value game = program.State()["game"];
+        ASSERT_EQ(game["openZone"], picture.second);
+        const std::array<int, 4> zone = ZoneCells(game);
+        const int top = game["topPanel"][1].get<int>() + game["topPanel"][3].get<int>();
+        const int bottom = game["paletteBar"][1].get<int>();
+        int seen = 0;
+        for (const auto& c : game["cells"]) {
+            const int x = c["x"], y = c["y"];
+            if (x < zone[0] || x >= zone[2] || y < zone[1] || y >= zone[3]) continue;
+            ++seen;
+            const auto& r = c["rect"];
+            EXPECT_GE(r[1].get<int>(), top) << x << "," << y << " under the top panel";
+            EXPECT_LE(r[1].get<int>() + r[3].get<int>(), bottom) << x << "," << y << " under the palette bar";
+            EXPECT_GE(r[0].get<int>(), 0) << x << "," << y;
+            EXPECT_LE(r[0].get<int>() + r[2].get<int>(), 540) << x << "," << y;
+        }
+        EXPECT_EQ(seen, (zone[2] - zone[0]) * (zone[3] - zone[1])) << "every cell of the zone is on screen";
+        program.Quit();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable) {
+    for (const char* swap : {"0", "1"}) {
+        SCOPED_TRACE(std::string("colors_and_tools_swap ") + swap);
+        auto dir = E2eFolder(std::string("swap_") + swap, {{"tutorial_picture", "0"}, {"colors_and_tools_swap", swap}});
+        ScriptedProgram program(dir, {"--open", kBigPicture});
+        Consent(program);
+        OpenZone(program, 9);
+        Value state = program.State();
+        int buttons = 0;
+        for (const auto& w : state["widgets"]) {
+            const std::string path = w["path"];
+            if (path.rfind("GameWindow/", 0) != 0) continue;
+            ++buttons;
+            EXPECT_EQ(w["interactable"], true) << path;
+        }
+        EXPECT_GE(buttons, 5) << "back, settings, zoom, palette and tools";
+        ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
+        program.Ok("wait 0.6");
+        EXPECT_EQ(program.State()["top"], "SettingsWindow");
+        program.Ok("key Escape");
+        program.Ok("wait 0.6");
+        ASSERT_EQ(program.State()["top"], "GameWindow");
+        ASSERT_TRUE(program.TapWidget("top_parent/back_button"));
+        EXPECT_TRUE(program.WaitForMenu()) << "back leads to the menu";
+        EXPECT_EQ(program.Quit(), 0);
+        std::filesystem::remove_all(dir);
+    }
 }

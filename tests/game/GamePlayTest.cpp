@@ -118,6 +118,8 @@ TEST_F(GamePlay, DraggingThePenPlacesDiamondsUnderIt) {
 
 TEST_F(GamePlay, FinishingThePictureEndsNumbersAndZoneThenReturnsTheCamera) {
     pictures_["small"] = Picture(kSmall);
+    // Panels over the board, as the game window has: the zone is seen off the overview's middle.
+    scene_.CameraRig->FreeBand = [] { return Vec2(0.2f, 0.9f); };
     ASSERT_TRUE(Open("small"));
     Settle();
     for (int number = 1; number <= 3; ++number) {

@@ -2,18 +2,29 @@
 // A static content server: the release folder answers under the release sub-path (and at the
 // root). Only regular files whose real path lies inside the folder are served (a symbolic link
 // that leads out of it is not); a folder address answers with the folder's index.html. Answers
-// carry an ETag and Last-Modified and a matching conditional request gets 304.
+// carry an ETag and Last-Modified and a matching conditional request gets 304; JSON and text go
+// gzip-compressed to a client that accepts it.
 #include "Command.h"
 #include "OptionValues.h"
 
 #include "platform/Files.h"
 
+// The request and response types of the HTTP library (and its path decoding); the serving is ours.
 #include <httplib.h>
+#include <zlib.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,21 +34,29 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pg::tool {
 namespace {
 
 namespace fs = std::filesystem;
 
-httplib::Server* gServer = nullptr;
+// One thread answers every connection from an event loop, so a client that is slow or idle holds
+// nothing but its own socket: no other request waits behind it. Each connection has a deadline:
+// idle (before a request or between kept-alive requests) 2 s; a request whose header (and body)
+// has not all arrived 5 s after its first byte, however slowly it trickles in; an answer the
+// client does not take within 10 s. A connection past its deadline is closed.
+constexpr auto kIdleTimeout = std::chrono::seconds(2);
+constexpr auto kRequestTimeout = std::chrono::seconds(5);
+constexpr auto kWriteTimeout = std::chrono::seconds(10);
+constexpr std::size_t kMaxHeaderBytes = 16 << 10;
+constexpr std::size_t kMaxBodyBytes = 64 << 10;
+constexpr std::size_t kMaxConnections = 4096;
 
-// Enough workers that idle connections (each holds one until its read time-out) cannot starve
-// the requests behind them.
-constexpr std::size_t kWorkers = 64;
+volatile std::sig_atomic_t gStop = 0;
 
-void Stop(int) {
-    if (gServer) gServer->stop();
-}
+void Stop(int) { gStop = 1; }
 
 // True for a request path that could leave the served folder ("..", backslashes, NUL).
 bool EscapesFolder(const std::string& path) {
@@ -142,6 +161,268 @@ void ServeFile(const fs::path& root, const std::string& prefix, const httplib::R
     response.set_content(std::string(bytes->begin(), bytes->end()), ContentType(real));
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+struct Connection {
+    int Fd = -1;
+    std::string In;
+    std::string Out;
+    std::size_t Sent = 0;
+    SteadyClock::time_point Deadline;
+    bool CloseAfterAnswer = false;
+};
+
+const char* StatusText(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Unknown";
+    }
+}
+
+bool Compressible(const std::string& type) { return type.starts_with("application/json") || type.starts_with("text/"); }
+
+bool AcceptsGzip(const httplib::Request& request) {
+    if (!request.has_header("Accept-Encoding")) return false;
+    std::string accepted = request.get_header_value("Accept-Encoding");
+    std::transform(accepted.begin(), accepted.end(), accepted.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return accepted.find("gzip") != std::string::npos;
+}
+
+std::optional<std::string> Gzip(const std::string& data) {
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    std::string out(deflateBound(&z, uLong(data.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    int status = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+// The answer's bytes. Empty bodies of 304 and HEAD answers are left out; the logger line is written.
+std::string Answer(const httplib::Request& request, httplib::Response& response, bool keepAlive) {
+    if (response.status <= 0) response.status = 200; // a handler that set none answered the file
+    std::printf("%d %s\n", response.status, request.path.c_str());
+    std::fflush(stdout);
+    std::string type = response.get_header_value("Content-Type");
+    if (response.status == 200 && Compressible(type) && AcceptsGzip(request) && response.body.size() > 256)
+        if (auto packed = Gzip(response.body)) {
+            response.body = std::move(*packed);
+            response.set_header("Content-Encoding", "gzip");
+            response.set_header("Vary", "Accept-Encoding");
+        }
+    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + StatusText(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+    if (response.status != 304) out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (request.method != "HEAD" && response.status != 304) out += response.body;
+    return out;
+}
+
+void Plain(httplib::Response& response, int status, const char* text) {
+    response.status = status;
+    response.set_content(text, "text/plain; charset=utf-8");
+}
+
+// Takes one whole request from the front of `in` and queues its answer; false while the request
+// is still incomplete.
+bool TakeRequest(Connection& c, const fs::path& root, const std::string& mount) {
+    std::size_t end = c.In.find("\r\n\r\n");
+    httplib::Request request;
+    httplib::Response response;
+    if (end == std::string::npos) {
+        if (c.In.size() <= kMaxHeaderBytes) return false;
+        request.path = "-";
+        Plain(response, 431, "request header too large\n");
+        c.Out = Answer(request, response, false);
+        c.CloseAfterAnswer = true;
+        return true;
+    }
+    std::string_view head(c.In.data(), end);
+    std::size_t lineEnd = head.find("\r\n");
+    std::string_view line = head.substr(0, lineEnd);
+    std::size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+    bool bad = sp1 == std::string_view::npos || sp2 == sp1 || !line.substr(sp2 + 1).starts_with("HTTP/1.");
+    std::size_t contentLength = 0;
+    if (!bad) {
+        request.method = std::string(line.substr(0, sp1));
+        request.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+        request.version = std::string(line.substr(sp2 + 1));
+        std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+        while (!rest.empty()) {
+            std::size_t next = rest.find("\r\n");
+            std::string_view field = rest.substr(0, next);
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 2);
+            std::size_t colon = field.find(':');
+            if (colon == std::string_view::npos || colon == 0) {
+                bad = true;
+                break;
+            }
+            std::string_view value = field.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            request.headers.emplace(std::string(field.substr(0, colon)), std::string(value));
+        }
+        if (request.has_header("Transfer-Encoding")) bad = true; // no request here needs a body
+        if (!bad && request.has_header("Content-Length")) {
+            std::string text = request.get_header_value("Content-Length");
+            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), contentLength);
+            bad = ec != std::errc() || p != text.data() + text.size();
+        }
+    }
+    if (!bad && contentLength > kMaxBodyBytes) {
+        request.path = request.target;
+        Plain(response, 413, "request body too large\n");
+        c.Out = Answer(request, response, false);
+        c.CloseAfterAnswer = true;
+        return true;
+    }
+    if (!bad && c.In.size() < end + 4 + contentLength) return false; // the body is still arriving
+    if (bad) {
+        request.path = "-";
+        Plain(response, 400, "bad request\n");
+        c.Out = Answer(request, response, false);
+        c.CloseAfterAnswer = true;
+        return true;
+    }
+    c.In.erase(0, end + 4 + contentLength);
+
+    std::string target = request.target.substr(0, request.target.find('?'));
+    request.path = httplib::detail::decode_url(target, false);
+    std::string connection = request.get_header_value("Connection");
+    std::transform(connection.begin(), connection.end(), connection.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    bool keepAlive = request.version == "HTTP/1.1" ? connection.find("close") == std::string::npos
+                                                   : connection.find("keep-alive") != std::string::npos;
+    if (request.method != "GET" && request.method != "HEAD") {
+        Plain(response, 405, "method not allowed\n");
+        response.set_header("Allow", "GET, HEAD");
+    } else if (EscapesFolder(request.path)) {
+        Plain(response, 403, "forbidden\n");
+    } else {
+        ServeFile(root, mount, request, response);
+    }
+    c.Out = Answer(request, response, keepAlive);
+    c.CloseAfterAnswer = !keepAlive;
+    return true;
+}
+
+int Listen(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+        errno = 0;
+        return -1;
+    }
+    int fd = -1;
+    int error = 0;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        // Address reuse only for a socket left over from an earlier run, never a port shared with
+        // another live server (that would split the requests between the two).
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) break;
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    errno = error;
+    return fd;
+}
+
+void CloseConnection(std::vector<Connection>& connections, std::size_t i) {
+    ::close(connections[i].Fd);
+    connections[i] = std::move(connections.back());
+    connections.pop_back();
+}
+
+void EventLoop(int listening, const fs::path& root, const std::string& mount) {
+    std::vector<Connection> connections;
+    std::vector<pollfd> polled;
+    char buffer[16 << 10];
+    while (!gStop) {
+        auto now = SteadyClock::now();
+        auto wake = now + std::chrono::milliseconds(200); // the stop flag is looked at this often
+        polled.assign(1, pollfd{listening, POLLIN, 0});
+        for (const Connection& c : connections) {
+            polled.push_back({c.Fd, short(c.Out.empty() ? POLLIN : POLLOUT), 0});
+            wake = std::min(wake, c.Deadline);
+        }
+        int waitMs = int(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1));
+        if (::poll(polled.data(), nfds_t(polled.size()), waitMs) < 0 && errno != EINTR) break;
+        now = SteadyClock::now();
+
+        // Work through the connections polled (new ones join on the next round), from the back so
+        // that closing one (its slot taken by the last) leaves the ones still to do in place.
+        for (std::size_t k = polled.size(); k-- > 1;) {
+            std::size_t i = k - 1;
+            Connection& c = connections[i];
+            short events = polled[k].revents;
+            bool close = false;
+            if (events & (POLLIN | POLLHUP | POLLERR)) {
+                if (c.Out.empty()) {
+                    ssize_t n = ::recv(c.Fd, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        if (c.In.empty()) c.Deadline = now + kRequestTimeout; // a request has begun
+                        c.In.append(buffer, std::size_t(n));
+                        if (TakeRequest(c, root, mount)) c.Deadline = now + kWriteTimeout;
+                    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                        close = true;
+                    }
+                } else if (events & (POLLHUP | POLLERR)) {
+                    close = true;
+                }
+            }
+            if (!close && !c.Out.empty() && (events & POLLOUT)) {
+                ssize_t n = ::send(c.Fd, c.Out.data() + c.Sent, c.Out.size() - c.Sent, MSG_NOSIGNAL);
+                if (n > 0) c.Sent += std::size_t(n);
+                else if (n < 0 && errno != EAGAIN && errno != EINTR) close = true;
+                if (!close && c.Sent == c.Out.size()) {
+                    c.Out.clear();
+                    c.Sent = 0;
+                    if (c.CloseAfterAnswer) close = true;
+                    else if (!c.In.empty() && TakeRequest(c, root, mount)) c.Deadline = now + kWriteTimeout; // pipelined
+                    else c.Deadline = now + (c.In.empty() ? kIdleTimeout : kRequestTimeout);
+                }
+            }
+            if (close || now >= c.Deadline) CloseConnection(connections, i);
+        }
+
+        if (polled[0].revents & POLLIN) {
+            for (;;) {
+                int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) break;
+                if (connections.size() >= kMaxConnections) {
+                    ::close(fd);
+                    continue;
+                }
+                int yes = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                connections.push_back({.Fd = fd, .In = {}, .Out = {}, .Sent = 0, .Deadline = now + kIdleTimeout,
+                                       .CloseAfterAnswer = false});
+            }
+        }
+    }
+    for (const Connection& c : connections) ::close(c.Fd);
+}
+
 int Run(const Args& args) {
     std::string dir;
     std::string host = "127.0.0.1";
@@ -173,36 +454,9 @@ int Run(const Args& args) {
     std::string mount = "/" + prefix;
     if (mount.back() != '/') mount += '/';
 
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    // A connection idle for 2 s is let go (also one that never sends a request); a request that
-    // stalls part-way is dropped after 5 s.
-    server.set_keep_alive_timeout(2);
-    server.set_read_timeout(5);
-    server.set_tcp_nodelay(true); // small documents answered at once, not held back by delayed acknowledgements
-    // Address reuse only for a socket left over from an earlier run, never a port shared with
-    // another live server (that would split the requests between the two).
-    int listening = -1;
-    server.set_socket_options([&listening](int sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = sock;
-    });
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (!EscapesFolder(request.path)) return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 403;
-        response.set_content("forbidden\n", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.Get(".*", [&root, &mount](const httplib::Request& request, httplib::Response& response) {
-        ServeFile(root, mount, request, response);
-    });
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        std::printf("%d %s\n", response.status, request.path.c_str());
-        std::fflush(stdout);
-    });
     errno = 0;
-    if (!server.bind_to_port(host, port)) {
+    int listening = Listen(host, port);
+    if (listening < 0) {
         int error = errno;
         std::fprintf(stderr, "error: cannot listen on %s:%d: %s\n", host.c_str(), port,
                      error == EADDRINUSE ? "address in use (is another server running there?)"
@@ -210,16 +464,13 @@ int Run(const Args& args) {
                                          : "the address cannot be used");
         return 1;
     }
-    // The library listens with a backlog of 5: a burst of connections beyond that waits for the
-    // client's SYN retry (a second, then two, ...). Listening again only raises the backlog.
-    if (listening >= 0) ::listen(listening, SOMAXCONN);
-    gServer = &server;
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
+    std::signal(SIGPIPE, SIG_IGN);
     std::printf("serving %s on http://%s:%d/ (release path %s)\n", dir.c_str(), host.c_str(), port, mount.c_str());
     std::fflush(stdout);
-    server.listen_after_bind();
-    gServer = nullptr;
+    EventLoop(listening, root, mount);
+    ::close(listening);
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #   --build D   the fuzz build folder (default build-fuzz)
 #   --corpus D  where the growing corpora live (default BUILD/corpus/TARGET)
 #   --check     CI: run every kept case and seed once, then fuzz each target for --time (default 3)
+#   --prebuilt  use the fuzz build as it is (no configure, no build), as its ctest does
+# The build is the `fuzz` preset of CMakePresets.json, in BUILD.
 # Findings (crash-*, leak-*, timeout-*, oom-*) are written to BUILD/findings/TARGET/; the exit
 # status is 1 when there is any. Keep a finding as a case with tools/reliability/fuzz/cases/TARGET/.
 # The whole script is one block, so editing the file while it runs does not change the run.
@@ -29,6 +31,7 @@ workers=1
 build=build-fuzz
 corpus_root=""
 check=0
+prebuilt=0
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -39,7 +42,8 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --corpus) corpus_root=$2; shift 2 ;;
     --check) check=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    --prebuilt) prebuilt=1; shift ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -59,9 +63,10 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXELGEM_FUZZ=ON \
-  -DPIXELGEM_TESTS=OFF -DPIXELGEM_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --target pixelgem_fuzz -j "${BUILD_JOBS:-$jobs}" >/dev/null
+if [ $prebuilt = 0 ]; then
+  cmake --preset fuzz -B "$build" "${launcher[@]}" >/dev/null
+  cmake --build "$build" --target pixelgem_fuzz -j "${BUILD_JOBS:-$jobs}" >/dev/null
+fi
 bin=$build/tools/reliability/fuzz
 
 if [ ${#targets[@]} -eq 0 ]; then

@@ -1,8 +1,11 @@
 #include "data/net/NetworkManager.h"
 
 #include "data/net/ConditionalCache.h"
+#include "engine/time/Background.h"
+#include "platform/http/HttpContent.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 
 namespace pg {
@@ -15,10 +18,41 @@ NetworkManager::DownloadResult NetworkManager::ToDownloadResult(http::HttpReques
     }
     result.Success = request.Result() == http::RequestResult::Success;
     if (!request.Error().empty()) result.Error = request.Error();
-    result.Text = request.Text();
     result.Headers = request.Headers();
     result.Data = request.TakeBody();
+    if (!http::IsEncoded(result.Headers)) result.Text = TextOf(result.Data);
     return result;
+}
+
+std::string NetworkManager::TextOf(const Bytes& data) {
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return std::string(text);
+}
+
+NetworkManager::DownloadResult NetworkManager::DecodeBody(DownloadResult result) {
+    auto decoded = http::DecodeContent(result.Headers, std::move(result.Data), http::RequestOptions{}.MaxBodyBytes);
+    if (!decoded.Ok()) {
+        Log::Warning("[NetworkManager] " + decoded.Message() + "; the answer is dropped");
+        result.Success = false;
+        result.Error = decoded.Message();
+        result.Data.clear();
+        result.Text.clear();
+        return result;
+    }
+    result.Data = std::move(decoded).Value();
+    result.Text = TextOf(result.Data);
+    return result;
+}
+
+Task<NetworkManager::DownloadResult> NetworkManager::Finish(http::HttpRequest& request) {
+    DownloadResult result = ToDownloadResult(request);
+    // A compressed body is inflated and checked on a worker: a small answer can inflate to many
+    // megabytes, which would hold the frame.
+    if (!http::IsEncoded(result.Headers)) co_return result;
+    auto received = std::make_shared<DownloadResult>(std::move(result));
+    auto decode = [](std::shared_ptr<DownloadResult> raw) { return DecodeBody(std::move(*raw)); };
+    co_return co_await RunInBackground(decode, received);
 }
 
 bool NetworkManager::IsTextResponse(const DownloadResult& result) {
@@ -38,7 +72,7 @@ Task<NetworkManager::DownloadResult> NetworkManager::GetRequestTask(std::string 
         client.Poll();
         return request.Done();
     });
-    DownloadResult result = ToDownloadResult(request);
+    DownloadResult result = co_await Finish(request);
     if (waitFrameBeforeDispose) co_await Delay(0.02);
     co_return result;
 }
@@ -65,8 +99,9 @@ Task<NetworkManager::DownloadResult> NetworkManager::GetDocumentRequestTask(std:
         client.Poll();
         return request.Done();
     });
-    DownloadResult result = ToDownloadResult(request);
-    if (kept && request.Result() == http::RequestResult::ProtocolError && request.StatusCode() == 304) {
+    const bool notModified = request.Result() == http::RequestResult::ProtocolError && request.StatusCode() == 304;
+    DownloadResult result = co_await Finish(request);
+    if (kept && notModified) {
         result.Success = true;
         result.NotModified = true;
         result.Error.reset();

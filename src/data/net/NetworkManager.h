@@ -65,7 +65,13 @@ public:
     static Task<std::optional<Bytes>> GetFileRequestTask(std::string url, int timeout);
 
     // The steps around the transfer, shared by the routines above.
+    // The response as received; a compressed body is left for DecodeBody (Text stays empty).
     static DownloadResult ToDownloadResult(http::HttpRequest& request);
+    // Runs on a worker: the body inflated (capped as bodies are) and its text; a body that does
+    // not inflate makes the result a failure without body.
+    static DownloadResult DecodeBody(DownloadResult result);
+    static Task<DownloadResult> Finish(http::HttpRequest& request);
+    static std::string TextOf(const Bytes& data);
     static bool IsTextResponse(const DownloadResult& result);
     // Runs on a worker: the parsed document, or none when Parse refuses the text or fails.
     template <VersionedDocument T>

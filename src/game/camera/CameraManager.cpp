@@ -46,6 +46,24 @@ void CameraManager::FitScreenshot(float height, float aspect) {
     screenshotCamera->FieldOfView = std::max(screenshotCamera->FieldOfView, needed);
 }
 
+Vec2 CameraManager::Band() const {
+    Vec2 band = FreeBand ? FreeBand() : Vec2(0, 1);
+    if (!(band.y > band.x) || band.x < 0 || band.y > 1) band = {0, 1};
+    return band;
+}
+
+float CameraManager::Aspect() const { return cam && cam->Aspect() > 0 ? cam->Aspect() : 0.5625f; }
+
+float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0)) return zoom;
+    const Vec2 band = Band();
+    const float margin = cell / 2;
+    // Seen across: ViewWidthPerZoom × zoom; up the band: that over the aspect, times its share.
+    const float forWidth = (size.x + margin) / ViewWidthPerZoom;
+    const float forHeight = (size.y + margin) * Aspect() / ((band.y - band.x) * ViewWidthPerZoom);
+    return std::max({zoom, forWidth, forHeight});
+}
+
 void CameraManager::Initialize(float startingZoom) {
     zooming_ = 0;
     Object().GetTransform().SetPosition({0, 0, 0});
@@ -59,6 +77,12 @@ void CameraManager::Initialize(float startingZoom) {
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
     pagePosition_ = {p.x, p.y, p.z - 1};
+    if (LooksStraightDown() && ViewWidthPerZoom > 0) {
+        // The screen's middle shows the rig: off it by as much as the band's middle is.
+        const Vec2 band = Band();
+        const float viewHeight = ViewWidthPerZoom * zoom / Aspect();
+        pagePosition_ = {p.x, p.y, p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
+    }
     zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {

@@ -32,6 +32,13 @@ public:
     AnalyticsManager* analytics = nullptr;
     // World units seen across the screen per unit of zoom (the camera's field of view follows it).
     float ViewWidthPerZoom = 0;
+    // The stretch of the screen the board is seen in, between the panels over it: its bottom and
+    // top as shares of the screen's height from the bottom. Unset: the whole screen.
+    std::function<Vec2()> FreeBand;
+    // A camera looking straight down shows a zone inside the free band: FitZone raises a zone's
+    // zoom until the zone (size in world units, with a quarter of `cell` around it) fits the band,
+    // and a zone flight centres the zone on the band.
+    float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
     void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
@@ -62,6 +69,9 @@ protected:
 private:
     // Sets a camera back from the rig by `zoom`, looking at it.
     void Place(Camera& camera, float zoom) const;
+    bool LooksStraightDown() const { return normalized_.z == 0 && normalized_.x == 0 && normalized_.y > 0; }
+    Vec2 Band() const;
+    float Aspect() const;
 
     Vec3 normalized_{0, 10, 14};
     float currentZoomLevel_ = 1;

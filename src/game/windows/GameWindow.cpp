@@ -138,6 +138,16 @@ void GameWindowPanelsController::Apply() {
     toolsPanel->SetParent(swapped_ ? bottomParent : topParent);
     colors.SetParent(swapped_ ? topParent : bottomParent);
     for (GameObject* o : {toolsPanel, &colors}) o->Rect()->SetAnchoredPosition({0, 0});
+    // At the top the palette lies between the back and settings buttons, which stay over it.
+    colors.Rect()->SetSizeDelta({swapped_ ? -2 * TopButtonsWidth : 0.0f, 0});
+    // Over the panel's own background, under its buttons.
+    int under = int(colors.Parent()->ChildCount()) - 1;
+    for (std::size_t i = 0; i < colors.Parent()->ChildCount(); ++i)
+        if (colors.Parent()->Child(i)->GetComponent<ui::Button>()) {
+            under = int(i);
+            break;
+        }
+    colors.SetSiblingIndex(colors.SiblingIndex() < under ? under - 1 : under);
     colorsPanel->ApplyPosition(!swapped_);
 }
 
@@ -201,6 +211,7 @@ void GameWindow::Build(const GameServices& services) {
     topShadow.AddComponent<SkinChangeableColorElement>().Bind(T::MainGameTopPanelShadow, &topShadowImage);
     GameObject& topBack = UiChild(top, "top_background");
     topBack.Rect()->Stretch({6, 2}, {6, 4});
+    topPanel_ = &topBack;
     auto& topPanel = AddImage(topBack, nullptr, colors::White);
     topPanel.PixelsPerUnitMultiplier = 2;
     topBack.AddComponent<SkinChangeableSpriteElement>().Bind(T::MainGameTopPanel, &topPanel);
@@ -236,12 +247,33 @@ void GameWindow::Build(const GameServices& services) {
     bar.Object().Rect()->SetAnchors({0, 0}, {1, 1});
     bar.Object().Rect()->SetSizeDelta({0, 0});
 
+    // The board is seen between the panel at the top and the one at the bottom (whichever holds
+    // the palette, whose background reaches above its own bar).
+    {
+        GameObject *topPtr = &top, *bottomPtr = &bottom;
+        UIColorBar* barPtr = &bar;
+        scene_.CameraRig->FreeBand = [this, topPtr, bottomPtr, barPtr] {
+            const float height = GetWorld().ScreenSize().y;
+            if (!(height > 0)) return Vec2(0, 1);
+            Rect topRect = topPtr->Rect()->WorldRect(), bottomRect = bottomPtr->Rect()->WorldRect();
+            const Rect palette = barPtr->Background ? barPtr->Background->Object().Rect()->WorldRect() : Rect{};
+            const bool paletteOnTop = barPtr->Object().Parent() == topPtr;
+            float lowest = topRect.Min.y, highest = bottomRect.Max.y;
+            if (barPtr->Background) {
+                if (paletteOnTop) lowest = std::min(lowest, palette.Min.y);
+                else highest = std::max(highest, palette.Max.y);
+            }
+            return Vec2(std::clamp(highest / height, 0.0f, 1.0f), std::clamp(lowest / height, 0.0f, 1.0f));
+        };
+    }
+
     panels_ = &root.AddComponent<GameWindowPanelsController>();
     panels_->topParent = &top;
     panels_->bottomParent = &bottom;
     panels_->toolsPanel = &tools;
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
+    panels_->TopButtonsWidth = 14 + 56 + 6;
 
     // Back.
     GameObject& backObject = UiChild(top, "back_button");
@@ -892,6 +924,10 @@ json::Value GameWindow::ScriptState() const {
     out["selectedNumber"] = scene_.ColorBar->SelectIndex;
     out["tutorHand"] = tutorHand_->Visible();
     out["zoomProgress"] = scene_.Zoom->Object().ActiveSelf() ? json::Value(zoomProgress_->FillAmount) : json::Value(nullptr);
+    // Where the panels over the board lie: the top panel and the palette bar's background.
+    out["topPanel"] = rectOf(topPanel_->Rect()->WorldRect());
+    out["paletteBar"] = scene_.ColorBar->Background ? rectOf(scene_.ColorBar->Background->Object().Rect()->WorldRect())
+                                                     : json::Value(nullptr);
     out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
     json::Value zones = json::Value::array();
     for (const PageInfo& p : model.PageArea.Pages) {

@@ -69,6 +69,9 @@ public:
     GameObject* toolsPanel = nullptr;
     UIColorBar* colorsPanel = nullptr;
     RemoteConfigService* remote = nullptr;
+    // Design units the buttons at the two ends of the top panel take (the palette leaves them free
+    // when it stands there).
+    float TopButtonsWidth = 0;
     bool Swapped() const { return swapped_; }
     void Apply();
 
@@ -139,6 +142,7 @@ private:
     GameServices services_;
     GameScene scene_;
     GameObject* content3d_ = nullptr;
+    GameObject* topPanel_ = nullptr;
     ImageInfoWithProgress current_;
     LevelStartSource source_ = LevelStartSource::main;
     double localTime_ = -1;

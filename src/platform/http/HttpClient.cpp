@@ -242,8 +242,10 @@ HttpRequest HttpClient::Get(const RequestOptions& options) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpRequest::Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    // Every encoding libcurl decodes (gzip, deflate, ...): compressed documents arrive smaller.
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Compressed documents arrive smaller; they are kept as sent (HttpContent.h inflates them off
+    // the thread that polls, which a large body would otherwise hold for longer than a frame).
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     for (const auto& [name, value] : options.Headers) {
         if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) continue;
         t.requestHeaders = curl_slist_append(t.requestHeaders, (name + ": " + value).c_str());

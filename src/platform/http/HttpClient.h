@@ -10,6 +10,8 @@
 //   http::HttpRequest request = client.Get({.Url = url, .TimeoutSeconds = 10});
 //   ... each frame: client.Poll(); if (request.Done()) use request.Result(), Body(), Headers() ...
 //
+// Requests accept gzip and deflate; a body comes as the server sent it (Content-Encoding kept), for
+// the caller to decode with DecodeContent (HttpContent.h) away from the polling thread.
 // Only http and https are allowed, redirects included. Bodies larger than MaxBodyBytes are
 // refused (a data-processing error) so that a hostile server cannot exhaust memory. A transfer
 // that fails (connection or data-processing error) carries no body: a partial download is never
