@@ -239,6 +239,30 @@ void BM_Overview300(benchmark::State& state) {
     TimeFrames(state, s);
 }
 
+// Where the playable bound comes from: the overview's frames and the opening of square pictures
+// of a few sides, the bound (256) among them.
+void BM_OverviewSide(benchmark::State& state) {
+    const int side = int(state.range(0));
+    Screen s;
+    s.pictures["big"] = Bands(side, 24);
+    s.Open("big");
+    s.Run(0.5);
+    TimeFrames(state, s);
+}
+
+void BM_OpenSide(benchmark::State& state) {
+    const int side = int(state.range(0));
+    Screen s;
+    s.pictures["p"] = Bands(side, 24);
+    Times ms;
+    for (auto _ : state) {
+        auto t = ms.Begin();
+        s.Open("p");
+        ms.End(t);
+    }
+    Report(state, ms);
+}
+
 // From the image to the first interactive frame of a 100 × 100 picture.
 void BM_Open100(benchmark::State& state) {
     Screen s;
@@ -332,6 +356,8 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_DragInZone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_Overview300)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Open100)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OverviewSide)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_OpenSide)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavePoint)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_SavePointWrittenHere)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages pixelgem needs to build, test and run. Safe to run again.
+# Installs the Debian packages pixelgem needs. Safe to run again.
+#   install-deps.sh        what building and every test need (scripts/test.sh, CI)
+#   install-deps.sh --run  only what building and running the game need (scripts/run.sh): no test
+#                          servers, sanitizer runtimes or package checkers
 set -euo pipefail
 
-PACKAGES=(
-  build-essential clang lld cmake ninja-build pkg-config git
+RUN_PACKAGES=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libglm-dev libpng-dev libjpeg62-turbo-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  librsvg2-dev fonts-dejavu-core
-  sox libsox-fmt-base libdbus-1-dev
-  libv4l-dev
-  libclang-rt-14-dev
-  nginx desktop-file-utils appstream file dpkg-dev
+  libcpp-httplib-dev libdbus-1-dev libv4l-dev
+  fonts-dejavu-core
 )
+# Testing: the test frameworks and benchmarks, the second compiler and its sanitizer runtime, the
+# content server the tests start (nginx, run as a plain foreground process on a loopback port),
+# vector art for the content builder, sound generation, and the package checks.
+TEST_PACKAGES=(
+  git clang lld libclang-rt-14-dev ninja-build
+  libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-dev sox libsox-fmt-base
+  nginx desktop-file-utils appstream file dpkg-dev lintian
+)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+case "${1:-}" in
+  --run) ;;
+  "") PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds pixelgem and starts it. Extra arguments go to the program
-# (see README.md: --data-dir DIR, --offline, --locale L, --screenshot-after SECONDS FILE).
+# Installs what building and running the game need (no test tools), builds pixelgem and starts it.
+# Extra arguments go to the program (see README.md: --data-dir DIR, --offline, --locale L,
+# --screenshot-after SECONDS FILE). It builds in build-run/, without the tests, so it never
+# changes the test build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-# A fresh checkout gets the plain preset; a build folder that is there keeps its settings.
-if [ -f build/CMakeCache.txt ]; then cmake -S . -B build >/dev/null; else cmake --preset plain >/dev/null; fi
-cmake --build build -j "$(nproc)" --target pixelgem pixelgem-tool
-exec ./build/pixelgem "$@"
+bash scripts/install-deps.sh --run
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXELGEM_TESTS=OFF -DPIXELGEM_BENCH=OFF >/dev/null
+cmake --build build-run -j "$(nproc)" --target pixelgem pixelgem-tool
+exec ./build-run/pixelgem "$@"

@@ -25,6 +25,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,6 +64,16 @@ int main(int argc, char** argv) {
         std::fputs(pg::LaunchOptions::Usage().c_str(), stdout);
         return 0;
     }
+    if (parsed->Version) {
+        std::printf("pixelgem %s\n", std::string(pg::ApplicationVersion()).c_str());
+        return 0;
+    }
+    auto level = parsed->LogLevelFrom(std::getenv("PIXELGEM_LOG"));
+    if (!level) {
+        std::fprintf(stderr, "pixelgem: %s\n", level.Message().c_str());
+        return 2;
+    }
+    pg::Log::SetMinLevel(*level);
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);

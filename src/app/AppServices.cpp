@@ -7,6 +7,8 @@
 #include <cassert>
 
 namespace pg {
+
+std::string_view ApplicationVersion() { return PIXELGEM_VERSION; }
 namespace {
 
 std::unique_ptr<AppServices>& Root() {

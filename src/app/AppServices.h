@@ -26,7 +26,8 @@
 
 namespace pg {
 
-inline constexpr std::string_view kApplicationVersion = "0.1.0";
+// The version of project(VERSION) in CMakeLists.txt.
+std::string_view ApplicationVersion();
 inline constexpr std::string_view kApplicationPackage = "com.pixelgem.game";
 
 class ProgressManager;
@@ -60,7 +61,7 @@ private:
 class AppServices {
 public:
     struct Options {
-        std::string AppVersion = std::string(kApplicationVersion);
+        std::string AppVersion = std::string(ApplicationVersion());
         const WallClock* Clock = nullptr;         // the system clock when empty
         remoteconfig::RemoteConfigFetcher* Fetcher = nullptr; // the content server's when empty
         bool FetchRemoteConfig = true;                        // false: no fetcher at all

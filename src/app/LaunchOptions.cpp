@@ -21,7 +21,9 @@ std::string LaunchOptions::Usage() {
            "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
            "                [--ads-fill always|never|flaky]\n"
            "                [--photo FILE] [--camera-frames FILE[,FILE...]] [--now YYYY-MM-DDTHH:MM[:SS]]\n"
-           "  --data-dir DIR                   the private folder for player data (default ~/.local/share/pixelgem)\n"
+           "                [--verbose] [--version] [--help]\n"
+           "  --data-dir DIR                   keep every player file in DIR (default: the XDG data, config,\n"
+           "                                   cache and state folders, ~/.local/share/pixelgem and so on)\n"
            "  --offline                        behave as if there were no network\n"
            "  --assume-online                  the connection check always finds a network (requests still\n"
            "                                   follow --offline); the remove-ads offer needs one\n"
@@ -38,11 +40,36 @@ std::string LaunchOptions::Usage() {
            "  --camera-frames FILE[,FILE...]   a camera that plays these images instead of the real ones\n"
            "  --now YYYY-MM-DDTHH:MM[:SS]      the game's clock starts at this local date and time and runs on\n"
            "                                   from there (every date the game reads comes from it)\n"
+           "  --verbose                        debug lines in the log too (as PIXELGEM_LOG=debug)\n"
+           "  --version                        print the version and quit\n"
            "  --help                           print this and quit\n"
+           "An option's value may also follow an equals sign: --data-dir=DIR.\n"
+           "PIXELGEM_LOG=debug|info|warning|error: the least important log lines written (default info).\n"
            "Without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem --screenshot-after 2 menu.png\n";
 }
 
-Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args) {
+Result<LogLevel> LaunchOptions::LogLevelFrom(const char* environment) const {
+    if (Verbose) return LogLevel::Debug;
+    const std::string name = environment ? environment : "";
+    if (name.empty() || name == "info") return LogLevel::Info;
+    if (name == "debug") return LogLevel::Debug;
+    if (name == "warning") return LogLevel::Warning;
+    if (name == "error") return LogLevel::Error;
+    return Error("PIXELGEM_LOG=" + name + " is not a log level (debug, info, warning or error)");
+}
+
+Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& given) {
+    // --option=value is the option and its value as two words; the first '=' splits.
+    std::vector<std::string> args;
+    for (const std::string& a : given) {
+        std::size_t equals = a.find('=');
+        if (a.starts_with("--") && equals != std::string::npos && equals > 2) {
+            args.push_back(a.substr(0, equals));
+            args.push_back(a.substr(equals + 1));
+        } else {
+            args.push_back(a);
+        }
+    }
     LaunchOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -52,6 +79,10 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& args)
             o.DataDir = args[++i];
         } else if (a == "--help" || a == "-h") {
             o.Help = true;
+        } else if (a == "--version") {
+            o.Version = true;
+        } else if (a == "--verbose") {
+            o.Verbose = true;
         } else if (a == "--offline") {
             o.Offline = true;
         } else if (a == "--assume-online") {

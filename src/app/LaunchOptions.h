@@ -13,7 +13,11 @@
 //   --photo FILE                    open the picture creation window with FILE as the photo
 //   --camera-frames FILE[,FILE...]  a camera that plays these images instead of the real ones
 //   --now YYYY-MM-DDTHH:MM[:SS]     the game's clock starts at this local date and time
+//   --verbose                       debug lines in the log too (PIXELGEM_LOG=debug does the same)
+//   --version                       print the version and quit
 //   --help                          print the usage and quit
+// Every option with a value may also be written --option=value.
+#include "engine/Log.h"
 #include "engine/Result.h"
 #include "platform/prefs/DateTime.h"
 
@@ -40,11 +44,16 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> Photo;       // --photo FILE: open it in the creation window
     std::vector<std::filesystem::path> CameraFrames;  // --camera-frames A,B: a camera playing these
     std::optional<DateTime> Now;                      // --now: where the game's clock starts (local)
+    bool Verbose = false;
+    bool Version = false;
     bool Help = false;
 
     // The usage text: one line of synopsis, then one line per option.
     static std::string Usage();
     static Result<LaunchOptions> Parse(const std::vector<std::string>& args);
+    // The log level: debug with --verbose, else PIXELGEM_LOG's (debug, info, warning, error; empty
+    // or unset: info). An unknown name is an error.
+    Result<LogLevel> LogLevelFrom(const char* environment) const;
     // The options the program was started with (set once by main).
     static const LaunchOptions& Current();
     static void SetCurrent(LaunchOptions options);

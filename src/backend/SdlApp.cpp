@@ -66,7 +66,7 @@ Result<void> SdlApp::Open() {
     SDL_GetRendererInfo(renderer_, &info);
     Log::Info(std::string("[backend] renderer ") + (info.name ? info.name : "?") + (headless_ ? " (headless)" : ""));
 
-    if (auto font = fonts_.Add(paths::AssetsFolder() / "fonts" / "DejaVuSans.ttf"); font) world_.SetFonts(&fonts_);
+    if (auto font = fonts_.Add(paths::FontFile()); font) world_.SetFonts(&fonts_);
     device_ = std::make_unique<SdlRenderDevice>(renderer_, &fonts_);
     if (options_.Audio && audio_.Open()) world_.SetAudio(&audio_);
     SyncScreenSize();

@@ -1,6 +1,8 @@
 #include "engine/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -41,7 +43,17 @@ void Log::Write(LogLevel level, std::string_view message) {
         sink(level, message);
         return;
     }
-    std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    // Local wall-clock time to the millisecond: when it happened, for reading a log beside others.
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(stderr, "%s.%03d [%s] %.*s\n", stamp, static_cast<int>(millis), LevelName(level),
+                 static_cast<int>(message.size()), message.data());
 }
 
 Log::Sink Log::SetSink(Sink sink) {

@@ -205,7 +205,8 @@ Result<void> AppendLine(const fs::path& path, std::string_view line) {
     off_t before = ::lseek(fd, 0, SEEK_END);
     auto written = WriteFully(fd, reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size(), path);
     // Half a line would run into the next one: cut the file back to where this line began.
-    if (!written.Ok() && before >= 0) (void)::ftruncate(fd, before);
+    if (!written.Ok() && before >= 0 && ::ftruncate(fd, before) != 0)
+        Log::Warning(ErrnoText("cannot take back half a line of", path));
     ::close(fd);
     return written;
 }

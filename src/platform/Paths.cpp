@@ -185,6 +185,13 @@ fs::path AssetsFolder() {
     return fs::path(PIXELGEM_SOURCE_DIR) / "assets";
 }
 
+fs::path FontFile() {
+    std::error_code ec;
+    fs::path shipped = AssetsFolder() / "fonts" / "DejaVuSans.ttf";
+    if (fs::is_regular_file(shipped, ec)) return shipped;
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
 void SetAssetsFolder(fs::path folder) {
     std::lock_guard lock(PathMutex());
     AssetsOverride() = std::move(folder);

@@ -46,5 +46,8 @@ std::vector<std::string> MoveToKindFolders();
 // folder of the program's prefix (share/pixelgem beside its bin/), else the source tree's.
 std::filesystem::path AssetsFolder();
 void SetAssetsFolder(std::filesystem::path folder);
+// The interface font: fonts/DejaVuSans.ttf of the shipped content when it is there (a build from
+// the source tree), else the system's DejaVu Sans (the installed game depends on its package).
+std::filesystem::path FontFile();
 
 } // namespace pg::paths

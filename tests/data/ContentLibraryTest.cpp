@@ -148,3 +148,22 @@ TEST_F(ContentTest, APageTheServerFailedIsAskedForAgainAtTheNextRefresh) {
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
 }
+
+// A refresh that ended after the page index was written but before the library (as an earlier
+// version could): the next start finds every page up to date and still builds the library.
+TEST_F(ContentTest, AnIndexWithoutTheLibraryItListsIsBuiltAgain) {
+    ASSERT_EQ(RequestLibrary(*MakeLoader()).size(), 2u);
+    auto data = MakeLoader();
+    fs::path library = data->Storage().DownloadsPath() / config.LibraryFileName;
+    ASSERT_TRUE(fs::exists(library));
+    fs::remove(library);
+    LogCapture log;
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 2u) << "the shipped library, then the one built from the pages";
+    EXPECT_EQ(handed[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
+    EXPECT_TRUE(fs::exists(library));
+    EXPECT_TRUE(log.Contains("the page index is newer than the library"));
+    for (const char* id : {"1", "2", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << "no page fetched again: " << id;
+    // And once built, a later start with nothing new hands over the kept library alone.
+    EXPECT_EQ(RequestLibrary(*MakeLoader()).size(), 1u);
+}

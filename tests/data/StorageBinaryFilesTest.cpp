@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/testing/RunUntilDone.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace pg;
@@ -82,4 +83,35 @@ TEST_F(StorageBinaryFiles, LocalReadsPreferTheDownloadFolderInTheBackground) {
     ASSERT_TRUE(RunUntilDone(nowhere, scheduler, clock));
     EXPECT_FALSE(nowhere.Result().Success());
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// On a desktop the downloads live in the cache folder, which may be emptied at any time; the
+// player's own pictures, saved under the same names, stay in the data folder and are still read.
+TEST_F(StorageBinaryFiles, KeptFilesStayOutOfTheCacheAndAreReadAfterIt) {
+    const fs::path data = Private() / "data", cache = Private() / "cache";
+    const char* previousData = std::getenv("XDG_DATA_HOME");
+    const char* previousCache = std::getenv("XDG_CACHE_HOME");
+    const std::string savedData = previousData ? previousData : "", savedCache = previousCache ? previousCache : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    LoadingLocal::SetLocalPath({});
+    {
+        Scheduler scheduler;
+        ManualClock clock;
+        StorageManager storage;
+        EXPECT_EQ(storage.DownloadsPath(), cache / "pixelgem" / "Downloads");
+        auto save = storage.SaveKeptBinaryFile("Images/user_1.png", BytesOf("own picture"));
+        ASSERT_TRUE(RunUntilDone(save, scheduler, clock));
+        EXPECT_TRUE(save.Result());
+        EXPECT_EQ(Get(data / "pixelgem" / "Images" / "user_1.png"), "own picture");
+        fs::remove_all(cache);
+        auto read = storage.GetLocalBinaryFile("Images/user_1.png");
+        ASSERT_TRUE(RunUntilDone(read, scheduler, clock));
+        ASSERT_TRUE(read.Result().Success());
+        EXPECT_EQ(read.Result().Value(), BytesOf("own picture"));
+    }
+    if (previousData) ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    if (previousCache) ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
 }

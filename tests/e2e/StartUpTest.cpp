@@ -1,6 +1,10 @@
 // Start-up and sessions, played through the real program.
 #include "ScriptedProgram.h"
 
+#include "model/ImageProgressData.h"
+#include "platform/image/ImageCodec.h"
+
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -218,4 +222,58 @@ TEST(Menu, CarouselSwipesToTheNextBannerAndATapOpensTodaysPicture) {
     EXPECT_EQ(CountEvents(dir, "app_game_banner_tapped"), 1);
     EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
+}
+
+// A picture being painted whose entry the library no longer has (a page the server broke, a
+// picture withdrawn) stays in the works, shown from its record and its image, and opens.
+TEST(StartUp, APictureInProgressStaysInTheWorksWhenTheLibraryLostIt) {
+    auto dir = pgtest::E2eFolder("lost_entry");
+    const std::string key = "1999999999999";
+    std::filesystem::create_directories(dir / "Progress");
+    std::filesystem::create_directories(dir / "Downloads/Images");
+    pg::Image picture(16, 16, {200, 40, 40, 255});
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 8; ++y) picture.SetPixel(x, y, {40, 40, 200, 255});
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Downloads/Images" / (key + ".png"), *pg::image::EncodePng(picture)).Ok());
+    pg::ImageProgressData record(key);
+    record.Progress = pg::ProgressGrid(16, 16);
+    for (int x = 0; x < 5; ++x) record.Progress->Set(x, 0, true);
+    record.UpdateProgress();
+    const std::vector<std::uint8_t> bytes = record.ToBytes();
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Progress" / (key + ".sfs"), bytes).Ok());
+
+    pgtest::ScriptedProgram program(dir);
+    ASSERT_TRUE(program.AcceptConsent());
+    auto listed = [&key](const pg::json::Value& s) {
+        if (!s["menu"].is_object() || s["menu"]["tab"] != "MyWorks") return false;
+        for (const auto& c : s["menu"]["cells"])
+            if (c["key"] == key) return true;
+        return false;
+    };
+    ASSERT_TRUE(program.TapWidget("tabBar/myWorksButton"));
+    EXPECT_TRUE(program.WaitUntil(listed, 20)) << program.State()["menu"];
+    // The cell shows the picture from its image (its thumbnail is drawn once the image is read).
+    EXPECT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["menu"]["thumbnails"].get<int>() > 0; }, 10));
+    program.Ok("wait 0.5");
+    // PIXELGEM_SHOTS=DIR keeps the screenshot for a look.
+    const char* shots = std::getenv("PIXELGEM_SHOTS");
+    program.Ok("shot " + ((shots ? std::filesystem::path(shots) : dir) / "lost_entry_works.png").string());
+    // It opens with its diamonds.
+    pg::json::Value state = program.State();
+    for (const auto& c : state["menu"]["cells"]) {
+        if (c["key"] != key) continue;
+        const auto& r = c["rect"];
+        program.Ok("tap " + std::to_string(r[0].get<int>() + r[2].get<int>() / 2) + " " +
+                   std::to_string(r[1].get<int>() + r[3].get<int>() / 2));
+    }
+    EXPECT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["game"].is_object() && s["game"]["ready"] == true; }, 30))
+        << program.State()["windows"];
+    program.Ok("key Escape");
+    EXPECT_EQ(program.Quit(), 0);
+    auto after = pg::ImageProgressData::FromBytes(pg::files::ReadAll(dir / "Progress" / (key + ".sfs")).Value());
+    ASSERT_TRUE(after.Ok());
+    EXPECT_EQ(after->Progress->FilledCount(), 5) << "the record keeps its diamonds";
+    auto log = pg::files::ReadText(dir / "program.log");
+    EXPECT_NE(log->find("pictures in progress are not in the library"), std::string::npos);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -46,7 +46,7 @@ int Decode(const Args& args) {
 Registration decodeCommand{"decode", "FILE  print a stored file (progress record, object graph) as JSON", &Decode};
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage: pixelgem-tool COMMAND [ARGS]\n       pixelgem-tool help COMMAND\n\ncommands:\n");
+    std::fprintf(out, "usage: pixelgem-tool COMMAND [ARGS]\n       pixelgem-tool help COMMAND\n       pixelgem-tool --version\n\ncommands:\n");
     auto commands = Commands();
     std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.Name < b.Name; });
     for (const auto& c : commands) std::fprintf(out, "  %s %s\n", c.Name.c_str(), c.Usage.c_str());
@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[1];
     Args args(argv + 2, argv + argc);
+    if (name == "--version") {
+        std::printf("pixelgem-tool %s\n", PIXELGEM_VERSION);
+        return 0;
+    }
     if (IsHelp(name) || name == "help") {
         if (args.empty()) {
             PrintUsage(stdout);

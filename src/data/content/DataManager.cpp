@@ -127,8 +127,15 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     std::vector<std::string> toUpdate =
         co_await RunInBackground(&DataManager::PagesToUpdate, std::cref(server), std::cref(local), fullRefresh);
     if (toUpdate.empty()) {
-        if (context_.PackTimestampActive) context_.PackTimestampActive->Set(true);
-        co_return nullptr;
+        // Every page is up to date, but a refresh of an earlier version that ended between
+        // writing the index and the library left no library built from them: build it now.
+        Result<std::filesystem::path> built = storage::ResolveUnder(storageManager_->DownloadsPath(), gameConfig_.LibraryFileName);
+        std::error_code ec;
+        if (!built.Ok() || std::filesystem::exists(*built, ec)) {
+            if (context_.PackTimestampActive) context_.PackTimestampActive->Set(true);
+            co_return nullptr;
+        }
+        Log::Info("[DataManager] the page index is newer than the library; the library is built again");
     }
 
     // The index kept on the device must not claim a page that never arrived, or the next refresh

@@ -29,7 +29,8 @@ std::filesystem::path LoadingLocal::LocalPath() {
 
 void LoadingLocal::SetLocalPath(std::filesystem::path path) {
     std::lock_guard lock(PathMutex());
-    Stored() = std::move(path);
+    if (path.empty()) Stored().reset();
+    else Stored() = std::move(path);
 }
 
 std::filesystem::path LoadingLocal::DownloadsPath() {

@@ -17,6 +17,7 @@ namespace pg {
 class LoadingLocal {
 public:
     static std::filesystem::path LocalPath();
+    // An empty path goes back to the platform's folders.
     static void SetLocalPath(std::filesystem::path path);
     static void Setup(); // LocalPath = the platform's private folder
     // Where downloaded documents and images are kept.
