@@ -30,6 +30,10 @@ endif()
 
 file(RELATIVE_PATH pixelgem_installed_assets "/${PIXELGEM_GAMES_DIR}" "/${CMAKE_INSTALL_DATADIR}/pixelgem")
 target_compile_definitions(pixelgem_platform PRIVATE PIXELGEM_INSTALLED_ASSETS="${pixelgem_installed_assets}")
+# The compile-only check links no tool to draw icons with and installs nothing.
+if(PIXELGEM_COMPILE_ONLY)
+  return()
+endif()
 
 install(TARGETS pixelgem RUNTIME DESTINATION ${PIXELGEM_GAMES_DIR} COMPONENT game)
 install(TARGETS pixelgem-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

@@ -6,6 +6,7 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace pg {
@@ -20,7 +21,7 @@ AdsManager::AdsManager(Dependencies d)
       adFree_(d.AdFree), settings_(std::move(d.Settings)), mainAnalytics_(d.MainAnalytics),
       currentPictureId_(std::move(d.CurrentPictureId)), online_(std::move(d.Online)), reporter_(d.AdEvents, d.StandardAds), inter_(d.Service, settings_.InterstitialAdUnitId, d.Clock, d.AdFree),
       rewarded_(d.Service, settings_.RewardedAdUnitId), banner_(d.Service, settings_.BannerAdUnitId, d.AdFree),
-      revenueSum_(d.Store, "ads-impression-revenue-sum") {
+      revenueSum_(d.Store, "ads-impression-revenue-sum"), clock_(d.Clock) {
     // The ad-state update: a created banner goes once the player is ad-free.
     links_.emplace_back(adFree_.OnChanged.Add([this] {
         banner_.UpdateAdsState();
@@ -87,7 +88,7 @@ Task<> AdsManager::Start() {
 }
 
 bool AdsManager::CanShowInterstitial() const {
-    return isInited_ && adFree_.AdsEnabled() &&
+    return isInited_ && adFree_.AdsEnabled() && clock_.UtcNow().Ticks >= heldUntil_.Ticks &&
            appData_.CompletedImages.Value() >= remoteConfig_.GetValueInt(RemoteConfigs::min_images_count_for_inter);
 }
 
@@ -110,6 +111,11 @@ bool AdsManager::IsInterstitialReadyToShow(InterstitialPlacement placement) cons
 
 void AdsManager::SetCustomDelay(std::string_view placementName, double seconds) {
     inter_.CustomDelay[std::string(placementName)] = seconds;
+}
+
+void AdsManager::HoldInterstitials(double seconds) {
+    const DateTime until = clock_.UtcNow().AddSeconds(std::int64_t(std::ceil(seconds)));
+    if (until.Ticks > heldUntil_.Ticks) heldUntil_ = until;
 }
 
 bool AdsManager::InterstitialReady(std::string_view placement) const {

@@ -74,6 +74,7 @@ public:
     bool IsInterstitialReadyToShow(InterstitialPlacement placement) const;
     bool CanShowInterstitial() const;
     void SetCustomDelay(std::string_view placementName, double seconds) override;
+    void HoldInterstitials(double seconds) override;
     bool ShowInterstitialIfReady(std::string_view placement) override;
     bool InterstitialReady(std::string_view placement) const override;
 
@@ -149,6 +150,8 @@ private:
     std::vector<ScopedConnection> links_;
     // Revenue reports come from other threads; the flag tells handed-over work whether we still exist.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    const WallClock& clock_;
+    DateTime heldUntil_ = DateTime::MinValue(); // no interstitial before this universal time
     Lifetime life_;
 };
 

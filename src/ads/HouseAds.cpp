@@ -139,6 +139,7 @@ void HouseAdsService::CreateBanner(const std::string& adUnit, ads::BannerPositio
     });
     bannerCanvas_->SetActive(false);
     StartRoutine(life_, AnswerLoad(Format::Banner, adUnit));
+    StartRoutine(life_, KeepBannerOfferFresh());
 }
 
 void HouseAdsService::SetBannerBackgroundColor(const std::string&, float r, float g, float b, float a) {
@@ -164,28 +165,36 @@ void HouseAdsService::ShowBanner(const std::string& adUnit) {
 
 void HouseAdsService::RefreshOffer() {
     if (BannerShown()) OfferOnBanner();
-    if (!interScreen_ || offeredKey_.empty()) return;
-    auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt;
+    if (!interScreen_ || offeredKey_.empty() || !options_.PreviewOf) return;
+    // The card keeps the picture it offers, whatever would be offered now.
     if (GameObject* screen = interScreen_->FindChild("houseInterstitial"))
-        if (GameObject* card = screen->FindChild("card"); card && picture && picture->Key == offeredKey_)
-            ShowOnCard(*card, picture->Preview);
+        if (GameObject* card = screen->FindChild("card")) ShowOnCard(*card, options_.PreviewOf(offeredKey_));
 }
 
 void HouseAdsService::OfferOnBanner() {
-    if (auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt) {
-        bannerKey_ = picture->Key;
-        if (GameObject* bar = bannerCanvas_->FindChild("houseBanner")) {
-            if (GameObject* words = bar->FindChild("words"))
-                if (GameObject* title = words->FindChild("title"))
-                    if (auto* text = title->GetComponent<ui::Text>()) text->Content = picture->Label;
-            if (GameObject* thumb = bar->FindChild("preview"))
-                if (auto* image = thumb->GetComponent<ui::Image>(); image && picture->Preview) {
-                    image->Sprite = picture->Preview;
-                    image->Type = ui::ImageType::Simple;
-                    image->PreserveAspect = true;
-                    image->Tint = colors::White;
-                }
+    auto picture = options_.NextPicture ? options_.NextPicture() : std::nullopt;
+    // Nothing to offer (the last picture left is on screen, say): the general banner.
+    bannerKey_ = picture ? picture->Key : "";
+    GameObject* bar = bannerCanvas_ ? bannerCanvas_->FindChild("houseBanner") : nullptr;
+    if (!bar) return;
+    if (GameObject* words = bar->FindChild("words"))
+        if (GameObject* title = words->FindChild("title"))
+            if (auto* text = title->GetComponent<ui::Text>()) text->Content = picture ? picture->Label : "Diamond painting";
+    if (GameObject* thumb = bar->FindChild("preview"))
+        if (auto* image = thumb->GetComponent<ui::Image>()) {
+            const bool shown = picture && picture->Preview;
+            image->Sprite = shown ? picture->Preview : widgets::RoundedSprite(32);
+            image->Type = shown ? ui::ImageType::Simple : ui::ImageType::Sliced;
+            image->PreserveAspect = shown;
+            image->Tint = shown ? colors::White : widgets::CurrentTheme().Accent;
         }
+}
+
+Task<> HouseAdsService::KeepBannerOfferFresh() {
+    // What may be offered changes as the player paints and moves between screens.
+    while (bannerCanvas_) {
+        co_await Delay(BannerOfferSeconds);
+        if (BannerShown()) OfferOnBanner();
     }
 }
 

@@ -39,11 +39,14 @@ public:
     static constexpr double LoadSeconds = 0.5;
     static constexpr int RewardSeconds = 5;
     static constexpr double BannerRefreshSeconds = 10;
+    static constexpr double BannerOfferSeconds = 1;
 
     struct Options {
         AdsFill Fill = AdsFill::Always;
         // The picture to offer next; none: a general card.
         std::function<std::optional<HouseAdPicture>()> NextPicture;
+        // The image of an offered picture once it is at hand; none while it is being read.
+        std::function<SpritePtr(const std::string& key)> PreviewOf;
         // The player chose to paint the offered picture (after the ad has closed).
         std::function<void(const std::string& key)> OpenPicture;
     };
@@ -85,12 +88,16 @@ public:
     bool BannerShown() const;
     bool InterstitialShowing() const { return interScreen_ != nullptr; }
     bool RewardedShowing() const { return rewardedScreen_ != nullptr; }
+    // The keys of the pictures on offer: the banner's and the interstitial's (empty: none).
+    std::string BannerOffer() const { return BannerShown() ? bannerKey_ : std::string(); }
+    std::string InterstitialOffer() const { return interScreen_ ? offeredKey_ : std::string(); }
 
 private:
     enum class Format { Banner, Interstitial, Rewarded };
     Task<> AnswerLoad(Format format, std::string adUnit);
     Task<> RetryBanner(std::string adUnit);
     void OfferOnBanner();
+    Task<> KeepBannerOfferFresh();
     bool NextLoadFills();
     ads::AdInfo Info(const std::string& adUnit, const char* format, const std::string& placement) const;
     GameObject& Canvas(const char* name, int order);

@@ -16,7 +16,8 @@ bool Gamer::StartLevel(const ImageInfoPtr& image, LevelStartSource source) {
         Log::Error("[game] no picture or no window stack to open it on");
         return false;
     }
-    if (services_.Ads) services_.Ads->ShowInterstitialIfReady("game_screen_shown_main");
+    // A picture opens to the picture: no interstitial comes with it, nor in its first seconds (the
+    // game window holds them), so the breaks between pictures are where ads show.
     auto* game = dynamic_cast<GameWindow*>(windows->OpenGameWindow());
     if (!game) {
         Log::Error("[game] the game window could not be opened");

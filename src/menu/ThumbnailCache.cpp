@@ -13,7 +13,9 @@ std::vector<std::uint8_t> ComposeThumbnail(const std::vector<std::uint8_t>& pict
     std::vector<std::uint8_t> out(picture.size());
     std::optional<Image> mask;
     if (colouring == ThumbnailColouring::Partly && maskPng) {
-        auto decoded = image::DecodePng(*maskPng);
+        // Only a mask of the picture's own size is used, so a larger one is refused from its header.
+        const image::DecodeLimit limit{std::max(width, height), std::int64_t(width) * height};
+        auto decoded = image::DecodePng(*maskPng, limit);
         if (decoded && decoded->Width() == width && decoded->Height() == height) mask = std::move(*decoded);
     }
     for (int y = 0; y < height; ++y)

@@ -1,4 +1,5 @@
 // Advertising with the desktop's house ads, played through the real program.
+#include "GameSteps.h"
 #include "ScriptedProgram.h"
 
 #include "platform/prefs/Prefs.h"
@@ -17,7 +18,7 @@ void WaitForMenu(pgtest::ScriptedProgram& program) {
 }
 
 // Consent at the first start, then the menu.
-void Consent(pgtest::ScriptedProgram& program) {
+void AcceptConsentAndWait(pgtest::ScriptedProgram& program) {
     EXPECT_TRUE(program.AcceptConsent());
     program.Ok("wait 1");
 }
@@ -49,7 +50,7 @@ TEST(HouseAds, InterstitialsWaitForACompletedPictureAndThenForThePause) {
     auto dir = pgtest::E2eFolder("ads_inter");
     {
         pgtest::ScriptedProgram program(dir);
-        Consent(program);
+        AcceptConsentAndWait(program);
         pg::json::Value ads = Ads(program);
         EXPECT_EQ(ads["banner"], "shown");
         EXPECT_EQ(ads["adFree"], false);
@@ -83,7 +84,7 @@ TEST(HouseAds, SixOfferVideosInADayGiveAnAdFreeDayThatHidesTheBannerAndSurvivesA
     {
         // The offer needs a network: the connection check is told there is one.
         pgtest::ScriptedProgram program(dir, {"--assume-online"});
-        Consent(program);
+        AcceptConsentAndWait(program);
         EXPECT_EQ(Ads(program)["banner"], "shown");
         ASSERT_TRUE(program.TapWidget("settingsButton"));
         program.Ok("wait 0.6");
@@ -125,7 +126,7 @@ TEST(HouseAds, WithoutFillNothingBreaksAndLoadsAreRetriedWithGrowingPauses) {
     auto dir = pgtest::E2eFolder("ads_never");
     SetPreferences(dir, [](pg::prefs::PreferenceStore& store) { pg::prefs::PrefsInt(store, "completed_images").Set(3); });
     pgtest::ScriptedProgram program(dir, {"--ads-fill", "never"});
-    Consent(program);
+    AcceptConsentAndWait(program);
     pg::json::Value ads = Ads(program);
     EXPECT_EQ(ads["banner"], "hidden");
     OpenAndCloseSettings(program);
@@ -139,5 +140,70 @@ TEST(HouseAds, WithoutFillNothingBreaksAndLoadsAreRetriedWithGrowingPauses) {
     EXPECT_GE(inter, 3);
     EXPECT_LE(inter, 4);
     EXPECT_EQ(CountLines(design, "\"action\":\"loaded\""), 0);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+const std::string kTutorial = "1643264137996";
+const std::string kTwoZones = "1641859200000";
+
+void OpenAndCloseGameSettings(pgtest::ScriptedProgram& program) {
+    ASSERT_TRUE(program.TapWidget("settings_button")) << program.State()["widgets"];
+    program.Ok("wait 0.6");
+    ASSERT_TRUE(program.TapWidget("SettingsWindow/content/closeButton")) << program.State()["windows"];
+    program.Ok("wait 0.3");
+}
+} // namespace
+
+TEST(HouseAds, NoInterstitialOnTheFirstWinOrInAPicturesFirstSecondsAndNoAdOffersThePictureOnScreenOrTheTutorial) {
+    auto dir = pgtest::E2eFolder("ads_moments", {}); // the shipped defaults: the tutorial opens by itself
+    {
+        pgtest::ScriptedProgram program(dir, {"--developer"});
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return pgtest::ScriptedProgram::Widget(s, "acceptButton"); }));
+        ASSERT_TRUE(program.TapWidget("acceptButton"));
+        ASSERT_TRUE(program.WaitUntil(pgtest::GameReady));
+        program.Ok("wait 1");
+        pg::json::Value state = program.State();
+        ASSERT_EQ(state["game"]["key"], kTutorial);
+        EXPECT_NE(state["ads"]["bannerOffer"], kTutorial);
+        ASSERT_TRUE(program.TapWidget("force_win"));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["top"] == "WinWindow"; }));
+        program.Ok("wait 3");
+        state = program.State();
+        EXPECT_EQ(state["top"], "WinWindow");
+        EXPECT_EQ(state["ads"]["interstitial"], false) << "the first picture's win is the player's own";
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    // One finished picture: interstitials may come, but not in a picture's first seconds.
+    pgtest::ScriptedProgram program(dir, {"--open", kTwoZones});
+    ASSERT_TRUE(program.WaitUntil(pgtest::GameReady));
+    program.Ok("wait 1");
+    pg::json::Value state = program.State();
+    EXPECT_EQ(state["ads"]["interstitial"], false);
+    for (const char* offered : {kTwoZones.c_str(), kTutorial.c_str()}) EXPECT_NE(state["ads"]["bannerOffer"], offered);
+    OpenAndCloseGameSettings(program);
+    EXPECT_EQ(program.State()["ads"]["interstitial"], false) << "too soon after the picture opened";
+    program.Ok("wait 5");
+    OpenAndCloseGameSettings(program);
+    state = program.State();
+    ASSERT_EQ(state["ads"]["interstitial"], true);
+    const std::string offer = state["ads"]["interstitialOffer"];
+    EXPECT_FALSE(offer.empty());
+    EXPECT_NE(offer, kTwoZones);
+    EXPECT_NE(offer, kTutorial);
+    ASSERT_TRUE(program.TapWidget("houseAdClose"));
+    program.Ok("wait 1");
+    EXPECT_EQ(program.Quit(), 0);
+    // The impression names the picture it covered.
+    std::ifstream in(dir / "analytics" / "main.jsonl");
+    int impressions = 0;
+    for (std::string line; std::getline(in, line);) {
+        auto v = pg::json::Parse(line);
+        if (!v || !v->is_object() || (*v)["event"] != "ads_interstitial_impression") continue;
+        ++impressions;
+        EXPECT_EQ((*v)["params"]["picture_id"], kTwoZones);
+        EXPECT_EQ((*v)["params"]["creative"], offer);
+    }
+    EXPECT_EQ(impressions, 1);
     std::filesystem::remove_all(dir);
 }

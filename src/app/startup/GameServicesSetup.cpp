@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/render/TextureCache.h"
+#include "game/windows/GameWindow.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageFiles.h"
@@ -58,6 +59,30 @@ public:
         std::make_unique<notifications::FreedesktopPresenter>("pixelgem")};
 };
 
+// The picture being painted, or empty text.
+std::string PictureOnScreen() {
+    const GameWindow* game = GameWindow::Live();
+    return game ? game->GetPictureId() : std::string();
+}
+
+// Whether an ad may offer the picture: never the one on screen, a finished one or the tutorial
+// picture (which opens by itself and is for the first start only).
+bool Offerable(AppServices& services, const ImageInfoPtr& image) {
+    ProgressManager* progress = services.Progress();
+    if (!image || !progress || !progress->Ready()) return false;
+    if (image->Key == PictureOnScreen() || progress->IsFinished(image)) return false;
+    return image->Key != GameConfig::kTutorialPictureKey;
+}
+
+// Starts reading the picture's image unless it is read or being read.
+void FetchPreview(Previews& previews, const std::string& key) {
+    if (previews.Images.Cached(key) || previews.Images.Fetching(key) || previews.Missing.count(key)) return;
+    previews.Images.Get(key, [&previews, key](TexturePtr texture) {
+        if (!texture) previews.Missing.insert(key);
+        if (previews.Answered) previews.Answered();
+    });
+}
+
 // The picture the house ads offer: the next library picture to paint that has an image here.
 // One whose image is still being read is offered without it (the next offer shows it); one
 // found to have none is passed over.
@@ -65,13 +90,9 @@ std::optional<HouseAdPicture> NextPicture(AppServices& services, Previews& previ
     ProgressManager* progress = services.Progress();
     if (!progress || !progress->Ready()) return std::nullopt;
     for (const ImageInfoPtr& image : progress->GetNextImages(8)) {
-        if (!image || previews.Missing.count(image->Key)) continue;
+        if (!Offerable(services, image) || previews.Missing.count(image->Key)) continue;
         const std::string& key = image->Key;
-        if (!previews.Images.Cached(key) && !previews.Images.Fetching(key))
-            previews.Images.Get(key, [&previews, key](TexturePtr texture) {
-                if (!texture) previews.Missing.insert(key);
-                if (previews.Answered) previews.Answered();
-            });
+        FetchPreview(previews, key);
         if (TexturePtr texture = previews.Images.Cached(key))
             return HouseAdPicture{key, "New in the library", Sprite::FromTexture(texture)};
         if (previews.Images.Fetching(key)) return HouseAdPicture{key, "New in the library", nullptr};
@@ -83,16 +104,27 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
     HouseAdsService::Options options;
     options.Fill = fill;
     options.NextPicture = [&services, &host] { return NextPicture(services, host.Pictures); };
-    options.OpenPicture = [&services](const std::string& key) {
+    options.PreviewOf = [&host](const std::string& key) -> SpritePtr {
+        FetchPreview(host.Pictures, key);
+        TexturePtr texture = host.Pictures.Images.Cached(key);
+        return texture ? Sprite::FromTexture(texture) : nullptr;
+    };
+    options.OpenPicture = [&services, &host](const std::string& key) {
         ProgressManager* progress = services.Progress();
-        if (ImageInfoPtr image = progress ? progress->GetImageInfo(key) : nullptr)
-            services.PictureOpener().StartLevel(image, LevelStartSource::main);
+        ImageInfoPtr image = progress ? progress->GetImageInfo(key) : nullptr;
+        // An offer made earlier may have gone stale (that picture is on screen or finished now).
+        if (Offerable(services, image)) services.PictureOpener().StartLevel(image, LevelStartSource::main);
+        else if (HouseAdsService* house = host.HouseAds.get()) house->RefreshOffer();
     };
     host.HouseAds = std::make_unique<HouseAdsService>(world, std::move(options));
     auto manager = std::make_unique<AdsManager>(AdsManager::Dependencies{
         *host.HouseAds, services.Store(), services.Clock(), services.AppData(), services.RemoteConfig(),
         services.Analytics(), host.AdFree, AdsSettings::LoadDefault(), &services.MainAnalytics(),
-        &services.SecondaryAnalytics(), &services.DesignAnalytics(), nullptr,
+        &services.SecondaryAnalytics(), &services.DesignAnalytics(),
+        [] {
+            const GameWindow* game = GameWindow::Live();
+            return game ? game->GetPictureId() : std::string();
+        },
         [] { return InternetManager::CheckInternetConnection(); }});
     AdsManager* ads = manager.get();
     // The two ad-free offers: windows of every scene's stack, opened by their class names.
@@ -121,6 +153,8 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
         return json::Value{{"banner", house->BannerShown() ? "shown" : "hidden"},
                            {"interstitial", house->InterstitialShowing()},
                            {"rewarded", house->RewardedShowing()},
+                           {"bannerOffer", house->BannerOffer()},
+                           {"interstitialOffer", house->InterstitialOffer()},
                            {"adFree", ads->AdFree()}};
     });
     services.SetAds(std::move(manager));

@@ -501,6 +501,7 @@ void GameWindow::LockUI(bool isActivate) {
 
 void GameWindow::Init(const ImageInfoPtr& imageInfo, LevelStartSource source) {
     g_live = this;
+    if (services_.Ads) services_.Ads->HoldInterstitials(QuietSecondsAfterOpening);
     LockUI(true);
     std::shared_ptr<ImageProgressData> record;
     if (services_.Progress && imageInfo) record = services_.Progress->GetImageProgressData(imageInfo->Key);
@@ -552,6 +553,7 @@ void GameWindow::Loaded(bool finished) {
     coverTween_.OnComplete([this] { cover_->Object().SetActive(false); });
     ready_ = true;
     localTime_ = Now();
+    if (services_.Ads) services_.Ads->HoldInterstitials(QuietSecondsAfterOpening);
     scene_.Game->UpdateFrames();
     if (finished) return;
     ApplicationData* app = services_.AppData;
@@ -580,7 +582,14 @@ void GameWindow::Loaded(bool finished) {
                               {"picture_completed_total", app ? app->CompletedImages.Value() : 0},
                               {"difficulty", std::string(ToString(record ? record->GetDifficultyType()
                                                                          : DifficultyType(info ? std::int32_t(info->Complexity) : 0)))},
-                              {"user_created", info && info->UserCreated}});
+                              {"picture_from", PictureFrom()}});
+    if (services_.Analytics) services_.Analytics->SendEventOnce("app_game_started_first", "first_level_started");
+}
+
+// Where the open picture came from, as the start and end events tell it: the player's own photo
+// or the library.
+std::string GameWindow::PictureFrom() const {
+    return current_.ImageInfo && current_.ImageInfo->UserCreated ? "camera" : "gallery";
 }
 
 void GameWindow::LoadFailed() {
@@ -685,7 +694,9 @@ void GameWindow::OpenSettings() {
 }
 
 bool GameWindow::BackButtonClick() {
-    if (!onAnimate_) GoHome();
+    if (onAnimate_) return true;
+    MenuPlacement() = Placement::game;
+    GoHome();
     return true;
 }
 
@@ -801,17 +812,23 @@ Task<> GameWindow::FinishRoutine() {
         record->UpdateProgress();
         if (app) app->CompletedImages.Set(app->CompletedImages.Value() + 1);
         const StampsAmount stamps = record->GetStampsAmount();
+        // The play time in whole minutes, and in whole seconds for the progression score.
+        const std::int32_t seconds = std::int32_t(std::floor(record->LevelTime)), minutes = seconds / 60;
         Send("app_game_ended", {{"picture_id", GetPictureId()},
                                 {"placement", std::string(LevelStartSourceName(source_))},
                                 {"picture_completed_total", app ? app->CompletedImages.Value() : 0},
-                                {"time_minutes", std::int32_t(record->LevelTime / 60)},
-                                {"time", std::int32_t(std::floor(record->LevelTime))},
+                                {"time", minutes},
+                                {"time_second", seconds},
                                 {"difficulty", std::string(ToString(record->GetDifficultyType()))},
                                 {"count_part", std::int32_t(scene_.Game->Model().PageArea.Pages.size())},
                                 {"stamp_1", stamps.amount1x1},
                                 {"stamp_3_vertical", stamps.amount1x3},
                                 {"stamp_3_horizontal", stamps.amount3x1},
-                                {"user_created", current_.ImageInfo && current_.ImageInfo->UserCreated}});
+                                {"picture_from", PictureFrom()}});
+        // Milestones of finished pictures: the first (with its play time), the 2nd, 5th and 10th.
+        const std::int32_t total = app ? app->CompletedImages.Value() : 0;
+        if (total == 1) Send("app_game_ended_first", {{"time", minutes}, {"time_second", seconds}});
+        else if (total == 2 || total == 5 || total == 10) Send("app_game_ended_" + std::to_string(total), {});
         co_await WaitTick();
     }
     auto ready = [this] { return ready_; };

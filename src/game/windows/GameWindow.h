@@ -99,7 +99,11 @@ public:
     void ShowGratzAnimation(int completed, int count, float delay, float length);
     void StopGratzAnimation();
     void LevelFinished();
+    // No interstitial covers a picture in its first seconds on screen.
+    static constexpr double QuietSecondsAfterOpening = 5;
     std::string GetPictureId() const;
+    // "camera" for the player's own picture, "gallery" for a library one.
+    std::string PictureFrom() const;
     void BackClick();
     bool BackButtonClick() override;
     // The settings button: the game's settings window.

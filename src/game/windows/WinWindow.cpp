@@ -16,6 +16,7 @@
 #include "game/windows/GameWindow.h"
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"
+#include "services/config/GameConfig.h"
 #include "services/config/RemoteConfigService.h"
 #include "services/seams/AdsService.h"
 #include "services/skins/SkinElements.h"
@@ -243,6 +244,10 @@ std::string WinWindow::SingleButtonText() const { return onlyMoreText_ ? onlyMor
 
 void WinWindow::Init(LevelStartSource source, TexturePtr photo, const ImageInfoWithProgress& completed) {
     source_ = source;
+    // The celebration of the first picture (the tutorial) is the player's own: no ad covers it.
+    firstPicture_ = source == LevelStartSource::gdpr ||
+                    (completed.ImageInfo && completed.ImageInfo->Key == GameConfig::kTutorialPictureKey) ||
+                    (services_.AppData && services_.AppData->CompletedImages.Value() <= 1);
     image_->Texture = std::move(photo);
     RemoteConfigService* remote = services_.Remote;
     const bool one = remote && remote->GetValueInt(RemoteConfigs::app_winscreen) == 1;
@@ -293,7 +298,7 @@ void WinWindow::Init(LevelStartSource source, TexturePtr photo, const ImageInfoW
 
 Task<> WinWindow::LaterInterstitial() {
     co_await Delay(1);
-    if (services_.Ads) services_.Ads->ShowInterstitialIfReady("win_screen_shown");
+    if (services_.Ads && !firstPicture_) services_.Ads->ShowInterstitialIfReady("win_screen_shown");
 }
 
 Task<> WinWindow::CustomShow() {
@@ -348,6 +353,7 @@ void WinWindow::NextPicture(const ImageInfoPtr& next) {
 void WinWindow::GoToLibrary() {
     WindowManager* windows = Manager();
     CloseMe();
+    MenuPlacement() = Placement::win;
     if (windows)
         if (MenuWindowBase* menu = windows->OpenMenuWindow()) menu->OpenHomeTab();
     if (services_.Analytics) {
@@ -366,6 +372,7 @@ void WinWindow::ElementClicked(const ImageInfoPtr& imageInfo) {
 bool WinWindow::BackButtonClick() {
     WindowManager* windows = Manager();
     CloseMe();
+    MenuPlacement() = Placement::win;
     if (windows) windows->OpenMenuWindow();
     return true;
 }

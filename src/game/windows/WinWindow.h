@@ -58,6 +58,7 @@ private:
     bool single_ = true;
     bool libraryAfterWinscreen_ = false;
     LevelStartSource source_ = LevelStartSource::main;
+    bool firstPicture_ = false; // the first picture finished: its window shows no interstitial
 
     ui::RawImage* image_ = nullptr;
     GameObject* imagePart_ = nullptr;

@@ -23,6 +23,7 @@ bool IsPhoto(const std::filesystem::path& p) {
 } // namespace
 
 std::filesystem::path PicturesFolder() {
+    const char* home = std::getenv("HOME");
     // A fixed command with no outside input.
     if (FILE* pipe = ::popen("xdg-user-dir PICTURES 2>/dev/null", "r")) {
         std::array<char, 4096> buffer{};
@@ -31,9 +32,11 @@ std::filesystem::path PicturesFolder() {
         ::pclose(pipe);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         std::error_code ec;
-        if (!out.empty() && std::filesystem::is_directory(out, ec)) return out;
+        // Without a pictures folder of its own the tool answers the home folder itself: the
+        // photos are then in ~/Pictures, as on most systems.
+        const bool isHome = home && std::filesystem::equivalent(out, home, ec);
+        if (!out.empty() && !isHome && std::filesystem::is_directory(out, ec)) return out;
     }
-    const char* home = std::getenv("HOME");
     return std::filesystem::path(home ? home : ".") / "Pictures";
 }
 

@@ -40,6 +40,8 @@ public:
         (void)placement;
         if (closed) closed();
     }
+    // A picture has just opened: no interstitial of any placement for that many seconds.
+    virtual void HoldInterstitials(double seconds) { (void)seconds; }
     // The game's own delay before the placement's next interstitial (finished numbers).
     virtual void SetCustomDelay(std::string_view placement, double seconds) { (void)placement; (void)seconds; }
     // The player is ad-free (space kept for the banner is given back).
