@@ -27,6 +27,18 @@ namespace pg {
 
 namespace {
 
+// The number of different colours of the image.
+int CountColours(const Image& image) {
+    const auto px = image.Pixels();
+    std::vector<std::uint32_t> colours;
+    colours.reserve(px.size() / 4);
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4)
+        colours.push_back(std::uint32_t(px[i]) | std::uint32_t(px[i + 1]) << 8 | std::uint32_t(px[i + 2]) << 16 |
+                          std::uint32_t(px[i + 3]) << 24);
+    std::sort(colours.begin(), colours.end());
+    return int(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 // Colours of the current skin, so the photo screens match the menu.
 struct Palette {
     Color Background, Ink, Accent, AccentText, Soft, SoftText, Frame, Muted, Shade;
@@ -226,8 +238,10 @@ void CreatePictureWindow::Update(float) {
     const Image& shown = webCameraController->TakeImage();
     float v = webCameraController->SliderValue();
     int side = shown.Empty() ? Context->Limits.RequestedSize(v) : shown.Width();
+    // The colours the reduction produced (a plain photo gives fewer than were asked for).
+    const int colours = shown.Empty() ? Context->Limits.ColorsFor(v) : CountColours(shown);
     sizeLabel->Content = std::to_string(side) + " \u00D7 " + std::to_string(side) + "   \u00B7   " +
-                         std::to_string(Context->Limits.ColorsFor(v)) + " " + Context->Text("camera_colors");
+                         std::to_string(colours) + " " + Context->Text("camera_colors");
 }
 
 void CreatePictureWindow::ShowConfirm(bool confirm) {

@@ -90,6 +90,7 @@ void ImageView::Activate() {
             }
         }
     }
+    if (_done) _done->SetActive(colouring == ThumbnailColouring::Full);
     if (_progressBar) {
         _progressBar->SetActive(progress_ > 0 && progress_ < 1);
         if (_progressFill) _progressFill->Rect()->SetAnchorMax({std::clamp(progress_, 0.04f, 1.0f), 1});
@@ -107,8 +108,11 @@ void ImageView::Activate() {
     });
 }
 
+bool ImageView::DoneShown() const { return _done && _done->ActiveSelf(); }
+
 void ImageView::Deactivate() {
     active_ = false;
+    if (_done) _done->SetActive(false);
     ++request_;
     if (_image) _image->Texture = nullptr;
     Object().SetActive(false);
@@ -210,6 +214,19 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     AddLocalizedLabel(mark, "text", "new_label", 30, colors::White);
     mark.SetActive(false);
 
+    // A finished picture: a check in a green disc in the lower right corner.
+    GameObject& done = Child(card, "doneMark");
+    done.Rect()->SetAnchors({1, 0}, {1, 0});
+    done.Rect()->SetPivot({1, 0});
+    done.Rect()->SetSizeDelta({72, 72});
+    done.Rect()->SetAnchoredPosition({-12, 12});
+    auto& doneBack = done.AddComponent<ui::Image>();
+    doneBack.Sprite = CircleSprite();
+    doneBack.Tint = Color(0.20f, 0.66f, 0.38f, 1);
+    doneBack.RaycastTarget = false;
+    AddLabel(done, "check", "\xE2\x9C\x93", 44, colors::White);
+    done.SetActive(false);
+
     GameObject& day = Child(card, "dayNumber");
     day.Rect()->SetAnchors({0, 1}, {0, 1});
     day.Rect()->SetPivot({0, 1});
@@ -228,6 +245,7 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     view._image = &raw;
     view._loader = &loader;
     view._new = &mark;
+    view._done = &done;
     view._dailyNumber = &day;
     view._dailyNumberText = &dayText;
     view._progressBar = &progress;

@@ -45,6 +45,7 @@ public:
     ui::RawImage* _image = nullptr;
     ui::Image* _loader = nullptr;
     GameObject* _new = nullptr;
+    GameObject* _done = nullptr; // the finished picture's check mark
     GameObject* _dailyNumber = nullptr;
     ui::Text* _dailyNumberText = nullptr;
     GameObject* _progressBar = nullptr;
@@ -71,6 +72,7 @@ public:
     void OnDespawn();
     // Fraction of the picture filled: 0 not started, 1 finished.
     float Progress() const { return progress_; }
+    bool DoneShown() const;
     bool InvokeClick();
     void InvokeLongClick();
 

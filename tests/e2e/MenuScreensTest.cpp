@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -128,5 +129,50 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     EXPECT_EQ(state["menu"]["cells"][0]["key"], first);
     EXPECT_EQ((*ScriptedProgram::Widget(state, "allButton"))["rect"][1].get<int>(), restY);
     EXPECT_EQ(program.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Menu, TheLibraryTellsWhereThePlayerCameBackFromEachTimeItShowsAndMarksTheFinishedPicture) {
+    auto dir = pgtest::E2eFolder("menu_reason");
+    {
+        ScriptedProgram program(dir, {"--developer"});
+        ASSERT_TRUE(program.AcceptConsent());
+        auto openFirstCell = [&program] {
+            const pg::json::Value cells = program.State()["menu"]["cells"];
+            ASSERT_FALSE(cells.empty());
+            Tap(program, cells[0]);
+            ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+                return s["game"].is_object() && s["game"]["ready"] == true;
+            }));
+            program.Ok("wait 0.6");
+        };
+        openFirstCell();
+        program.Ok("key Escape");
+        ASSERT_TRUE(program.WaitForMenu());
+        openFirstCell();
+        const std::string finished = program.State()["game"]["key"];
+        ASSERT_TRUE(program.TapWidget("force_win"));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["top"] == "WinWindow"; }));
+        program.Ok("wait 1");
+        program.Ok("key Escape");
+        ASSERT_TRUE(program.WaitForMenu());
+        program.Ok("wait 0.5");
+        // The finished picture carries its mark in the list, the others none.
+        int marked = 0;
+        const pg::json::Value menu = program.State()["menu"];
+        for (const auto& c : menu["cells"]) {
+            EXPECT_EQ(c["done"], c["key"] == finished) << c["key"];
+            marked += c["done"].get<bool>() ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    std::ifstream in(dir / "analytics" / "main.jsonl");
+    std::vector<std::string> reasons;
+    for (std::string line; std::getline(in, line);) {
+        auto v = pg::json::Parse(line);
+        if (v && v->is_object() && (*v)["event"] == "app_game_library_shown") reasons.push_back((*v)["params"]["reason"]);
+    }
+    EXPECT_EQ(reasons, (std::vector<std::string>{"start", "game", "win"}));
     std::filesystem::remove_all(dir);
 }
