@@ -67,7 +67,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     GameObject& rig = world.CreateObject("camera_rig", &root);
     GameObject& camObject = world.CreateObject("game_camera", &rig);
     s.GameCamera = &camObject.AddComponent<Camera>();
-    s.GameCamera->Background = {0.96f, 0.94f, 0.99f, 1};
+    s.GameCamera->Background = BoardTint;
     s.GameCamera->Near = 0.1f;
     s.GameCamera->Far = 500;
     s.CameraRig = &rig.AddComponent<CameraManager>();
@@ -103,6 +103,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.Touch->Pen = s.Pen;
     CameraManager* rigManager = s.CameraRig;
     s.Touch->ZoomBy = [rigManager](float factor) { rigManager->ZoomBy(factor); };
+    s.Touch->ZoomedIn = [rigManager] { return rigManager->ZoomedIn(); };
+    s.Touch->PanBy = [rigManager](Vec3 delta) { rigManager->PanBy(delta); };
 
     GameObject& barObject = world.CreateUiObject("color_bar", &ui);
     barObject.Rect()->SetAnchors({0, 0}, {1, 0});

@@ -2,6 +2,9 @@
 // does, the zone in view and the layouts the remote configuration may choose.
 #include "GameSteps.h"
 #include "model/PageArea.h"
+#include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
+#include "services/skins/SkinsInfo.h"
 
 #include <array>
 #include <chrono>
@@ -94,10 +97,10 @@ std::string Point(double x, double y) {
     return b;
 }
 
-// Moves the held finger in a straight line to (x, y) at `speed` window pixels a second, one move a
-// frame, as a phone reports a swipe.
+// Moves the held finger in a straight line to (x, y) at `speed` window pixels a second of play, as
+// a phone reports a swipe (a move command takes two frames at 60 a second).
 void Swipe(ScriptedProgram& program, double& x, double& y, double toX, double toY, double speed) {
-    const double step = speed / 60, length = std::hypot(toX - x, toY - y);
+    const double step = speed / 30, length = std::hypot(toX - x, toY - y);
     const int moves = std::max(1, int(std::ceil(length / step)));
     const double fromX = x, fromY = y;
     for (int i = 1; i <= moves; ++i) {
@@ -233,6 +236,10 @@ TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar
     // The shipped pictures' tallest zones: for each height of them, the widest and a picture.
     std::map<int, std::pair<int, std::pair<std::string, int>>> byHeight; // height → width, picture, zone
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets" / "Images")) {
+        // The library pictures and one month of the daily ones (December 2026; a daily key is its
+        // day's midnight UTC + 1 ms): the shipped copy holds every daily picture.
+        const long long key = std::atoll(entry.path().stem().string().c_str());
+        if (key % 86400000 == 1 && (key < 1796083200001 || key > 1798675200001)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         unsigned char header[24] = {};
         if (!in.read(reinterpret_cast<char*>(header), 24)) continue;
@@ -294,6 +301,11 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
             EXPECT_EQ(w["interactable"], true) << path;
         }
         EXPECT_GE(buttons, 5) << "back, settings, zoom, palette and tools";
+        // The palette's background goes with its bar: at the top it stays within the top panel.
+        const Value& bar = state["game"]["paletteBar"];
+        const Value& top = state["game"]["topPanel"];
+        if (std::string(swap) == "1")
+            EXPECT_LE(bar[1].get<int>() + bar[3].get<int>(), top[1].get<int>() + top[3].get<int>() + 2) << bar;
         ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
         program.Ok("wait 0.6");
         EXPECT_EQ(program.State()["top"], "SettingsWindow");
@@ -302,6 +314,103 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
         ASSERT_EQ(program.State()["top"], "GameWindow");
         ASSERT_TRUE(program.TapWidget("top_parent/back_button"));
         EXPECT_TRUE(program.WaitForMenu()) << "back leads to the menu";
+        EXPECT_EQ(program.Quit(), 0);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(GameFeel, ZoomedInTheBoardPansUnderADragOffThePenAndTheWheelZoomsForwardIn) {
+    auto dir = E2eFolder("pan");
+    ScriptedProgram program(dir, {"--open", kBigPicture});
+    Consent(program);
+    OpenZone(program, 9);
+    Value game = program.State()["game"];
+    const int filled = int(Filled(game).size());
+    const auto pen = game["pen"];
+    auto cellRect = [](const Value& g, int x, int y) { return (*CellAt(g, x, y))["rect"]; };
+    const int cx = pen["cell"][0], cy = pen["cell"][1];
+    const int size = cellRect(game, cx, cy)[2];
+
+    // Forward brings the board closer, back takes it away again, around the same pen.
+    program.Ok("wheel 270 400 3");
+    game = program.State()["game"];
+    EXPECT_GT(cellRect(game, cx, cy)[2].get<int>(), size + 5) << "forward zooms in";
+    program.Ok("wheel 270 400 -3");
+    game = program.State()["game"];
+    EXPECT_NEAR(cellRect(game, cx, cy)[2].get<int>(), size, 1) << "back zooms out to the zone's view";
+    program.Ok("wheel 270 400 4");
+    game = program.State()["game"];
+    const Value before = cellRect(game, cx, cy);
+    ASSERT_GT(before[2].get<int>(), size + 5);
+
+    // A drag that starts well away from the pen takes the board with it and places nothing.
+    const auto& at = game["pen"]["screen"];
+    double x = at[0].get<double>() + 150, y = at[1].get<double>() + 120;
+    program.Ok("down " + Point(x, y));
+    Swipe(program, x, y, x - 90, y - 60, 600);
+    program.Ok("up " + Point(x, y));
+    program.Ok("wait 0.5");
+    game = program.State()["game"];
+    const Value after = cellRect(game, cx, cy);
+    EXPECT_NEAR(after[0].get<int>() - before[0].get<int>(), -90, 3) << "the board followed the finger";
+    EXPECT_NEAR(after[1].get<int>() - before[1].get<int>(), -60, 3);
+    EXPECT_EQ(int(Filled(game).size()), filled) << "panning places nothing";
+    EXPECT_EQ(game["pen"]["cell"], pen["cell"]) << "the pen stays on its cell";
+    EXPECT_EQ(program.Quit(), 0);
+}
+
+TEST(GameFeel, TheGameScreenWearsTheSkin) {
+    const pg::SkinsInfo skins =
+        pg::SkinsInfo::Load(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets/config/skins_info.json", nullptr);
+    for (const char* theme : {"0", "1"}) {
+        SCOPED_TRACE(std::string("app_thems ") + theme);
+        const pg::SkinInfo* skin = skins[std::string(theme) == "1" ? pg::SkinType::wood : pg::SkinType::blue];
+        ASSERT_TRUE(skin);
+        auto dir = E2eFolder(std::string("skin_") + theme, {{"tutorial_picture", "0"}, {"app_thems", theme}});
+        // The remote skin is taken from the second session on.
+        for (int session = 0; session < 2; ++session) {
+            ScriptedProgram program(dir);
+            if (session == 0) ASSERT_TRUE(program.AcceptConsent());
+            EXPECT_EQ(program.Quit(), 0);
+        }
+        ScriptedProgram program(dir, {"--open", kBigPicture});
+        Consent(program);
+        const Value overview = program.State()["game"];
+        auto shot = [&](const std::string& name) {
+            program.Ok("shot " + (dir / name).string());
+            auto bytes = pg::files::ReadAll(dir / name);
+            EXPECT_TRUE(bytes.Ok());
+            auto image = bytes.Ok() ? pg::image::Decode(*bytes) : pg::Result<pg::Image>(pg::Error("no shot"));
+            EXPECT_TRUE(image.Ok());
+            return image.Ok() ? *image : pg::Image(1, 1);
+        };
+        auto expectColour = [](const pg::Image& image, int x, int y, pg::Color want, const char* what) {
+            const pg::Rgba8 got = image.GetPixel(x, y);
+            const int r = int(std::lround(want.r * 255)), g = int(std::lround(want.g * 255)), b = int(std::lround(want.b * 255));
+            EXPECT_LE(std::abs(got.R - r) + std::abs(got.G - g) + std::abs(got.B - b), 12)
+                << what << " at " << x << "," << y << ": " << int(got.R) << " " << int(got.G) << " " << int(got.B);
+        };
+        // Behind the picture, between the top panel and its first row.
+        const pg::Image first = shot("overview.png");
+        int pictureTop = 960;
+        for (const auto& z : overview["zones"]) pictureTop = std::min(pictureTop, z["rect"][1].get<int>());
+        const int below = overview["topPanel"][1].get<int>() + overview["topPanel"][3].get<int>();
+        ASSERT_GT(pictureTop - below, 20);
+        expectColour(first, 270, (below + pictureTop) / 2, skin->GetColor(pg::ChangeableElementType::GameBoard), "the board");
+
+        OpenZone(program, 9);
+        const Value state = program.State();
+        const pg::Image zone = shot("zone.png");
+        // The chosen tool's button and an unchosen one's, just inside their left edges.
+        for (const auto& w : state["widgets"]) {
+            const std::string path = w["path"];
+            if (path.find("/tool_") == std::string::npos) continue;
+            const auto& r = w["rect"];
+            const bool chosen = path.back() == '2'; // the single cell is chosen on a first visit
+            expectColour(zone, r[0].get<int>() + 6, r[1].get<int>() + r[3].get<int>() / 2,
+                         skin->GetColor(chosen ? pg::ChangeableElementType::GameAccent : pg::ChangeableElementType::GameToolIdle),
+                         path.c_str());
+        }
         EXPECT_EQ(program.Quit(), 0);
         std::filesystem::remove_all(dir);
     }
