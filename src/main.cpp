@@ -36,6 +36,7 @@ public:
     explicit SdlScriptHost(pg::backend::SdlApp& app) : app_(app) {}
     void Pointer(pg::PointerAction action, pg::Vec2 window) override { app_.InjectPointer(action, window.x, window.y); }
     void Key(const std::string& name) override { app_.InjectKey(name); }
+    void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
     void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {

@@ -153,7 +153,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         } else if (x != 0 || y != 0) {
             // Away from the user (y > 0) shows what is above: the content moves down.
             float step = WheelScrollStep * (ToScreen(1, 0).x - ToScreen(0, 0).x);
-            input.Push(ScrollInput{at, Vec2(-x, -y) * step});
+            // A wheel turns by whole notches straight up or down; a touchpad's swipe moves freely.
+            const bool wheel = x == 0 && y == std::round(y);
+            input.Push(ScrollInput{at, Vec2(-x, -y) * step, wheel ? y : 0.0f});
         }
         break;
     }
@@ -228,6 +230,19 @@ void SdlApp::SetBackground(bool paused) {
     paused_ = paused;
     Log::Info(paused ? "[backend] to the background" : "[backend] back from the background");
     if (options_.OnPause) options_.OnPause(paused);
+}
+
+void SdlApp::InjectWheel(float windowX, float windowY, float notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(window_);
+    e.wheel.which = 0;
+    e.wheel.y = int(std::lround(notches));
+    e.wheel.preciseY = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = int(std::lround(windowX));
+    e.wheel.mouseY = int(std::lround(windowY));
+    if (SDL_PushEvent(&e) < 0) Log::Warning(std::string("[backend] cannot push a wheel event: ") + SDL_GetError());
 }
 
 void SdlApp::InjectPointer(PointerAction action, float windowX, float windowY) {

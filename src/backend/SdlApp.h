@@ -93,6 +93,8 @@ public:
     // Input as the window system would deliver it (queued; handled at the next frame), at window
     // points with the origin top left.
     void InjectPointer(PointerAction action, float windowX, float windowY);
+    // A turn of the mouse wheel over a window point, as SDL reports one.
+    void InjectWheel(float windowX, float windowY, float notches);
     // A key by name: "Escape", a letter or a digit; false for another name.
     bool InjectKey(const std::string& name);
     // The application goes to the background (true) or returns, as when the window is minimised

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Raycast.h"
 #include "engine/ui/Text.h"
 #include "game/DiamandGameManager.h"
 #include "game/Photograph.h"
@@ -266,6 +267,17 @@ void GameWindow::Build(const GameServices& services) {
             return Vec2(std::clamp(highest / height, 0.0f, 1.0f), std::clamp(lowest / height, 0.0f, 1.0f));
         };
     }
+
+    // The pen stamps only cells the player sees: none under a panel, a button or the banner, none
+    // off the screen (the board may be zoomed and panned).
+    scene_.Pen->CanStampAt = [this](Vec3 point) {
+        const Vec3 at = scene_.GameCamera->WorldToScreenPoint(point);
+        const Vec2 screen = GetWorld().ScreenSize();
+        if (at.z <= 0 || at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y) return false;
+        bool interactable = true;
+        GameObject* over = ui::RaycastInterface(GetWorld(), Vec2(at), interactable);
+        return !over || over == &scene_.Touch->Object();
+    };
 
     panels_ = &root.AddComponent<GameWindowPanelsController>();
     panels_->topParent = &top;
