@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     appOptions.ScreenshotAfter = options.ScreenshotAfter;
     appOptions.ScreenshotFile = options.ScreenshotFile;
     appOptions.FixedStep = options.FixedStep;
+    appOptions.IconFile = pg::paths::IconFile(appOptions.AppId);
+    appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         pg::GameOnApplicationPause(paused);

@@ -117,6 +117,12 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     GameObject& loader = world.CreateUiObject("loader", &well);
     loader.Rect()->Stretch();
     Label(loader, "text", context.Text("camera_loading"), 56, Color(1, 1, 1, 0.85f));
+    // Without a camera the dark preview says so; the gallery below still works.
+    GameObject& hint = world.CreateUiObject("no_camera", &well);
+    hint.Rect()->Stretch({60, 60}, {60, 60});
+    Label(hint, "text", context.Text("camera_no_exists"), 52, Color(1, 1, 1, 0.85f));
+    hint.SetActive(false);
+    window.noCameraHint = &hint;
     GameObject& flareObject = Panel(well, "flare", colors::White, 24);
     flareObject.Rect()->Stretch();
     window.flare = flareObject.GetComponent<ui::Image>();
@@ -179,6 +185,7 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     controller.slider = &slider;
     controller.loader = &loader;
     window.webCameraController = &controller;
+    controller.StillShown = [&window] { return window.confirmImage && window.confirmImage->ActiveSelf(); };
 
     window.makePicture->OnClick.Add([&window] { window.TakeShot(); });
     window.remake->OnClick.Add([&window] { window.Remake(); });
@@ -234,6 +241,12 @@ void CreatePictureWindow::Update(float) {
     // A photo dropped on the window counts as one picked in the gallery.
     if (State() == WindowState::Active && !using_)
         if (auto dropped = gallery::TakeDropped()) UsePhotoFile(dropped->string());
+    if (webCameraController) {
+        const bool none = webCameraController->NoCamera();
+        if (noCameraHint) noCameraHint->SetActive(none && !(confirmImage && confirmImage->ActiveSelf()));
+        if (makePicture) makePicture->Interactable = !none;
+        if (turnCamera) turnCamera->Interactable = webCameraController->CanSwitch();
+    }
     if (!sizeLabel || !Context || !webCameraController) return;
     const Image& shown = webCameraController->TakeImage();
     float v = webCameraController->SliderValue();

@@ -281,6 +281,9 @@ TEST(PhotoPicture, TheSizeLabelCountsTheColoursThePictureHas) {
     ASSERT_NE(label, nullptr);
     const std::string text = (*label)["text"];
     EXPECT_NE(text.find(" 4 "), std::string::npos) << text;
+    // Nothing covers Retake and Create, whether or not this machine has a camera.
+    EXPECT_TRUE(state["toasts"].empty()) << state["toasts"];
+    EXPECT_TRUE(Interactable(state, "confirm_image/remake"));
     EXPECT_EQ(program.Quit(), 0);
     fs::remove_all(dir);
 }
