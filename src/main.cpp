@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 #include "services/script/StateProviders.h"
 #include "services/seams/Browser.h"
 #include "services/windows/WindowManager.h"
@@ -165,7 +166,11 @@ int main(int argc, char** argv) {
         if (options.FixedStep) sdl->SetFrameGate([r = runner.get()] { return r->WaitingForInput(0.02); });
     }
 
+    // Every way out (the window closed, quit, the end of the script, a signal to end) comes back
+    // here and saves the open picture as leaving it does.
+    pg::quitsignals::Install();
     int code = (*app)->Run();
+    pg::GameOnExit();
     if (pg::ProgressManager* progress = pg::ProgressManager::Instance()) progress->Flush();
     memoryState.Reset();
     framesState.Reset();

@@ -1,6 +1,8 @@
 #include "backend/SdlApp.h"
 #include "backend/WindowPlacement.h"
 
+#include "platform/QuitSignals.h"
+
 #include "platform/camera/Gallery.h"
 
 #include "engine/Log.h"
@@ -386,7 +388,7 @@ int SdlApp::Run() {
     auto last = Clock::now();
     double elapsed = 0;
     bool shotRequested = false;
-    while (!quit_) {
+    while (!quit_ && !quitsignals::Requested()) {
         if (options_.FixedStep && holdFrame_ && holdFrame_()) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) HandleEvent(e);

@@ -391,7 +391,9 @@ void DiamandGameManager::ColorUsed(Node& node) {
     ImageProgressData* record = GetCurrentProgressData();
     PageInfo* page = imageInfo_.PageArea.CurrentPage();
     imageInfo_.DiamondInRawForSave += 1;
-    if (record && !record->SetPixel(node.X, node.Y)) record->UpdateProgress();
+    // The first diamond of a picture is a save point, also on a grid that opened partly filled.
+    const bool firstOfRecord = record && !record->Started;
+    if (record && (!record->SetPixel(node.X, node.Y) || firstOfRecord)) record->UpdateProgress();
     const bool complete = imageInfo_.UseColor(node.Number);
     if (page) {
         if (zoomButton) zoomButton->SetProgress(page->GetProgress());

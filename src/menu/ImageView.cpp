@@ -51,6 +51,7 @@ void ImageView::Init(ImageInfoPtr imageInfo) {
     if (_image) _image->Texture = nullptr;
     SetNewIndicator(false);
     if (_dailyNumber) _dailyNumber->SetActive(false);
+    if (_placeholderNumber) _placeholderNumber->SetActive(false);
     progress_ = 0;
 }
 
@@ -104,6 +105,7 @@ void ImageView::Activate() {
         _image->Texture = texture;
         _image->SetEnabled(true);
         if (_loader) _loader->SetEnabled(false);
+        if (_placeholderNumber) _placeholderNumber->SetActive(false);
         UpdateImageAspect();
     });
 }
@@ -126,6 +128,10 @@ void ImageView::SetDailyNumber(int day) {
     if (!_dailyNumber) return;
     _dailyNumber->SetActive(true);
     if (_dailyNumberText) _dailyNumberText->Content = std::to_string(day);
+    if (_placeholderNumber && !HasTexture()) {
+        _placeholderNumber->SetActive(true);
+        if (_placeholderNumberText) _placeholderNumberText->Content = std::to_string(day);
+    }
 }
 
 void ImageView::OnCreate() {
@@ -186,12 +192,16 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
 
     GameObject& frame = Child(card, "frame");
     frame.Rect()->Stretch({22, 22}, {22, 22});
-    auto& loader = AddPanel(frame, Color(0.93f, 0.94f, 0.97f, 1), 16);
+    auto& loader = AddPanel(frame, Color(0.89f, 0.92f, 0.98f, 1), 16);
     loader.RaycastTarget = false;
     GameObject& picture = Child(frame, "picture");
     picture.Rect()->Stretch();
     auto& raw = picture.AddComponent<ui::RawImage>();
     raw.RaycastTarget = false;
+    GameObject& placeholder = Child(frame, "placeholderNumber");
+    placeholder.Rect()->Stretch();
+    ui::Text& placeholderText = AddLabel(placeholder, "text", "", 110, Color(0.55f, 0.62f, 0.78f, 1));
+    placeholder.SetActive(false);
 
     GameObject& progress = Child(card, "progress");
     progress.Rect()->SetAnchors({0.2f, 0}, {0.8f, 0});
@@ -248,6 +258,8 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     view._done = &done;
     view._dailyNumber = &day;
     view._dailyNumberText = &dayText;
+    view._placeholderNumber = &placeholder;
+    view._placeholderNumberText = &placeholderText;
     view._progressBar = &progress;
     view._progressFill = &fill;
     auto& button = root.AddComponent<LongTapButton>();

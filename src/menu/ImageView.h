@@ -48,6 +48,9 @@ public:
     GameObject* _done = nullptr; // the finished picture's check mark
     GameObject* _dailyNumber = nullptr;
     ui::Text* _dailyNumberText = nullptr;
+    // A day cell whose picture has no image (yet) shows its day's number large on the placeholder.
+    GameObject* _placeholderNumber = nullptr;
+    ui::Text* _placeholderNumberText = nullptr;
     GameObject* _progressBar = nullptr;
     GameObject* _progressFill = nullptr;
     LongTapButton* _button = nullptr;

@@ -44,18 +44,21 @@ TEST(Menu, DailyCalendarListsEarlierMonthsAndFoldsThemAndTheBadgeMarksANewDay) {
         EXPECT_EQ(state["menu"]["tab"], "Daily");
 
         // Newest month first: this one (which lists the days before today) open, with its count
-        // of finished days out of the listed ones; only the rows in view have cells.
+        // of finished days out of the listed ones; only the rows in view have cells. Once the
+        // shipped calendar (to the end of 2030) has ended, its last month, whole, comes first.
         auto headers = OfKind(state, "monthHeader");
         ASSERT_GE(headers.size(), 1u);
-        bool listsThisMonth = today.tm_mday > 1;
-        int newest = listsThisMonth ? today.tm_mon : (today.tm_mon + 11) % 12;
+        const bool ended = today.tm_year + 1900 > 2030;
+        const int listed = ended ? 31 : today.tm_mday - 1;
+        bool listsThisMonth = listed > 0;
+        int newest = ended ? 11 : listsThisMonth ? today.tm_mon : (today.tm_mon + 11) % 12;
         EXPECT_EQ((*headers[0])["text"], months[newest]);
         EXPECT_EQ((*headers[0])["value"]["expanded"], listsThisMonth);
         EXPECT_EQ((*headers[0])["value"]["finished"], 0);
         if (listsThisMonth) {
-            EXPECT_EQ((*headers[0])["value"]["days"], today.tm_mday - 1);
+            EXPECT_EQ((*headers[0])["value"]["days"], listed);
             std::size_t cells = state["menu"]["cells"].size();
-            EXPECT_GE(cells, std::size_t(std::min(2, today.tm_mday - 1)));
+            EXPECT_GE(cells, std::size_t(std::min(2, listed)));
             EXPECT_LE(cells, 8u);
             // Folding it takes its cells away and brings the month before into view, closed.
             Tap(program, *headers[0]);

@@ -179,6 +179,7 @@ void GameWindow::Build(const GameServices& services) {
     {
         GameObject& views = world.CreateObject("views", scene_.WorldRoot);
         auto& board = views.AddComponent<GridBoardView>();
+        board_ = &board;
         board.grid = scene_.Grid;
         board.numberAlpha = scene_.Grid->numberAlpha;
         auto& origin = views.AddComponent<OriginView>();
@@ -329,12 +330,34 @@ void GameWindow::Build(const GameServices& services) {
     GameObject& ring = UiChild(zoom, "progress");
     ring.Rect()->Stretch({-5, -5}, {-5, -5});
     zoomProgress_ = &AddImage(ring, art.Ring, kAccent);
+    ring.AddComponent<SkinChangeableColorElement>().Bind(T::GameAccent, zoomProgress_);
     zoomProgress_->Type = ui::ImageType::Filled;
     zoomProgress_->Fill = ui::FillMethod::Radial360;
     zoomProgress_->Origin = ui::FillOrigin::Top;
     GameObject& zoomIconObject = UiChild(zoom, "icon");
     zoomIconObject.Rect()->Stretch({12, 12}, {12, 12});
     zoomIcon_ = &AddImage(zoomIconObject, art.ZoomIn, kAccent);
+    zoomIconObject.AddComponent<SkinChangeableColorElement>().Bind(T::GameAccent, zoomIcon_);
+    // Behind the board and in its lit cells' pulse, the skin's colours.
+    {
+        Camera* cam = scene_.GameCamera;
+        GridManager* grid = scene_.Grid;
+        DiamandGameManager* game = scene_.Game;
+        const std::vector<ColorF> pastels = game->ItemColors;
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameBoard, [cam, game, pastels](Color c) {
+            cam->Background = c;
+            // The numbers' cell colours take the board's tint (the pictures opened from now on).
+            const Color base = GameScene::BoardTint;
+            game->ItemColors.clear();
+            for (const ColorF& p : pastels)
+                game->ItemColors.push_back({std::min(1.0f, p.R * c.r / base.r), std::min(1.0f, p.G * c.g / base.g),
+                                            std::min(1.0f, p.B * c.b / base.b), p.A});
+        });
+        UIColorBar* palette = scene_.ColorBar;
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameAccent, [palette](Color c) { palette->SetSelectionColor(c); });
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameHighlight,
+                                                            [grid](Color c) { grid->SelectNumberColor = {c.r, c.g, c.b, c.a}; });
+    }
     ZoomButton* zb = scene_.Zoom;
     zoomClick_->OnClick.Add([zb] { zb->Click(); });
 
@@ -653,6 +676,17 @@ void GameWindow::OnActivate(bool) {
 void GameWindow::OnDeactivate() {
     // Covered by the rate dialog of the finished picture: nothing is left yet.
     if (std::exchange(underDialog_, false)) return;
+    SaveAsLeaving();
+    if (services_.Audio) services_.Audio->StopBackground();
+    content3d_->SetActive(false);
+    ShowWindowsBelow();
+    coverTween_.Kill();
+    work_.Reset();
+    loading_.Reset();
+    if (g_live == this) g_live = nullptr;
+}
+
+void GameWindow::SaveAsLeaving() {
     ImageProgressData* record = current_.ImageProgressData.get();
     if (localTime_ > 0 && record && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
@@ -668,13 +702,6 @@ void GameWindow::OnDeactivate() {
                                {"picture_from", scene_.Game->CurrentImageSourse}});
     }
     localTime_ = -1;
-    if (services_.Audio) services_.Audio->StopBackground();
-    content3d_->SetActive(false);
-    ShowWindowsBelow();
-    coverTween_.Kill();
-    work_.Reset();
-    loading_.Reset();
-    if (g_live == this) g_live = nullptr;
 }
 
 void GameWindow::OnApplicationPause(bool paused) {
@@ -843,6 +870,11 @@ Task<> GameWindow::FinishRoutine() {
     }
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
+    // A finished picture opened again finishes at once: the photograph waits until the board
+    // draws its cells (a few frames at most; never for ever).
+    int waited = 0;
+    auto drawn = [this, &waited] { return !board_ || board_->ShowsTheGrid() || ++waited > 300; };
+    co_await WaitUntil(drawn);
     // The board as the overview showed it when the picture opened, in a square as wide as the
     // screen and a little more.
     const Vec2 screen = GetWorld().ScreenSize();
