@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 #include "services/script/StateProviders.h"
 #include "services/seams/Browser.h"
 #include "services/windows/WindowManager.h"
@@ -36,6 +37,7 @@ public:
     explicit SdlScriptHost(pg::backend::SdlApp& app) : app_(app) {}
     void Pointer(pg::PointerAction action, pg::Vec2 window) override { app_.InjectPointer(action, window.x, window.y); }
     void Key(const std::string& name) override { app_.InjectKey(name); }
+    void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
     void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     appOptions.ScreenshotAfter = options.ScreenshotAfter;
     appOptions.ScreenshotFile = options.ScreenshotFile;
     appOptions.FixedStep = options.FixedStep;
+    appOptions.IconFile = pg::paths::IconFile(appOptions.AppId);
+    appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         pg::GameOnApplicationPause(paused);
@@ -162,7 +166,11 @@ int main(int argc, char** argv) {
         if (options.FixedStep) sdl->SetFrameGate([r = runner.get()] { return r->WaitingForInput(0.02); });
     }
 
+    // Every way out (the window closed, quit, the end of the script, a signal to end) comes back
+    // here and saves the open picture as leaving it does.
+    pg::quitsignals::Install();
     int code = (*app)->Run();
+    pg::GameOnExit();
     if (pg::ProgressManager* progress = pg::ProgressManager::Instance()) progress->Flush();
     memoryState.Reset();
     framesState.Reset();

@@ -132,7 +132,12 @@ bool AdsManager::ShowInterstitialIfReady(std::string_view placement) {
 
 void AdsManager::ShowReward(RewardedPlacement placement, Callback rewarded, Callback closed) {
     rewardedPlacement_ = placement;
-    rewarded_.Show(std::string(PlacementName(placement)), std::move(rewarded), std::move(closed));
+    // A video on screen, like an interstitial, keeps a long absence from starting a new session.
+    isRewardOrInter_ = true;
+    rewarded_.Show(std::string(PlacementName(placement)), std::move(rewarded), [this, closed = std::move(closed)] {
+        isRewardOrInter_ = false;
+        if (closed) closed();
+    });
 }
 
 void AdsManager::ShowReward(std::string_view placement, Callback rewarded, Callback failed) {

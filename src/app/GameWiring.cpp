@@ -95,4 +95,8 @@ void GameOnApplicationPause(bool paused) {
     if (GameWindow* game = GameWindow::Live()) game->OnApplicationPause(paused);
 }
 
+void GameOnExit() {
+    if (GameWindow* game = GameWindow::Live()) game->SaveAsLeaving();
+}
+
 } // namespace pg

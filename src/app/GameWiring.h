@@ -25,5 +25,7 @@ struct GameWiringOptions {
 void WireGame(World& world, AppServices& services, GameWiringOptions options);
 // The application went to the background (true) or came back.
 void GameOnApplicationPause(bool paused);
+// The program is ending: the open picture is saved as leaving it saves it.
+void GameOnExit();
 
 } // namespace pg

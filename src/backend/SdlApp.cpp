@@ -1,4 +1,7 @@
 #include "backend/SdlApp.h"
+#include "backend/WindowPlacement.h"
+
+#include "platform/QuitSignals.h"
 
 #include "platform/camera/Gallery.h"
 
@@ -46,6 +49,9 @@ Result<void> SdlApp::Open() {
     // Touch is read from finger events; the mouse events SDL makes from them would double it.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The window's class is read when the video system starts; a value in the environment wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.AppId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.AppId.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error(std::string("SDL video: ") + SDL_GetError());
     videoStarted_ = true;
     // Without a display SDL falls back to drawing into memory, and the game would run unseen for
@@ -56,9 +62,19 @@ Result<void> SdlApp::Open() {
                      "To run without a display: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy pixelgem "
                      "--screenshot-after 2 menu.png");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window_ = SDL_CreateWindow(options_.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.Width,
-                               options_.Height, flags);
+    WindowRect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options_.Width, options_.Height};
+    if (!headless_ && !options_.WindowFile.empty()) {
+        std::vector<WindowRect> usable;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r{};
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0) usable.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (auto remembered = RememberedWindow(ReadWindowFile(options_.WindowFile), usable)) place = *remembered;
+        else if (!usable.empty()) place = FirstWindow(usable.front(), options_.Width, options_.Height);
+    }
+    window_ = SDL_CreateWindow(options_.Title.c_str(), place.X, place.Y, place.W, place.H, flags);
     if (!window_) return Error(std::string("cannot open the window: ") + SDL_GetError());
+    SetWindowIcon();
     renderer_ = SDL_CreateRenderer(window_, -1, headless_ ? SDL_RENDERER_SOFTWARE : 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return Error(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -75,7 +91,39 @@ Result<void> SdlApp::Open() {
     return {};
 }
 
+void SdlApp::SetWindowIcon() {
+    if (options_.IconFile.empty() || !files::IsRegularFile(options_.IconFile)) return;
+    auto bytes = files::ReadAll(options_.IconFile, 1 << 20);
+    auto icon = bytes ? image::DecodePng(*bytes) : Result<Image>(Error(bytes.Message()));
+    if (!icon) {
+        Log::Warning("[backend] window icon " + options_.IconFile.string() + ": " + icon.Message());
+        return;
+    }
+    auto pixels = icon->Pixels();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->Width(),
+                                                              icon->Height(), 32, icon->Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface); // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
+
+void SdlApp::ToggleFullscreen() {
+    if (!window_) return;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_ = true;
+}
+
 SdlApp::~SdlApp() {
+    // The size and place the player left the window in, for the next start (not a fullscreen,
+    // maximised or minimised one: those are not a place of its own).
+    if (window_ && !headless_ && !options_.WindowFile.empty() &&
+        !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        WindowRect place;
+        SDL_GetWindowPosition(window_, &place.X, &place.Y);
+        SDL_GetWindowSize(window_, &place.W, &place.H);
+        WriteWindowFile(options_.WindowFile, place);
+    }
     world_.SetFonts(nullptr);
     world_.SetAudio(nullptr);
     device_.reset();
@@ -153,7 +201,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         } else if (x != 0 || y != 0) {
             // Away from the user (y > 0) shows what is above: the content moves down.
             float step = WheelScrollStep * (ToScreen(1, 0).x - ToScreen(0, 0).x);
-            input.Push(ScrollInput{at, Vec2(-x, -y) * step});
+            // A wheel turns by whole notches straight up or down; a touchpad's swipe moves freely.
+            const bool wheel = x == 0 && y == std::round(y);
+            input.Push(ScrollInput{at, Vec2(-x, -y) * step, wheel ? y : 0.0f});
         }
         break;
     }
@@ -166,6 +216,8 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         if (e.key.keysym.sym == SDLK_SPACE) input.Push(KeyInput{Key::Space, true});
         if (e.key.keysym.sym >= SDLK_0 && e.key.keysym.sym <= SDLK_9)
             input.Push(KeyInput{Key(int(Key::Digit0) + int(e.key.keysym.sym - SDLK_0)), true});
+        if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+            ToggleFullscreen();
         if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::ScreenshotsFolder() / "scr.png");
         break;
     default: break;
@@ -228,6 +280,19 @@ void SdlApp::SetBackground(bool paused) {
     paused_ = paused;
     Log::Info(paused ? "[backend] to the background" : "[backend] back from the background");
     if (options_.OnPause) options_.OnPause(paused);
+}
+
+void SdlApp::InjectWheel(float windowX, float windowY, float notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(window_);
+    e.wheel.which = 0;
+    e.wheel.y = int(std::lround(notches));
+    e.wheel.preciseY = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = int(std::lround(windowX));
+    e.wheel.mouseY = int(std::lround(windowY));
+    if (SDL_PushEvent(&e) < 0) Log::Warning(std::string("[backend] cannot push a wheel event: ") + SDL_GetError());
 }
 
 void SdlApp::InjectPointer(PointerAction action, float windowX, float windowY) {
@@ -323,7 +388,7 @@ int SdlApp::Run() {
     auto last = Clock::now();
     double elapsed = 0;
     bool shotRequested = false;
-    while (!quit_) {
+    while (!quit_ && !quitsignals::Requested()) {
         if (options_.FixedStep && holdFrame_ && holdFrame_()) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) HandleEvent(e);

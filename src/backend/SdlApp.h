@@ -35,6 +35,14 @@ struct AppOptions {
     int Width = 540;
     int Height = 960;
     std::string Title = "pixelgem";
+    // The desktop entry's id: the window's class (X11 WM_CLASS, Wayland app id), so the desktop
+    // pairs the window with the entry and its icon.
+    std::string AppId = "org.pixelgem.pixelgem";
+    // The window's icon (a PNG); none when empty or unreadable.
+    std::filesystem::path IconFile;
+    // Where the window's size and place are kept between runs (not in a headless run); with it,
+    // the first window is sized from the display's usable area instead of Width × Height.
+    std::filesystem::path WindowFile;
     bool Audio = true;
     // Capture the frame drawn once this many seconds have run, write it here, then quit.
     std::optional<double> ScreenshotAfter;
@@ -93,6 +101,8 @@ public:
     // Input as the window system would deliver it (queued; handled at the next frame), at window
     // points with the origin top left.
     void InjectPointer(PointerAction action, float windowX, float windowY);
+    // A turn of the mouse wheel over a window point, as SDL reports one.
+    void InjectWheel(float windowX, float windowY, float notches);
     // A key by name: "Escape", a letter or a digit; false for another name.
     bool InjectKey(const std::string& name);
     // The application goes to the background (true) or returns, as when the window is minimised
@@ -108,11 +118,15 @@ public:
     bool Headless() const { return headless_; }
     static bool HeadlessRequested();
 
+    // F11 and Alt+Enter: fullscreen on the window's display, or back.
+    void ToggleFullscreen();
+
 private:
     SdlApp(World& world, AppOptions options);
     Result<void> Open();
     Vec2 ToScreen(float windowX, float windowY) const;
     void SyncScreenSize();
+    void SetWindowIcon();
     void DrawFrame();
 
     World& world_;

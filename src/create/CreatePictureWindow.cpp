@@ -27,6 +27,18 @@ namespace pg {
 
 namespace {
 
+// The number of different colours of the image.
+int CountColours(const Image& image) {
+    const auto px = image.Pixels();
+    std::vector<std::uint32_t> colours;
+    colours.reserve(px.size() / 4);
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4)
+        colours.push_back(std::uint32_t(px[i]) | std::uint32_t(px[i + 1]) << 8 | std::uint32_t(px[i + 2]) << 16 |
+                          std::uint32_t(px[i + 3]) << 24);
+    std::sort(colours.begin(), colours.end());
+    return int(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 // Colours of the current skin, so the photo screens match the menu.
 struct Palette {
     Color Background, Ink, Accent, AccentText, Soft, SoftText, Frame, Muted, Shade;
@@ -105,6 +117,12 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     GameObject& loader = world.CreateUiObject("loader", &well);
     loader.Rect()->Stretch();
     Label(loader, "text", context.Text("camera_loading"), 56, Color(1, 1, 1, 0.85f));
+    // Without a camera the dark preview says so; the gallery below still works.
+    GameObject& hint = world.CreateUiObject("no_camera", &well);
+    hint.Rect()->Stretch({60, 60}, {60, 60});
+    Label(hint, "text", context.Text("camera_no_exists"), 52, Color(1, 1, 1, 0.85f));
+    hint.SetActive(false);
+    window.noCameraHint = &hint;
     GameObject& flareObject = Panel(well, "flare", colors::White, 24);
     flareObject.Rect()->Stretch();
     window.flare = flareObject.GetComponent<ui::Image>();
@@ -167,6 +185,7 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     controller.slider = &slider;
     controller.loader = &loader;
     window.webCameraController = &controller;
+    controller.StillShown = [&window] { return window.confirmImage && window.confirmImage->ActiveSelf(); };
 
     window.makePicture->OnClick.Add([&window] { window.TakeShot(); });
     window.remake->OnClick.Add([&window] { window.Remake(); });
@@ -222,12 +241,20 @@ void CreatePictureWindow::Update(float) {
     // A photo dropped on the window counts as one picked in the gallery.
     if (State() == WindowState::Active && !using_)
         if (auto dropped = gallery::TakeDropped()) UsePhotoFile(dropped->string());
+    if (webCameraController) {
+        const bool none = webCameraController->NoCamera();
+        if (noCameraHint) noCameraHint->SetActive(none && !(confirmImage && confirmImage->ActiveSelf()));
+        if (makePicture) makePicture->Interactable = !none;
+        if (turnCamera) turnCamera->Interactable = webCameraController->CanSwitch();
+    }
     if (!sizeLabel || !Context || !webCameraController) return;
     const Image& shown = webCameraController->TakeImage();
     float v = webCameraController->SliderValue();
     int side = shown.Empty() ? Context->Limits.RequestedSize(v) : shown.Width();
+    // The colours the reduction produced (a plain photo gives fewer than were asked for).
+    const int colours = shown.Empty() ? Context->Limits.ColorsFor(v) : CountColours(shown);
     sizeLabel->Content = std::to_string(side) + " \u00D7 " + std::to_string(side) + "   \u00B7   " +
-                         std::to_string(Context->Limits.ColorsFor(v)) + " " + Context->Text("camera_colors");
+                         std::to_string(colours) + " " + Context->Text("camera_colors");
 }
 
 void CreatePictureWindow::ShowConfirm(bool confirm) {

@@ -38,6 +38,7 @@ public:
     ui::Image* flare = nullptr;
     GameObject* setImage = nullptr;
     GameObject* confirmImage = nullptr;
+    GameObject* noCameraHint = nullptr; // "no camera" over the dark preview
     ui::CanvasGroup* canvasGroup = nullptr;
     ui::Text* sizeLabel = nullptr;
 

@@ -39,6 +39,8 @@ void WebCameraController::OnEnable() {
 
 bool WebCameraController::HasCamera() const { return webCamera_ != nullptr; }
 
+bool WebCameraController::CanSwitch() const { return webCamera_ && webCamera_->Devices().size() > 1; }
+
 bool WebCameraController::LoaderShown() const { return loader && loader->ActiveSelf(); }
 
 void WebCameraController::ShowLoader(bool shown) {
@@ -82,7 +84,8 @@ bool WebCameraController::CheckPersmission() {
             InitializeCamera();
             if (webCamera_) webCamera_->StartRendering();
         } else {
-            Context->ShowToast("camera_no_exists");
+            noCamera_ = true;
+            if (!StillShown || !StillShown()) Context->ShowToast("camera_no_exists");
         }
     });
     return false;
@@ -101,6 +104,7 @@ void WebCameraController::InitializeCamera() {
     }
     if (webCamera_->Devices().empty()) {
         // Nothing will ever get ready: the gallery still works.
+        noCamera_ = true;
         ShowLoader(false);
     }
 }
@@ -108,7 +112,8 @@ void WebCameraController::InitializeCamera() {
 void WebCameraController::EnableCamera() {
     if (CheckPersmission()) {
         if (webCamera_ && webCamera_->Devices().empty()) {
-            Context->ShowToast("camera_no_exists");
+            noCamera_ = true;
+            if (!StillShown || !StillShown()) Context->ShowToast("camera_no_exists");
             return;
         }
         if (webCamera_) webCamera_->StartRendering();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The creation window's camera logic: permissions, the live preview rendered at the slider value
 // each frame, shots and gallery photos as still images, camera turning, and the slider.
 #include "create/PhotoFlow.h"
@@ -40,6 +41,13 @@ public:
     const TexturePtr& PointTexture() const { return pointTexture_; }
     bool LoaderShown() const;
     bool DirtyShot() const { return dirtyShot_; }
+    // The device has no camera at all (known once the cameras were looked for).
+    bool NoCamera() const { return noCamera_; }
+    // More than one camera to switch between.
+    bool CanSwitch() const;
+    // A still is on screen (a picked photo): the missing camera is not told then, it would only
+    // cover the still's buttons.
+    std::function<bool()> StillShown;
 
 protected:
     void Awake() override;
@@ -58,6 +66,7 @@ private:
     bool HasCamera() const;
 
     std::unique_ptr<WebCamera> webCamera_;
+    bool noCamera_ = false;
     TexturePtr pointTexture_;
     bool dirtyShot_ = false;
     float lastSliderValue_ = 0;

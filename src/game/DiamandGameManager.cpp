@@ -275,6 +275,13 @@ void DiamandGameManager::SelectPage(PageInfo& page, bool instant) {
         const float zoom = cameraManager->FitZone(
             ZoneZoom(page), {s * float(page.XArea.Length()), s * float(page.YArea.Length())}, s);
         const Vec3 centre = GetPagePos(page);
+        {
+            // The view may be taken over the zone and its neighbours, never off the picture.
+            const SurfaceRect zone = page.RectArea, all = gridManager->CellsRect(0, imageInfo_.Width, 0, imageInfo_.Height);
+            const float x0 = std::max(zone.X - zone.Width, all.X), x1 = std::min(zone.X + 2 * zone.Width, all.X + all.Width);
+            const float z0 = std::max(zone.Y - zone.Height, all.Y), z1 = std::min(zone.Y + 2 * zone.Height, all.Y + all.Height);
+            cameraManager->PanBounds = {x0, z0, std::max(0.0f, x1 - x0), std::max(0.0f, z1 - z0)};
+        }
         cameraManager->FocusedGroup(centre, zoom, instant);
         penManager->MoveToPagePosition(centre, instant);
         SelectNextColor(false);
@@ -384,7 +391,9 @@ void DiamandGameManager::ColorUsed(Node& node) {
     ImageProgressData* record = GetCurrentProgressData();
     PageInfo* page = imageInfo_.PageArea.CurrentPage();
     imageInfo_.DiamondInRawForSave += 1;
-    if (record && !record->SetPixel(node.X, node.Y)) record->UpdateProgress();
+    // The first diamond of a picture is a save point, also on a grid that opened partly filled.
+    const bool firstOfRecord = record && !record->Started;
+    if (record && (!record->SetPixel(node.X, node.Y) || firstOfRecord)) record->UpdateProgress();
     const bool complete = imageInfo_.UseColor(node.Number);
     if (page) {
         if (zoomButton) zoomButton->SetProgress(page->GetProgress());

@@ -103,6 +103,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.Touch->Pen = s.Pen;
     CameraManager* rigManager = s.CameraRig;
     s.Touch->ZoomBy = [rigManager](float factor) { rigManager->ZoomBy(factor); };
+    s.Touch->ZoomedIn = [rigManager] { return rigManager->ZoomedIn(); };
+    s.Touch->PanBy = [rigManager](Vec3 delta) { rigManager->PanBy(delta); };
 
     GameObject& barObject = world.CreateUiObject("color_bar", &ui);
     barObject.Rect()->SetAnchors({0, 0}, {1, 0});

@@ -1,5 +1,6 @@
 #include "menu/Banners.h"
 
+#include "data/daily/DailySearch.h"
 #include "data/localization/LocalizationManager.h"
 #include "data/localization/LocalizedLabel.h"
 #include "data/progress/ProgressManager.h"
@@ -16,16 +17,26 @@ namespace pg {
 
 void DailyBanner::UpdateDailyImage() {
     DateTime today = context_->Clock ? context_->Clock->Now() : DateTime::MinValue();
-    if (_dateText)
-        _dateText->Content = LocalizationManager::Text("today") + ",\n" +
-                             LocalizationManager::Text("month_name_" + std::to_string(today.Month())) + " " +
-                             std::to_string(today.Day());
-    ImageInfoPtr picture;
+    // Today's picture, else the newest one before it with its own date: the card is never blank.
+    DatedDailyPicture shown;
     if (context_->Progress && context_->Progress->Ready())
-        picture = context_->Progress->GetDailyLibrary().Find(today.Year(), today.Month(), today.Day());
+        shown = NewestDailyPicture(context_->Progress->GetDailyLibrary(), today.Year(), today.Month(), today.Day());
+    const bool isToday = shown.Picture && shown.Year == today.Year() && shown.Month == today.Month() && shown.Day == today.Day();
+    if (_dateText) {
+        std::string date;
+        if (!shown.Picture || isToday)
+            date = LocalizationManager::Text("today") + ",\n" + LocalizationManager::Text("month_name_" + std::to_string(today.Month())) +
+                   " " + std::to_string(today.Day());
+        else
+            date = LocalizationManager::Text("month_name_" + std::to_string(shown.Month)) + " " + std::to_string(shown.Day) +
+                   (shown.Year != today.Year() ? ",\n" + std::to_string(shown.Year) : std::string());
+        _dateText->Content = date;
+    }
     _imageView->levelStartSource = LevelStartSource::daily;
-    _imageView->Init(picture);
-    _imageView->Activate();
+    _imageView->Init(shown.Picture);
+    // Without any daily picture the card keeps its text and gives up the picture's place.
+    if (shown.Picture) _imageView->Activate();
+    else _imageView->Deactivate();
 }
 
 void DailyBanner::OnClick(const std::string& placement) {

@@ -250,11 +250,23 @@ void DailyScroller::Build() {
 
 void DailyScroller::InitializeAllHeaders() {
     DateTime today = context_->Clock ? context_->Clock->Now() : DateTime::MinValue();
+    // The months up to this one; once the calendar has ended, up to its last month (shown whole).
+    int lastYear = today.Year(), lastMonth = today.Month();
+    const auto& calendar = context_->Progress->GetDailyLibrary().Monthly();
+    for (auto it = calendar.rbegin(); it != calendar.rend(); ++it) {
+        if (it->second.daily.empty()) continue;
+        if (it->first < DailyLibrary::MonthNumber(today.Year(), today.Month())) {
+            lastYear = it->second.year;
+            lastMonth = it->second.month;
+        }
+        break;
+    }
+    const bool ended = lastYear != today.Year() || lastMonth != today.Month();
     int runningYear = FirstYear;
-    for (int year = FirstYear, month = FirstMonth; year < today.Year() || (year == today.Year() && month <= today.Month());) {
-        bool current = year == today.Year() && month == today.Month();
+    for (int year = FirstYear, month = FirstMonth; year < lastYear || (year == lastYear && month <= lastMonth);) {
+        bool current = year == lastYear && month == lastMonth;
         bool expanded = current_ ? (current_->Year() == year && current_->Month() == month) : current;
-        int days = current ? today.Day() - 1 : DaysInMonth(year, month);
+        int days = current && !ended ? today.Day() - 1 : DaysInMonth(year, month);
         if (days > 0) {
             DailyMonthView& header = SpawnHeader(year, month, days, false);
             header.SetActive(expanded);
@@ -346,7 +358,7 @@ void DailyScroller::UpdateVisiblePictures() {
             ImageInfoPtr picture = pictures ? pictures->Get(day) : nullptr;
             if (!picture) {
                 char text[96];
-                std::snprintf(text, sizeof text, "Отсутствует дейли картинка %02d.%02d.%04d", day, header.month, header.year);
+                std::snprintf(text, sizeof text, "[daily] no daily picture for %04d-%02d-%02d", header.year, header.month, day);
                 Log::Error(text);
             }
             ImageView& cell = cells_->Spawn();

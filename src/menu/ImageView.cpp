@@ -51,6 +51,7 @@ void ImageView::Init(ImageInfoPtr imageInfo) {
     if (_image) _image->Texture = nullptr;
     SetNewIndicator(false);
     if (_dailyNumber) _dailyNumber->SetActive(false);
+    if (_placeholderNumber) _placeholderNumber->SetActive(false);
     progress_ = 0;
 }
 
@@ -90,6 +91,7 @@ void ImageView::Activate() {
             }
         }
     }
+    if (_done) _done->SetActive(colouring == ThumbnailColouring::Full);
     if (_progressBar) {
         _progressBar->SetActive(progress_ > 0 && progress_ < 1);
         if (_progressFill) _progressFill->Rect()->SetAnchorMax({std::clamp(progress_, 0.04f, 1.0f), 1});
@@ -103,12 +105,16 @@ void ImageView::Activate() {
         _image->Texture = texture;
         _image->SetEnabled(true);
         if (_loader) _loader->SetEnabled(false);
+        if (_placeholderNumber) _placeholderNumber->SetActive(false);
         UpdateImageAspect();
     });
 }
 
+bool ImageView::DoneShown() const { return _done && _done->ActiveSelf(); }
+
 void ImageView::Deactivate() {
     active_ = false;
+    if (_done) _done->SetActive(false);
     ++request_;
     if (_image) _image->Texture = nullptr;
     Object().SetActive(false);
@@ -122,6 +128,10 @@ void ImageView::SetDailyNumber(int day) {
     if (!_dailyNumber) return;
     _dailyNumber->SetActive(true);
     if (_dailyNumberText) _dailyNumberText->Content = std::to_string(day);
+    if (_placeholderNumber && !HasTexture()) {
+        _placeholderNumber->SetActive(true);
+        if (_placeholderNumberText) _placeholderNumberText->Content = std::to_string(day);
+    }
 }
 
 void ImageView::OnCreate() {
@@ -182,12 +192,16 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
 
     GameObject& frame = Child(card, "frame");
     frame.Rect()->Stretch({22, 22}, {22, 22});
-    auto& loader = AddPanel(frame, Color(0.93f, 0.94f, 0.97f, 1), 16);
+    auto& loader = AddPanel(frame, Color(0.89f, 0.92f, 0.98f, 1), 16);
     loader.RaycastTarget = false;
     GameObject& picture = Child(frame, "picture");
     picture.Rect()->Stretch();
     auto& raw = picture.AddComponent<ui::RawImage>();
     raw.RaycastTarget = false;
+    GameObject& placeholder = Child(frame, "placeholderNumber");
+    placeholder.Rect()->Stretch();
+    ui::Text& placeholderText = AddLabel(placeholder, "text", "", 110, Color(0.55f, 0.62f, 0.78f, 1));
+    placeholder.SetActive(false);
 
     GameObject& progress = Child(card, "progress");
     progress.Rect()->SetAnchors({0.2f, 0}, {0.8f, 0});
@@ -210,6 +224,19 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     AddLocalizedLabel(mark, "text", "new_label", 30, colors::White);
     mark.SetActive(false);
 
+    // A finished picture: a check in a green disc in the lower right corner.
+    GameObject& done = Child(card, "doneMark");
+    done.Rect()->SetAnchors({1, 0}, {1, 0});
+    done.Rect()->SetPivot({1, 0});
+    done.Rect()->SetSizeDelta({72, 72});
+    done.Rect()->SetAnchoredPosition({-12, 12});
+    auto& doneBack = done.AddComponent<ui::Image>();
+    doneBack.Sprite = CircleSprite();
+    doneBack.Tint = Color(0.20f, 0.66f, 0.38f, 1);
+    doneBack.RaycastTarget = false;
+    AddLabel(done, "check", "\xE2\x9C\x93", 44, colors::White);
+    done.SetActive(false);
+
     GameObject& day = Child(card, "dayNumber");
     day.Rect()->SetAnchors({0, 1}, {0, 1});
     day.Rect()->SetPivot({0, 1});
@@ -228,8 +255,11 @@ ImageView& ImageView::Create(GameObject& parent, MenuContext& context, Thumbnail
     view._image = &raw;
     view._loader = &loader;
     view._new = &mark;
+    view._done = &done;
     view._dailyNumber = &day;
     view._dailyNumberText = &dayText;
+    view._placeholderNumber = &placeholder;
+    view._placeholderNumberText = &placeholderText;
     view._progressBar = &progress;
     view._progressFill = &fill;
     auto& button = root.AddComponent<LongTapButton>();

@@ -45,8 +45,12 @@ public:
     ui::RawImage* _image = nullptr;
     ui::Image* _loader = nullptr;
     GameObject* _new = nullptr;
+    GameObject* _done = nullptr; // the finished picture's check mark
     GameObject* _dailyNumber = nullptr;
     ui::Text* _dailyNumberText = nullptr;
+    // A day cell whose picture has no image (yet) shows its day's number large on the placeholder.
+    GameObject* _placeholderNumber = nullptr;
+    ui::Text* _placeholderNumberText = nullptr;
     GameObject* _progressBar = nullptr;
     GameObject* _progressFill = nullptr;
     LongTapButton* _button = nullptr;
@@ -71,6 +75,7 @@ public:
     void OnDespawn();
     // Fraction of the picture filled: 0 not started, 1 finished.
     float Progress() const { return progress_; }
+    bool DoneShown() const;
     bool InvokeClick();
     void InvokeLongClick();
 

@@ -11,6 +11,7 @@ class AnalyticsManager;
 class ApplicationData;
 class IAdsService;
 class IAudioService;
+class INotificationService;
 class IDataManager;
 class LibraryManager;
 class ProgressManager;
@@ -27,6 +28,7 @@ struct MenuContext {
     ICreatePictureFlow* CreatePicture = nullptr; // optional
     IAudioService* Audio = nullptr;              // optional
     IAdsService* Ads = nullptr;                  // optional
+    INotificationService* Notifications = nullptr; // optional
     const WallClock* Clock = nullptr;
 };
 

@@ -21,6 +21,8 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/RemoteConfigService.h"
 #include "services/seams/AudioService.h"
+#include "services/seams/NotificationService.h"
+#include "services/windows/WindowManager.h"
 #include "services/ui/Widgets.h"
 #include "engine/ui/ScrollArea.h"
 
@@ -282,7 +284,21 @@ void MenuWindow::OnActivate(bool silent) {
         if (lastSessionIndex_ >= 0 && lastSessionIndex_ != session) MoveAllToTop();
         lastSessionIndex_ = session;
     }
-    if (Tab* t = hasTab_ ? Find(current_) : nullptr) Refresh(*t);
+    // Showing the menu again shows its tab again: its list is brought up to date and its shown
+    // event tells where the player came back from.
+    if (Tab* t = hasTab_ ? Find(current_) : nullptr) ShowTab(*t);
+    WindowManager* windows = Manager();
+    if (!windows || windows->TopWindow() != this) return;
+    if (context_.App && context_.Remote) context_.App->UpdateABTestSkin(*context_.Remote);
+    if (context_.App && !context_.App->NotifPermissionRequested.Value()) {
+        context_.App->NotifPermissionRequested.Set(true);
+        if (context_.Notifications) context_.Notifications->RequestPermission();
+    }
+}
+
+bool MenuWindow::OnScreen() const {
+    WindowManager* windows = Manager();
+    return State() == WindowState::Active && Object().ActiveInHierarchy() && windows && windows->TopWindow() == this;
 }
 
 Task<> MenuWindow::CustomShow() { co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 0, 1, 0.2f); }
@@ -319,6 +335,7 @@ json::Value MenuWindow::ScriptState() const {
             c["rect"] = json::Value::array({std::lround(r.Min.x), std::lround(screen.y - r.Max.y),
                                             std::lround(r.Max.x - r.Min.x), std::lround(r.Max.y - r.Min.y)});
             c["progress"] = cell->Progress();
+            c["done"] = cell->DoneShown();
             cells.push_back(std::move(c));
         }
     }
@@ -355,7 +372,12 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             spaceRect->SetOffsetMax({0, 0});
         };
         keepBannerSpace();
-        window.bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
+        window.bannerSpace_ = ads->AdFreeChanged.Add([&window, keepBannerSpace] {
+            keepBannerSpace();
+            // The carousel starts again: the banners it holds follow the ad-free state.
+            if (window.banners_ && window.hasTab_ && window.current_ == MenuWindowTabType::Library && window.OnScreen())
+                window.banners_->Activate();
+        });
     }
     window.context_ = context;
     window.cache_ = std::make_unique<ThumbnailCache>(context.Data);
@@ -589,7 +611,8 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
     auto dirty = [&window] {
         for (Tab& t : window.tabs_) t.Dirty = true;
         if (window.dailyScroller_) window.dailyScroller_->MarkDirty();
-        if (window.hasTab_ && window.State() == WindowState::Active)
+        // Under the game window the lists wait: the menu brings them up to date when it shows.
+        if (window.hasTab_ && window.OnScreen())
             if (Tab* t = window.Find(window.current_)) window.Refresh(*t);
     };
     if (ctx.Progress) window.links_.emplace_back(ctx.Progress->OnModified.Add(dirty));

@@ -39,6 +39,8 @@ public:
     void SelectTab(MenuWindowTabType tab, bool byButton) override;
     void OpenHomeTab() override;
     void OnActivate(bool silent) override;
+    // Shown and on top (not under the game window or a dialog).
+    bool OnScreen() const;
     MenuWindowTabType CurrentTab() const { return current_; }
     void SelectWorksSubtab(MyWorksSubtabType type);
     void SelectLibrarySubtab(LibrarySubtab subtab);

@@ -109,7 +109,10 @@ Result<void> MakeDirs(const fs::path& path) {
     return {};
 }
 
-Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> data) {
+namespace {
+
+// Temp file + rename; `durable` flushes the file before the rename and the folder after it.
+Result<void> WriteReplacing(const fs::path& path, std::span<const std::uint8_t> data, bool durable) {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     PG_TRY_VOID(MakeDirs(folder));
@@ -118,7 +121,7 @@ Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> dat
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Error(ErrnoText("cannot create", temp));
     auto written = WriteFully(fd, data.data(), data.size(), temp);
-    if (written.Ok() && ::fsync(fd) != 0) written = Error(ErrnoText("cannot flush", temp));
+    if (durable && written.Ok() && ::fsync(fd) != 0) written = Error(ErrnoText("cannot flush", temp));
     if (::close(fd) != 0 && written.Ok()) written = Error(ErrnoText("cannot close", temp));
     if (!written.Ok()) {
         ::unlink(temp.c_str());
@@ -129,12 +132,28 @@ Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> dat
         ::unlink(temp.c_str());
         return err;
     }
+    if (!durable) return {};
     int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd >= 0) {
         ::fsync(dirfd);
         ::close(dirfd);
     }
     return {};
+}
+
+} // namespace
+
+Result<void> WriteAtomic(const fs::path& path, std::span<const std::uint8_t> data) { return WriteReplacing(path, data, true); }
+
+Result<void> WriteCache(const fs::path& path, std::span<const std::uint8_t> data) { return WriteReplacing(path, data, false); }
+
+Result<void> FlushFileSystem(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Error(ErrnoText("cannot open", folder));
+    const int flushed = ::syncfs(fd);
+    Result<void> result = flushed == 0 ? Result<void>() : Result<void>(Error(ErrnoText("cannot flush", folder)));
+    ::close(fd);
+    return result;
 }
 
 Result<void> WriteAtomic(const fs::path& path, std::string_view text) {

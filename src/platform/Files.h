@@ -23,6 +23,12 @@ Result<std::string> ReadText(const std::filesystem::path& path, std::uint64_t ma
 // Atomic replace: temp file + fsync + rename (+ fsync of the folder). Creates missing folders.
 Result<void> WriteAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> data);
 Result<void> WriteAtomic(const std::filesystem::path& path, std::string_view text);
+// The same replace without waiting for the disk (temp file + rename): a reader sees the old file
+// or the new one, never a part, but a power cut may lose the new one. For copies that can be
+// fetched again (downloads); FlushFileSystem makes such writes durable in one go.
+Result<void> WriteCache(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+// Waits until everything written to the file system holding `folder` is on the disk.
+Result<void> FlushFileSystem(const std::filesystem::path& folder);
 
 // Appends one line (a '\n' is added) and flushes; used for append-only logs such as event files.
 // A line that cannot be written whole is taken back, so the file never ends in half a line.

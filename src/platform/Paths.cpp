@@ -192,6 +192,15 @@ fs::path FontFile() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+fs::path IconFile(const std::string& appId) {
+    std::error_code ec;
+    const std::string name = appId + ".png";
+    for (const fs::path& icon : {ProgramFolder() / "icons" / "64x64" / name,
+                                 (AssetsFolder() / ".." / "icons" / "hicolor" / "64x64" / "apps" / name).lexically_normal()})
+        if (fs::is_regular_file(icon, ec)) return icon;
+    return {};
+}
+
 void SetAssetsFolder(fs::path folder) {
     std::lock_guard lock(PathMutex());
     AssetsOverride() = std::move(folder);

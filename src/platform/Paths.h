@@ -49,5 +49,9 @@ void SetAssetsFolder(std::filesystem::path folder);
 // The interface font: fonts/DejaVuSans.ttf of the shipped content when it is there (a build from
 // the source tree), else the system's DejaVu Sans (the installed game depends on its package).
 std::filesystem::path FontFile();
+// The 64-pixel icon drawn for the desktop entry: beside a program run from its build folder
+// (icons/64x64/APP_ID.png), or in the icon theme of the prefix it is installed in; empty when
+// there is none.
+std::filesystem::path IconFile(const std::string& appId);
 
 } // namespace pg::paths

@@ -205,9 +205,11 @@ TEST_F(Ads, ARewardedVideoGrantsItsRewardThenCloses) {
     std::vector<std::string> order;
     ads.ShowReward(RewardedPlacement::game_tools, [&] { order.push_back("reward"); }, [&] { order.push_back("close"); });
     EXPECT_EQ(service_.Shown, (std::vector<std::string>{"rewarded:game_tools"}));
-    EXPECT_FALSE(ads.IsRewardOrInter());
+    EXPECT_TRUE(ads.IsRewardOrInter()) << "a video on screen holds off a new session";
     service_.GrantReward();
+    EXPECT_TRUE(ads.IsRewardOrInter());
     service_.CloseRewarded();
+    EXPECT_FALSE(ads.IsRewardOrInter());
     EXPECT_EQ(order, (std::vector<std::string>{"reward", "close"}));
     EXPECT_EQ(service_.RewardedLoads, 2);
 
@@ -217,6 +219,7 @@ TEST_F(Ads, ARewardedVideoGrantsItsRewardThenCloses) {
     order.clear();
     ads.ShowReward(RewardedPlacement::game_tools, [&] { order.push_back("reward"); }, [&] { order.push_back("close"); });
     EXPECT_EQ(order, (std::vector<std::string>{"close"}));
+    EXPECT_FALSE(ads.IsRewardOrInter());
 }
 
 TEST_F(Ads, AClosedVideoWithoutARewardGrantsNothing) {

@@ -146,6 +146,11 @@ TEST_F(CreateWindow, DeclinedPermissionAndMissingCameraAreToldAndTheGalleryStill
     Open();
     EXPECT_EQ(Shown(), std::vector<std::string>{"camera_no_exists"});
     EXPECT_FALSE(Controller().LoaderShown());
+    // The dark preview says why it is dark; the shutter and the switch have nothing to work on.
+    world.Frame();
+    EXPECT_TRUE(window->noCameraHint->ActiveSelf());
+    EXPECT_FALSE(window->makePicture->Interactable);
+    EXPECT_FALSE(window->turnCamera->Interactable);
     fs::create_directories(dir);
     ASSERT_TRUE(files::WriteAtomic(dir / "photo.png", *image::EncodePng(Image(300, 200, {200, 10, 10, 255}))).Ok());
     ASSERT_TRUE(window->UsePhotoFile((dir / "photo.png").string()));
@@ -154,6 +159,7 @@ TEST_F(CreateWindow, DeclinedPermissionAndMissingCameraAreToldAndTheGalleryStill
     EXPECT_TRUE(window->confirmImage->ActiveSelf());
     EXPECT_EQ(Controller().TakeImage().Width(), 40);
     EXPECT_TRUE(Controller().rawImage->Object().ActiveSelf());
+    EXPECT_FALSE(window->noCameraHint->ActiveSelf()) << "the still is on screen";
 }
 
 // A whole, valid grey RGB PNG of any width (one row), written by hand with an uncompressed zlib

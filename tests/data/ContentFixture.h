@@ -46,7 +46,7 @@ protected:
         std::string command = std::string(PIXELGEM_TOOL_PATH) + " content-build " + pictures.string() + " " +
                               Release().string() + " --assets " + BuiltAssets().string() + " --config " +
                               (Source() / "assets/config/game_config.json").string() +
-                              " --month 2026-12 --server http://127.0.0.1:9/ > /dev/null";
+                              " --now 2025-12-01 --server http://127.0.0.1:9/ > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() {

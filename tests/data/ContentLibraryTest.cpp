@@ -4,6 +4,9 @@
 #include "data/library/LibraryPagesInfo.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace pg;
 using namespace pg::testing;
@@ -147,6 +150,37 @@ TEST_F(ContentTest, APageTheServerFailedIsAskedForAgainAtTheNextRefresh) {
     for (const char* id : {"1", "202612"}) EXPECT_EQ(PageHits(server, id), 1) << "unchanged page " << id;
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
+}
+
+TEST_F(ContentTest, PagesAreFetchedSeveralAtATimeAndTheLibraryKeepsTheIndexOrder) {
+    // Each page answers after a pause; the refresh must not wait for one before asking for the
+    // next, and the library it builds is the one a page-by-page refresh builds.
+    std::atomic<int> inFlight{0}, most{0};
+    for (const char* id : {"1", "2", "202612"}) {
+        std::string body = ReadFile(Release() / "library" / ("page_" + std::string(id) + ".json"));
+        server.Route("/release/library/page_" + std::string(id) + ".json",
+                     [&inFlight, &most, body](const httplib::Request&, httplib::Response& response) {
+                         const int now = ++inFlight;
+                         int seen = most.load();
+                         while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                         }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         --inFlight;
+                         response.status = 200;
+                         response.set_content(body, "application/json");
+                     });
+    }
+    auto data = MakeLoader();
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(most.load(), 3) << "the three pages were asked for together";
+    EXPECT_EQ(handed[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
+    EXPECT_TRUE(std::is_sorted(handed[1]->Images.begin(), handed[1]->Images.end(),
+                               [](const auto& a, const auto& b) { return a->Key > b->Key; }));
+    for (const char* id : {"1", "2", "202612"}) {
+        EXPECT_EQ(PageHits(server, id), 1) << id;
+        EXPECT_TRUE(fs::exists(Private() / "Downloads" / "Pages" / ("page_" + std::string(id) + ".json"))) << id;
+    }
 }
 
 // A refresh that ended after the page index was written but before the library (as an earlier

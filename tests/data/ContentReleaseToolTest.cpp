@@ -3,6 +3,7 @@
 
 #include "data/library/LibraryPageImageList.h"
 #include "data/library/LibraryPagesInfo.h"
+#include "data/storage/DocumentBytes.h"
 
 #include "support/ToolRun.h"
 
@@ -104,7 +105,7 @@ TEST_F(ContentTest, TheReleaseHoldsGrowingKeysAndRebuildsTheSame) {
     fs::path again = buildRoot / "again";
     std::string command = std::string(PIXELGEM_TOOL_PATH) + " content-build " + (buildRoot / "pictures").string() + " " +
                           again.string() + " --config " + (Source() / "assets/config/game_config.json").string() +
-                          " --server http://127.0.0.1:9/ > /dev/null";
+                          " --now 2025-12-01 --server http://127.0.0.1:9/ > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(Tree(again), Tree(Release()));
 }
@@ -188,20 +189,23 @@ TEST_F(ContentTest, ContentBuildRefusesBadValuesBeforeWritingAnything) {
         int status = 1; // 2: an argument the command line itself refuses
         const char* error = "error: ";
     } cases[] = {
-        {"--month 2026-13"}, {"--month 26-12"}, {"--month 2026-1"}, {"--month 2026-00"},
-        {"--month 2030-01"}, // well-formed, but the pictures have no daily page then
-        {"--month 2026-12 --server 'not a url'"}, {"--month 2026-12 --server ftp://host/"},
-        {"--month 2026-12 --server http:///x/"}, {"--month 2026-12 --server http://host/cdn"},
-        {"--month 2026-12 --server 'http://host/a b/'"},
-        {"--month 2026-12 --lockit '" + notATable.string() + "'"},
-        {"--month 2026-12 --lockit '" + (buildRoot / "missing.json").string() + "'"},
-        {"--month 2026-12 --library abc", 2, "error: bad value for --library: \"abc\""},
-        {"--month 2026-12 --library 5x", 2, "error: bad value for --library: \"5x\""},
-        {"--month 2026-12 --library 0", 2, "error: bad value for --library: \"0\""},
-        {"--month 2026-12 --shipped-pages -1", 2, "error: bad value for --shipped-pages: \"-1\""},
-        {"--month 2026-12 --shipped-pages ' 1'", 2, "error: bad value for --shipped-pages"},
-        {"--month", 2, "error: --month needs a value"},
-        {"--month 2026-12 --server", 2, "error: --server needs a value"},
+        {"--now 2025-13-01"}, {"--now 25-12-01"}, {"--now 2025-02-30"}, {"--now 2025-12-01T24:00"},
+        {"--now 2025-12-01T10:00:5"}, {"--now 2025-12-01x"},
+        // well-formed, but the daily pictures (to 2026-12-01) end less than 12 months later
+        {"--now 2025-12-02"}, {"--now 2026-06-01T08:00"},
+        {"--now 2025-12-01 --server 'not a url'"}, {"--now 2025-12-01 --server ftp://host/"},
+        {"--now 2025-12-01 --server http:///x/"}, {"--now 2025-12-01 --server http://host/cdn"},
+        {"--now 2025-12-01 --server 'http://host/a b/'"},
+        {"--now 2025-12-01 --lockit '" + notATable.string() + "'"},
+        {"--now 2025-12-01 --lockit '" + (buildRoot / "missing.json").string() + "'"},
+        {"--now 2025-12-01 --library abc", 2, "error: bad value for --library: \"abc\""},
+        {"--now 2025-12-01 --library 5x", 2, "error: bad value for --library: \"5x\""},
+        {"--now 2025-12-01 --library 0", 2, "error: bad value for --library: \"0\""},
+        {"--now 2025-12-01 --shipped-pages -1", 2, "error: bad value for --shipped-pages: \"-1\""},
+        {"--now 2025-12-01 --shipped-pages ' 1'", 2, "error: bad value for --shipped-pages"},
+        {"--now", 2, "error: --now needs a value"},
+        {"--now 2025-12-01 --server", 2, "error: --server needs a value"},
+        {"--month 2026-12", 2, "error: unknown option --month"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
@@ -211,13 +215,13 @@ TEST_F(ContentTest, ContentBuildRefusesBadValuesBeforeWritingAnything) {
         EXPECT_TRUE(run.Out.starts_with(c.error)) << run.Out;
         EXPECT_FALSE(fs::exists(out / "release/servers.json"));
     }
-    EXPECT_EQ(ContentBuild(pictures, out, "--month 2026-12 --server https://cdn.example/pixelgem/").Status, 0);
+    EXPECT_EQ(ContentBuild(pictures, out, "--now 2025-12-01T23:59 --server https://cdn.example/pixelgem/").Status, 0);
 
     // Without --config the game's own configuration is read from its assets folder, wherever the
     // tool is run from; when there is none, the line names the file that was looked for.
     auto withoutConfig = [&](const std::string& environment, const fs::path& release) {
         return test::RunCommand("cd / && " + environment + " '" PIXELGEM_TOOL_PATH "' content-build '" + pictures.string() +
-                                "' '" + release.string() + "' --month 2026-12 2>&1");
+                                "' '" + release.string() + "' --now 2025-11-01 2>&1");
     };
     test::ToolRun elsewhere = withoutConfig("", buildRoot / "elsewhere");
     EXPECT_EQ(elsewhere.Status, 0) << elsewhere.Out;
@@ -229,18 +233,23 @@ TEST_F(ContentTest, ContentBuildRefusesBadValuesBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(buildRoot / "missing"));
 }
 
-TEST_F(ContentTest, RebuildingTheShippedCopiesForAnotherMonthLeavesNoPreviousMonthBehind) {
+TEST_F(ContentTest, TheShippedCopiesHoldEveryDailyPageAndLeaveNothingOfAnEarlierBuild) {
     fs::path pictures = TwoMonthPictures(buildRoot);
     fs::path out = buildRoot / "rebuilt";
-    ASSERT_EQ(ContentBuild(pictures, out, "--month 2026-11").Status, 0);
-    EXPECT_TRUE(FilesUnder(out / "assets/Pages").count("page_202611.json"));
-    ASSERT_EQ(ContentBuild(pictures, out, "--month 2026-12").Status, 0);
-    EXPECT_EQ(FilesUnder(out / "assets/Pages"), (std::set<std::string>{"page_1.json", "page_202612.json"}));
-    // The tutorial, two library pictures and 1 December's picture.
-    std::set<std::string> images = FilesUnder(out / "assets/Images");
-    EXPECT_EQ(images.size(), 4u);
-    EXPECT_TRUE(images.count(DailyKey(2026, 12, 1) + ".png"));
-    EXPECT_FALSE(images.count(DailyKey(2026, 11, 30) + ".png"));
+    ASSERT_TRUE(files::WriteAtomic(out / "assets/Pages/page_202001.json", std::string_view("an earlier build's")).Ok());
+    ASSERT_TRUE(files::WriteAtomic(out / "assets/Images/1577836800001.png", std::string_view("an earlier build's")).Ok());
+    test::ToolRun run = ContentBuild(pictures, out, "--now 2025-11-30");
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    EXPECT_EQ(FilesUnder(out / "assets/Pages"), (std::set<std::string>{"page_1.json", "page_202611.json", "page_202612.json"}));
+    // The tutorial, two library pictures and both days' pictures.
+    EXPECT_EQ(FilesUnder(out / "assets/Images"),
+              (std::set<std::string>{"1643264137996.png", "1640995200000.png", "1641016800000.png",
+                                     DailyKey(2026, 11, 30) + ".png", DailyKey(2026, 12, 1) + ".png"}));
+    std::string bytes = ReadFile(out / "assets/pages.json");
+    auto shipped = storage::DecodeDocument<LibraryPagesInfo>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(shipped.Ok());
+    EXPECT_EQ(shipped->Pages.size(), 3u);
 }
 
 TEST_F(ContentTest, ServeRefusesAPortAnotherServerListensOn) {
@@ -342,7 +351,7 @@ TEST_F(ContentTest, ContentBuildRefusesPicturesTooLargeOrNotOfTheirListedSize) {
         for (const char* name : {"library", "daily", "tutorial.png"})
             fs::create_symlink(fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures" / name, pictures / name);
         fs::path out = buildRoot / "oversize_out";
-        test::ToolRun run = ContentBuild(pictures, out, "--month 2026-12");
+        test::ToolRun run = ContentBuild(pictures, out, "--now 2025-11-30");
         EXPECT_EQ(run.Status, 1) << run.Out;
         EXPECT_NE(run.Out.find(c.Error), std::string::npos) << run.Out;
         EXPECT_FALSE(fs::exists(out / "release/servers.json"));

@@ -94,10 +94,10 @@ std::string Point(double x, double y) {
     return b;
 }
 
-// Moves the held finger in a straight line to (x, y) at `speed` window pixels a second, one move a
-// frame, as a phone reports a swipe.
+// Moves the held finger in a straight line to (x, y) at `speed` window pixels a second of play, as
+// a phone reports a swipe (a move command takes two frames at 60 a second).
 void Swipe(ScriptedProgram& program, double& x, double& y, double toX, double toY, double speed) {
-    const double step = speed / 60, length = std::hypot(toX - x, toY - y);
+    const double step = speed / 30, length = std::hypot(toX - x, toY - y);
     const int moves = std::max(1, int(std::ceil(length / step)));
     const double fromX = x, fromY = y;
     for (int i = 1; i <= moves; ++i) {
@@ -233,6 +233,10 @@ TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar
     // The shipped pictures' tallest zones: for each height of them, the widest and a picture.
     std::map<int, std::pair<int, std::pair<std::string, int>>> byHeight; // height → width, picture, zone
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets" / "Images")) {
+        // The library pictures and one month of the daily ones (December 2026; a daily key is its
+        // day's midnight UTC + 1 ms): the shipped copy holds every daily picture.
+        const long long key = std::atoll(entry.path().stem().string().c_str());
+        if (key % 86400000 == 1 && (key < 1796083200001 || key > 1798675200001)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         unsigned char header[24] = {};
         if (!in.read(reinterpret_cast<char*>(header), 24)) continue;
@@ -305,4 +309,44 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
         EXPECT_EQ(program.Quit(), 0);
         std::filesystem::remove_all(dir);
     }
+}
+
+TEST(GameFeel, ZoomedInTheBoardPansUnderADragOffThePenAndTheWheelZoomsForwardIn) {
+    auto dir = E2eFolder("pan");
+    ScriptedProgram program(dir, {"--open", kBigPicture});
+    Consent(program);
+    OpenZone(program, 9);
+    Value game = program.State()["game"];
+    const int filled = int(Filled(game).size());
+    const auto pen = game["pen"];
+    auto cellRect = [](const Value& g, int x, int y) { return (*CellAt(g, x, y))["rect"]; };
+    const int cx = pen["cell"][0], cy = pen["cell"][1];
+    const int size = cellRect(game, cx, cy)[2];
+
+    // Forward brings the board closer, back takes it away again, around the same pen.
+    program.Ok("wheel 270 400 3");
+    game = program.State()["game"];
+    EXPECT_GT(cellRect(game, cx, cy)[2].get<int>(), size + 5) << "forward zooms in";
+    program.Ok("wheel 270 400 -3");
+    game = program.State()["game"];
+    EXPECT_NEAR(cellRect(game, cx, cy)[2].get<int>(), size, 1) << "back zooms out to the zone's view";
+    program.Ok("wheel 270 400 4");
+    game = program.State()["game"];
+    const Value before = cellRect(game, cx, cy);
+    ASSERT_GT(before[2].get<int>(), size + 5);
+
+    // A drag that starts well away from the pen takes the board with it and places nothing.
+    const auto& at = game["pen"]["screen"];
+    double x = at[0].get<double>() + 150, y = at[1].get<double>() + 120;
+    program.Ok("down " + Point(x, y));
+    Swipe(program, x, y, x - 90, y - 60, 600);
+    program.Ok("up " + Point(x, y));
+    program.Ok("wait 0.5");
+    game = program.State()["game"];
+    const Value after = cellRect(game, cx, cy);
+    EXPECT_NEAR(after[0].get<int>() - before[0].get<int>(), -90, 3) << "the board followed the finger";
+    EXPECT_NEAR(after[1].get<int>() - before[1].get<int>(), -60, 3);
+    EXPECT_EQ(int(Filled(game).size()), filled) << "panning places nothing";
+    EXPECT_EQ(game["pen"]["cell"], pen["cell"]) << "the pen stays on its cell";
+    EXPECT_EQ(program.Quit(), 0);
 }

@@ -3,10 +3,13 @@
 #include "GameSteps.h"
 #include "ScriptedProgram.h"
 
+#include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -281,4 +284,51 @@ TEST(GameScript, ARewardedVideoRefillsAnEmptyToolWhichThenPlacesThreeDiamonds) {
     EXPECT_EQ(badge(), "2");
     EXPECT_EQ(program.Quit(), 0);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Whether the window's square around (x, y) (window pixels from the top left) shows a picture
+// rather than a plain card: no one colour covers most of it (the win window's sparkles that
+// drift over a blank card do not make it a picture).
+bool ShowsMoreThanACard(const std::filesystem::path& png, int x, int y, int half) {
+    auto bytes = pg::files::ReadAll(png);
+    if (!bytes) return false;
+    auto image = pg::image::DecodePng(*bytes);
+    if (!image) return false;
+    std::map<std::uint32_t, int> colours;
+    int samples = 0;
+    for (int py = y - half; py < y + half; py += 2)
+        for (int px = x - half; px < x + half; px += 2) {
+            const int row = image->Height() - 1 - py;
+            if (!image->Contains(px, row)) continue;
+            pg::Rgba8 c = image->GetPixel(px, row);
+            ++colours[std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B];
+            ++samples;
+        }
+    int most = 0;
+    for (const auto& [colour, count] : colours) most = std::max(most, count);
+    return samples > 0 && most < samples * 7 / 10;
+}
+
+} // namespace
+
+TEST(GameScript, AFinishedPictureOpenedAgainShowsItsPhotographOnTheWinWindow) {
+    auto dir = pgtest::E2eFolder("reopen_finished", {{"tutorial_picture", "0"}, {"min_images_count_for_inter", "100"}});
+    {
+        ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
+        Consent(program);
+        ASSERT_TRUE(program.TapWidget("force_win"));
+        ASSERT_TRUE(WaitFor(program, [](const Value& s) { return s["top"] == "WinWindow"; })) << program.State()["windows"];
+        program.Ok("wait 1");
+        program.Ok("shot " + (dir / "first.png").string());
+        EXPECT_TRUE(ShowsMoreThanACard(dir / "first.png", 270, 365, 50));
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    ScriptedProgram again(dir, {"--open", kTwoZones});
+    ASSERT_TRUE(WaitFor(again, [](const Value& s) { return s["top"] == "WinWindow"; })) << again.State()["windows"];
+    again.Ok("wait 1");
+    again.Ok("shot " + (dir / "again.png").string());
+    EXPECT_TRUE(ShowsMoreThanACard(dir / "again.png", 270, 365, 50)) << "a blank photograph: " << (dir / "again.png");
+    EXPECT_EQ(again.Quit(), 0);
 }

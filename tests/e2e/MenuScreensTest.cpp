@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -43,18 +44,21 @@ TEST(Menu, DailyCalendarListsEarlierMonthsAndFoldsThemAndTheBadgeMarksANewDay) {
         EXPECT_EQ(state["menu"]["tab"], "Daily");
 
         // Newest month first: this one (which lists the days before today) open, with its count
-        // of finished days out of the listed ones; only the rows in view have cells.
+        // of finished days out of the listed ones; only the rows in view have cells. Once the
+        // shipped calendar (to the end of 2030) has ended, its last month, whole, comes first.
         auto headers = OfKind(state, "monthHeader");
         ASSERT_GE(headers.size(), 1u);
-        bool listsThisMonth = today.tm_mday > 1;
-        int newest = listsThisMonth ? today.tm_mon : (today.tm_mon + 11) % 12;
+        const bool ended = today.tm_year + 1900 > 2030;
+        const int listed = ended ? 31 : today.tm_mday - 1;
+        bool listsThisMonth = listed > 0;
+        int newest = ended ? 11 : listsThisMonth ? today.tm_mon : (today.tm_mon + 11) % 12;
         EXPECT_EQ((*headers[0])["text"], months[newest]);
         EXPECT_EQ((*headers[0])["value"]["expanded"], listsThisMonth);
         EXPECT_EQ((*headers[0])["value"]["finished"], 0);
         if (listsThisMonth) {
-            EXPECT_EQ((*headers[0])["value"]["days"], today.tm_mday - 1);
+            EXPECT_EQ((*headers[0])["value"]["days"], listed);
             std::size_t cells = state["menu"]["cells"].size();
-            EXPECT_GE(cells, std::size_t(std::min(2, today.tm_mday - 1)));
+            EXPECT_GE(cells, std::size_t(std::min(2, listed)));
             EXPECT_LE(cells, 8u);
             // Folding it takes its cells away and brings the month before into view, closed.
             Tap(program, *headers[0]);
@@ -128,5 +132,50 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     EXPECT_EQ(state["menu"]["cells"][0]["key"], first);
     EXPECT_EQ((*ScriptedProgram::Widget(state, "allButton"))["rect"][1].get<int>(), restY);
     EXPECT_EQ(program.Quit(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Menu, TheLibraryTellsWhereThePlayerCameBackFromEachTimeItShowsAndMarksTheFinishedPicture) {
+    auto dir = pgtest::E2eFolder("menu_reason");
+    {
+        ScriptedProgram program(dir, {"--developer"});
+        ASSERT_TRUE(program.AcceptConsent());
+        auto openFirstCell = [&program] {
+            const pg::json::Value cells = program.State()["menu"]["cells"];
+            ASSERT_FALSE(cells.empty());
+            Tap(program, cells[0]);
+            ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+                return s["game"].is_object() && s["game"]["ready"] == true;
+            }));
+            program.Ok("wait 0.6");
+        };
+        openFirstCell();
+        program.Ok("key Escape");
+        ASSERT_TRUE(program.WaitForMenu());
+        openFirstCell();
+        const std::string finished = program.State()["game"]["key"];
+        ASSERT_TRUE(program.TapWidget("force_win"));
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return s["top"] == "WinWindow"; }));
+        program.Ok("wait 1");
+        program.Ok("key Escape");
+        ASSERT_TRUE(program.WaitForMenu());
+        program.Ok("wait 0.5");
+        // The finished picture carries its mark in the list, the others none.
+        int marked = 0;
+        const pg::json::Value menu = program.State()["menu"];
+        for (const auto& c : menu["cells"]) {
+            EXPECT_EQ(c["done"], c["key"] == finished) << c["key"];
+            marked += c["done"].get<bool>() ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    std::ifstream in(dir / "analytics" / "main.jsonl");
+    std::vector<std::string> reasons;
+    for (std::string line; std::getline(in, line);) {
+        auto v = pg::json::Parse(line);
+        if (v && v->is_object() && (*v)["event"] == "app_game_library_shown") reasons.push_back((*v)["params"]["reason"]);
+    }
+    EXPECT_EQ(reasons, (std::vector<std::string>{"start", "game", "win"}));
     std::filesystem::remove_all(dir);
 }

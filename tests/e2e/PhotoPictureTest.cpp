@@ -256,3 +256,34 @@ TEST(PhotoPicture, HostileCameraLimitsFallBackToTheDefaults) {
     EXPECT_NE(log->find("camera_min_colors = \"100000\""), std::string::npos);
     fs::remove_all(dir);
 }
+
+// A photo of four flat colours: the creation window says how many colours the picture has, not
+// how many the slider asked for.
+TEST(PhotoPicture, TheSizeLabelCountsTheColoursThePictureHas) {
+    auto dir = pgtest::E2eFolder("photo_colours");
+    pg::Image photo(200, 200);
+    const pg::Rgba8 quarters[] = {{200, 30, 30, 255}, {30, 160, 60, 255}, {40, 60, 200, 255}, {240, 220, 40, 255}};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) photo.SetPixel(x, y, quarters[(y / 100) * 2 + x / 100]);
+    const fs::path file = dir / "four.png";
+    ASSERT_TRUE(pg::files::WriteAtomic(file, *pg::image::EncodePng(photo)).Ok());
+    pgtest::ScriptedProgram program(dir, {"--photo", file.string()});
+    ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "acceptButton") != nullptr;
+    }));
+    ASSERT_TRUE(program.TapWidget("acceptButton"));
+    ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+        return pgtest::ScriptedProgram::Widget(s, "confirm_image/use") != nullptr;
+    }));
+    program.Ok("wait 0.5");
+    pg::json::Value state = program.State();
+    const pg::json::Value* label = pgtest::ScriptedProgram::Widget(state, "caption/text");
+    ASSERT_NE(label, nullptr);
+    const std::string text = (*label)["text"];
+    EXPECT_NE(text.find(" 4 "), std::string::npos) << text;
+    // Nothing covers Retake and Create, whether or not this machine has a camera.
+    EXPECT_TRUE(state["toasts"].empty()) << state["toasts"];
+    EXPECT_TRUE(Interactable(state, "confirm_image/remake"));
+    EXPECT_EQ(program.Quit(), 0);
+    fs::remove_all(dir);
+}

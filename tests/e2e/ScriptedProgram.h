@@ -201,7 +201,26 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Closes the program's input without a quit and returns the exit status.
+    int EndInput() {
+        std::fclose(toProgram_);
+        toProgram_ = nullptr;
+        return Wait();
+    }
+    // Sends the signal and returns the exit status (-1 when the signal ended it unsaved).
+    int Signal(int signal) {
+        ::kill(pid_, signal);
+        return Wait();
+    }
+
 private:
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     std::filesystem::path dir_;
     pid_t pid_ = -1;
     std::FILE* toProgram_ = nullptr;

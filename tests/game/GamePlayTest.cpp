@@ -90,15 +90,19 @@ TEST_F(GamePlay, DraggingThePenPlacesDiamondsUnderIt) {
     pictures_["small"] = Picture(kSmall);
     ASSERT_TRUE(Open("small"));
     Settle();
-    // The wheel zooms the camera over the board and never places a diamond.
+    // The wheel turned forward brings the board closer and never places a diamond; turned back
+    // it goes back to the zone's view.
     const float zoom = scene_.CameraRig->CurrentZoomLevel();
-    world_.Input().Push(ScrollInput{PenScreen(), {0, 2}});
+    world_.Input().Push(ScrollInput{PenScreen(), {0, -48}, 1});
     world_.Frames(3);
     EXPECT_LT(scene_.CameraRig->CurrentZoomLevel(), zoom);
+    world_.Input().Push(ScrollInput{PenScreen(), {0, 48}, -1});
+    world_.Frames(3);
+    EXPECT_FLOAT_EQ(scene_.CameraRig->CurrentZoomLevel(), zoom);
     EXPECT_EQ(record_->Progress->FilledCount(), 0);
-    // A stamp on the way locks the pen for a moment and the finger's movement meanwhile is
-    // dropped, so a player drags again from where the pen is.
-    for (int i = 0; i < 4 && !record_->Progress->Get(0, 3); ++i) DragPenTo(0, 3);
+    // One drag reaches the cell, placing on every fitting cell on its way.
+    DragPenTo(0, 3);
+    world_.RunFor(1);
     EXPECT_TRUE(record_->Progress->Get(0, 3));
     EXPECT_GE(record_->Progress->FilledCount(), 1);
     EXPECT_EQ(Grid().GetIndexNode(Pen().Object().GetTransform().Position()), std::make_pair(0, 3));

@@ -103,6 +103,7 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
     options.LibraryCount = 5;
     options.FirstDay = "2022-12-23";
     options.LastDay = "2022-12-27";
+    options.CalendarEnd = "2022-12-31";
     auto made = BuildPictureSet(src, out, options);
     ASSERT_TRUE(made.Ok()) << made.Message();
     auto manifest = ReadManifest(out / "manifest.json");
@@ -113,8 +114,10 @@ TEST(ContentSet, PictureSetFillsEveryDayAndWritesAReadableManifest) {
     std::set<std::string> library;
     for (const auto& e : manifest->Library) library.insert(e.Icon);
     EXPECT_EQ(library, (std::set<std::string>{"cat", "frog"}));
-    ASSERT_EQ(manifest->Daily.size(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(manifest->Daily[i].Date, "2022-12-2" + std::to_string(3 + i));
+    // Five days with pictures of their own, carried on to the 31st with those pictures.
+    ASSERT_EQ(manifest->Daily.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(manifest->Daily[i].Date, "2022-12-" + std::to_string(23 + i));
+    for (std::size_t i = 5; i < 9; ++i) EXPECT_TRUE(manifest->Daily[i].File < "daily/2022-12-28") << manifest->Daily[i].File;
     EXPECT_EQ(manifest->Daily[2].Icon, "1f384") << "Christmas day has its own picture";
     EXPECT_EQ(manifest->Daily[0].Licence, "CC-BY-4.0");
     EXPECT_EQ(manifest->Library[0].Licence, "MIT");
@@ -217,6 +220,68 @@ TEST(ContentSet, DaysCoverTheRangeInclusiveWithLeapDays) {
     EXPECT_TRUE(DaysBetween("2021-13-01", "2022-01-01").empty());
     EXPECT_TRUE(DaysBetween("soon", "2022-01-01").empty());
     EXPECT_TRUE(DaysBetween("2022-01-02", "2022-01-01").empty());
+}
+
+namespace {
+
+ManifestEntry Day(const std::string& date, const std::string& icon) {
+    return {date, "daily/" + date + ".png", kDailySet, icon, icon, "Animals", 20, 20, 5, "CC-BY-4.0", date};
+}
+
+// No day repeats the graphic of the day before, and the days run one after another.
+void ExpectAnUnbrokenCalendar(const std::vector<ManifestEntry>& daily, const std::string& first, const std::string& last) {
+    std::vector<std::string> days = DaysBetween(first, last);
+    ASSERT_EQ(daily.size(), days.size());
+    for (std::size_t i = 0; i < daily.size(); ++i) {
+        ASSERT_EQ(daily[i].Date, days[i]);
+        EXPECT_EQ(daily[i].Name, days[i]);
+        if (i > 0) { EXPECT_NE(daily[i].Icon, daily[i - 1].Icon) << days[i]; }
+    }
+}
+
+} // namespace
+
+TEST(ContentSet, TheDailyCalendarCarriesOnWithTheSameDateFourYearsEarlier) {
+    Manifest m;
+    for (const std::string& date : DaysBetween("2020-01-01", "2024-12-31")) m.Daily.push_back(Day(date, "g" + date));
+    // 1 January 2021 shows the calendar's last day's graphic, so four years on it would repeat the day before.
+    for (auto& e : m.Daily) {
+        if (e.Date == "2021-01-01") e.Icon = "g2024-12-31";
+    }
+    ASSERT_TRUE(ExtendDailyCalendar(m, "2030-12-31").Ok());
+    ExpectAnUnbrokenCalendar(m.Daily, "2020-01-01", "2030-12-31");
+    auto on = [&](const std::string& date) {
+        return *std::find_if(m.Daily.begin(), m.Daily.end(), [&](auto& e) { return e.Date == date; });
+    };
+    EXPECT_NE(on("2025-01-01").File, "daily/2021-01-01.png");
+    EXPECT_EQ(on("2025-01-02").File, "daily/2021-01-02.png");
+    EXPECT_EQ(on("2028-02-29").File, "daily/2024-02-29.png") << "leap days line up";
+    EXPECT_EQ(on("2029-12-24").File, "daily/2021-12-24.png") << "a carried-on day takes the original picture";
+
+    // A short calendar comes round in turn; one graphic cannot avoid repeating itself.
+    Manifest shortOne;
+    shortOne.Daily = {Day("2022-12-30", "a"), Day("2022-12-31", "b"), Day("2022-12-29", "c")};
+    ASSERT_TRUE(ExtendDailyCalendar(shortOne, "2023-01-20").Ok());
+    ExpectAnUnbrokenCalendar(shortOne.Daily, "2022-12-29", "2023-01-20");
+    Manifest oneGraphic;
+    oneGraphic.Daily = {Day("2022-12-30", "a"), Day("2022-12-31", "a")};
+    EXPECT_FALSE(ExtendDailyCalendar(oneGraphic, "2023-01-20").Ok());
+    EXPECT_FALSE(ExtendDailyCalendar(shortOne, "2023-02-30").Ok());
+    Manifest none;
+    EXPECT_FALSE(ExtendDailyCalendar(none, "2023-01-20").Ok());
+}
+
+// The committed set has a daily picture for every day to the end of 2030, each file present.
+TEST(ContentSet, TheCommittedCalendarRunsToTheEndOf2030) {
+    const fs::path pictures = fs::path(PIXELGEM_SOURCE_DIR) / "content/pictures";
+    auto manifest = ReadManifest(pictures / "manifest.json");
+    ASSERT_TRUE(manifest.Ok()) << manifest.Message();
+    ASSERT_FALSE(manifest->Daily.empty());
+    ExpectAnUnbrokenCalendar(manifest->Daily, "2021-12-01", manifest->Daily.back().Date);
+    EXPECT_GE(manifest->Daily.back().Date, "2030-12-31");
+    std::set<std::string> files;
+    for (const auto& e : manifest->Daily) files.insert(e.File);
+    for (const auto& file : files) EXPECT_TRUE(fs::is_regular_file(pictures / file)) << file;
 }
 
 TEST(ContentSet, ManifestRoundTripsAndRefusesFilesOutsideItsFolders) {

@@ -36,6 +36,15 @@ std::optional<std::int64_t> DayStartMs(const std::string& day) {
     return std::int64_t(days) * 86400000;
 }
 
+std::string LastDailyDayNeeded(const std::string& buildDay) {
+    int y = std::stoi(buildDay.substr(0, 4)) + 1;
+    std::string rest = buildDay.substr(4);
+    if (rest == "-02-29") rest = "-02-28";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%s", y, rest.c_str());
+    return text;
+}
+
 namespace {
 
 struct Published {
@@ -96,14 +105,18 @@ LockitInfo MinimalTable() {
     return table;
 }
 
-// "YYYY-MM" with a month from 01 to 12.
-bool IsMonth(const std::string& text) {
-    auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (text.size() != 7 || text[4] != '-') return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6})
-        if (!digit(i)) return false;
-    int month = (text[5] - '0') * 10 + (text[6] - '0');
-    return month >= 1 && month <= 12;
+// The day of "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM[:SS]"; none for another text.
+std::optional<std::string> BuildDay(const std::string& text) {
+    std::string day = text.substr(0, 10);
+    if (!DayStartMs(day)) return std::nullopt;
+    if (text.size() == 10) return day;
+    int h = 0, m = 0, sec = 0;
+    char tail = 0;
+    std::string time = text.substr(10);
+    bool withSeconds = time.size() == 9 && std::sscanf(time.c_str(), "T%2d:%2d:%2d%c", &h, &m, &sec, &tail) == 3;
+    bool withoutSeconds = time.size() == 6 && std::sscanf(time.c_str(), "T%2d:%2d%c", &h, &m, &tail) == 2;
+    if ((!withSeconds && !withoutSeconds) || h > 23 || m > 59 || sec > 59 || h < 0 || m < 0 || sec < 0) return std::nullopt;
+    return day;
 }
 
 // A server address the game can use as a base: http or https, a host, and a path (if any) that
@@ -134,12 +147,12 @@ fs::path OwnedFolder(const std::string& format) {
     return first;
 }
 
-std::string ThisMonth() {
+std::string Today() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d", utc.tm_year + 1900, utc.tm_mon + 1);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
     return text;
 }
 
@@ -157,8 +170,8 @@ Result<GameConfig> LoadConfig(const fs::path& file) {
 
 Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const fs::path& releaseDir,
                                                const ContentBuildOptions& options) {
-    if (!options.ShippedMonth.empty() && !IsMonth(options.ShippedMonth))
-        return Error("--month \"" + options.ShippedMonth + "\" is not a month of the form YYYY-MM (01 to 12)");
+    std::optional<std::string> buildDay = options.Now.empty() ? Today() : BuildDay(options.Now);
+    if (!buildDay) return Error("--now \"" + options.Now + "\" is not a date of the form YYYY-MM-DD[THH:MM[:SS]]");
     for (const std::string& server : options.Servers) PG_TRY_VOID(CheckServer(server));
     PG_TRY(config, LoadConfig(options.ConfigFile));
     PG_TRY(manifest, content::ReadManifest(sourceDir / "manifest.json"));
@@ -222,17 +235,14 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     report.DailyPictures = manifest.Daily.size();
     report.Pages = pages.size();
 
-    std::string month = options.ShippedMonth.empty() ? ThisMonth() : options.ShippedMonth;
-    std::string monthId = month.substr(0, 4) + month.substr(5, 2);
-    const bool monthHasPage = std::any_of(pages.begin() + std::ptrdiff_t(libraryPages), pages.end(),
-                                          [&](const Page& page) { return page.Id == monthId; });
-    if (!options.AssetsDir.empty() && !monthHasPage) {
-        std::string range = pages.size() > libraryPages ? " (they run from " + pages[libraryPages].Id.substr(0, 4) + "-" +
-                                                              pages[libraryPages].Id.substr(4) + " to " +
-                                                              pages.back().Id.substr(0, 4) + "-" + pages.back().Id.substr(4) + ")"
-                                                        : "";
-        return Error("the pictures have no daily page for " + month + range + "; choose another --month");
-    }
+    // The daily pictures must last a year from the build: a shipped copy outlives its build by that long.
+    std::string lastDaily;
+    for (const auto& entry : manifest.Daily) lastDaily = std::max(lastDaily, entry.Date);
+    const std::string needed = LastDailyDayNeeded(*buildDay);
+    if (lastDaily < needed)
+        return Error("the daily pictures end " + (lastDaily.empty() ? std::string("before they begin (there are none)") : "on " + lastDaily) +
+                     ", less than 12 months after the build date " + *buildDay + " (they must reach " + needed +
+                     "; carry the calendar on with pixelgem-tool content-calendar)");
 
     // The folders this build owns start empty, so a rebuild leaves nothing stale.
     for (const std::string* format : {&config.ServerPageSuburlFormat, &config.ServerImageSuburlFormat,
@@ -270,7 +280,7 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
 
     if (options.AssetsDir.empty()) return report;
 
-    // Shipped copies: the first library pages and this month's daily page, in the stored form.
+    // Shipped copies: the first library pages and every daily page, in the stored form.
     const fs::path& assets = options.AssetsDir;
     for (const std::string* format : {&config.ImageFileNameFormat, &config.PageFileNameFormat})
         if (fs::path owned = OwnedFolder(*format); !owned.empty()) fs::remove_all(assets / owned);
@@ -278,7 +288,7 @@ Result<ContentBuildReport> BuildContentRelease(const fs::path& sourceDir, const 
     LibraryInfo shippedLibrary;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const Page& page = pages[p];
-        bool shipped = (p < libraryPages && p < options.ShippedLibraryPages) || (p >= libraryPages && page.Id == monthId);
+        bool shipped = (p < libraryPages && p < options.ShippedLibraryPages) || p >= libraryPages;
         if (!shipped) continue;
         shippedIndex.Set(page.Id, page.Info);
         shippedIndex.Version = std::max(shippedIndex.Version, page.Info.Timestamp);

@@ -10,6 +10,10 @@
 // manifest (oldest first) gets kLibraryFirstKey + i × 6 h, daily pictures their day's midnight
 // (UTC) + 1 ms, the tutorial its fixed key. Library pages hold 100 pictures (the tutorial first on
 // page 1); daily pictures are paged by month (page YYYYMM).
+//
+// Shipped copies (--assets): the first library page(s) and every daily page with every daily
+// picture, so that a device without a network has each day's picture for as long as the release
+// lasts. A release whose daily pictures end less than 12 months after the build date is refused.
 #include "engine/Result.h"
 
 #include <cstdint>
@@ -30,7 +34,7 @@ struct ContentBuildOptions {
     std::filesystem::path AssetsDir;    // empty: no shipped copies
     std::filesystem::path LockitFile;   // the table's JSON document; empty: a minimal English one
     std::vector<std::string> Servers;   // empty: the configured default address
-    std::string ShippedMonth;           // "YYYY-MM" of the shipped daily page; empty: this month
+    std::string Now;                    // the build date, "YYYY-MM-DD[THH:MM[:SS]]"; empty: the clock's
     std::size_t ShippedLibraryPages = 1;
     std::size_t LibraryLimit = 0;       // 0: every library picture of the manifest
 };
@@ -48,5 +52,9 @@ Result<ContentBuildReport> BuildContentRelease(const std::filesystem::path& sour
 
 // Milliseconds since 1970 of midnight UTC of a "YYYY-MM-DD" day; none for another text.
 std::optional<std::int64_t> DayStartMs(const std::string& day);
+
+// The day a release built on `buildDay` (YYYY-MM-DD) must at least reach with its daily pictures:
+// the same date 12 months later (28 February for 29 February).
+std::string LastDailyDayNeeded(const std::string& buildDay);
 
 } // namespace pg::tool

@@ -1,5 +1,5 @@
 // pixelgem-tool content-build SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] [--lockit FILE]
-//                              [--server URL]... [--month YYYY-MM] [--library N] [--shipped-pages N]
+//                              [--server URL]... [--now YYYY-MM-DD] [--library N] [--shipped-pages N]
 #include "Command.h"
 #include "ContentBuild.h"
 #include "OptionValues.h"
@@ -22,7 +22,7 @@ int Run(const Args& args) {
         else if (a == "--config") ok = TakeValue(args, i, options.ConfigFile);
         else if (a == "--lockit") ok = TakeValue(args, i, options.LockitFile);
         else if (a == "--server") ok = TakeValue(args, i, options.Servers.emplace_back());
-        else if (a == "--month") ok = TakeValue(args, i, options.ShippedMonth);
+        else if (a == "--now") ok = TakeValue(args, i, options.Now);
         else if (a == "--library") ok = TakeNumber<std::size_t>(args, i, options.LibraryLimit, 1, kAny);
         else if (a == "--shipped-pages") ok = TakeNumber<std::size_t>(args, i, options.ShippedLibraryPages, 0, kAny);
         else if (a.starts_with("--")) {
@@ -38,7 +38,7 @@ int Run(const Args& args) {
     }
     if (paths.size() != 2) {
         std::fprintf(stderr, "usage: pixelgem-tool content-build SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] "
-                             "[--lockit FILE] [--server URL]... [--month YYYY-MM] [--library N] [--shipped-pages N]\n");
+                             "[--lockit FILE] [--server URL]... [--now YYYY-MM-DD] [--library N] [--shipped-pages N]\n");
         return 2;
     }
     auto report = BuildContentRelease(paths[0], paths[1], options);
@@ -56,7 +56,7 @@ int Run(const Args& args) {
 
 Registration reg{"content-build",
                  "SOURCE_DIR RELEASE_DIR [--assets DIR] [--config FILE] [--lockit FILE] [--server URL]... "
-                 "[--month YYYY-MM] [--library N] [--shipped-pages N]  write the content server's release folder",
+                 "[--now YYYY-MM-DD] [--library N] [--shipped-pages N]  write the content server's release folder",
                  &Run};
 
 } // namespace

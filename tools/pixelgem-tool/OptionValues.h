@@ -1,8 +1,8 @@
 #pragma once
 // The values of a command's options. args[i] is the option; on success i moves to its value. On
-// failure the one-line error is printed ("error: --month needs a value", "error: bad value for
+// failure the one-line error is printed ("error: --now needs a value", "error: bad value for
 // --port: ...") and the command returns 2, as for any bad argument:
-//   if (a == "--month") { if (!TakeValue(args, i, options.ShippedMonth)) return 2; }
+//   if (a == "--now") { if (!TakeValue(args, i, options.Now)) return 2; }
 //   if (a == "--port") { if (!TakeNumber(args, i, port, 1, 65535)) return 2; }
 #include "Command.h"
 

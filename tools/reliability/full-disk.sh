@@ -137,7 +137,7 @@ saves_run() { # LABEL LEFT [FSIZE_KB]
 # ---- the content build (pixelgem-tool content-build) -----------------------------------------
 reference=$work/reference
 echo "building the reference release (on the normal disk)..."
-"$tool" content-build content/pictures "$reference/release" --assets "$reference/assets" --month 2026-12 \
+"$tool" content-build content/pictures "$reference/release" --assets "$reference/assets" \
   >/dev/null 2>&1 || { echo "the reference content build failed" >&2; exit 1; }
 # Room the release takes (in whole blocks, as the small file system counts it).
 release_bytes=$(du -sB1 "$reference" | cut -f1)
@@ -152,7 +152,7 @@ content_run() { # LABEL LEFT FRESH(0: over a complete earlier build)
   fi
   fill "$left"
   local rc=0
-  "$tool" content-build content/pictures "$mnt/out/release" --assets "$mnt/out/assets" --month 2026-12 \
+  "$tool" content-build content/pictures "$mnt/out/release" --assets "$mnt/out/assets" \
     >"$work/out" 2>"$work/err" || rc=$?
   runs=$((runs + 1))
   if ! clean_exit $rc; then fail content "$label" "exit $rc (crashed)"; return; fi

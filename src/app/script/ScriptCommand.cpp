@@ -45,6 +45,7 @@ constexpr Shape kShapes[] = {
     {"wait", CommandKind::Wait, 1, 0},        {"tap", CommandKind::Tap, 2, -1},
     {"drag", CommandKind::Drag, 5, 4},        {"down", CommandKind::Down, 2, -1},
     {"move", CommandKind::Move, 2, -1},       {"up", CommandKind::Up, 2, -1},
+    {"wheel", CommandKind::Wheel, 3, -1},
     {"key", CommandKind::Key, -1, -1},        {"background", CommandKind::Background, 1, 0},
     {"shot", CommandKind::Shot, -1, -1},      {"state", CommandKind::State, -1, -1},
     {"quit", CommandKind::Quit, 0, -1},

@@ -16,7 +16,7 @@
 
 namespace pg::script {
 
-enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Key, Background, Shot, State, Quit };
+enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Background, Shot, State, Quit };
 
 struct Command {
     CommandKind Kind = CommandKind::Quit;

@@ -184,6 +184,11 @@ Task<Result<void>> ScriptRunner::Execute(const Command& c) {
         co_await NextFrame();
         co_await NextFrame();
         break;
+    case CommandKind::Wheel:
+        host_.Wheel(at(0), float(c.Numbers[2]));
+        co_await NextFrame();
+        co_await NextFrame();
+        break;
     case CommandKind::Key:
         host_.Key(c.Text);
         co_await NextFrame();

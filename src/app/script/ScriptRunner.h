@@ -33,6 +33,8 @@ public:
     // Input at window pixels, origin top left; handled at the next frame.
     virtual void Pointer(PointerAction action, Vec2 window) = 0;
     virtual void Key(const std::string& name) = 0;
+    // The mouse wheel turned by `notches` (> 0 away from the user) over a window point.
+    virtual void Wheel(Vec2 window, float notches) = 0;
     // The application goes to the background (true) or returns (false), at once.
     virtual void Focus(bool lost) = 0;
     // Moves the clock the game reads for dates on.

@@ -72,6 +72,7 @@ void RegisterAppWindows(AppServices& services) {
             context.CreatePicture = &services.CreatePicture();
             context.Audio = &services.Audio();
             context.Ads = &services.Ads();
+            context.Notifications = &services.Notifications();
             context.Clock = &services.Clock();
             return MenuWindow::Create(parent, context);
         });

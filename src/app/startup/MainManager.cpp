@@ -1,5 +1,7 @@
 #include "app/startup/MainManager.h"
 
+#include <chrono>
+
 #include "app/AppServices.h"
 #include "app/windows/GdprWindow.h"
 #include "data/localization/DeviceLocale.h"
@@ -112,6 +114,10 @@ Task<> MainManager::StartUp() {
     Step("wait remote config");
     co_await s.RemoteConfig().WaitInitializing(1.0);
     Step("wait remote config done");
+    // Everything from here on reads this start's session index (the skin, the first start's
+    // tutorial), so the session is counted before going on.
+    auto counted = [this] { return sessionCounted_; };
+    co_await WaitUntil(counted);
     if (s.AppData().SessionIndex.Value() > 1) {
         ApplicationData* app = &s.AppData();
         RemoteConfigService* remote = &s.RemoteConfig();
@@ -164,6 +170,16 @@ Task<> MainManager::StartUp() {
     std::optional<std::string> intent = s.Notifications().OpenedIntent();
     if (!intent) Step("load scene menu");
     bool fromWorks = s.RemoteConfig().GetValueInt(RemoteConfigs::starting_from_my_works) == 1;
+    if (fromWorks && !intent && s.Progress() && s.Progress()->Ready()) {
+        // The pictures in progress are known once the device's library has reached the progress
+        // store (a background read): give it some seconds of real time before deciding without it.
+        ProgressManager* progress = s.Progress();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto libraryKnown = [progress, until] {
+            return !progress->GetAllImages().Empty() || std::chrono::steady_clock::now() > until;
+        };
+        co_await WaitUntil(libraryKnown);
+    }
     std::size_t inProgress = s.Progress() && s.Progress()->Ready() ? s.Progress()->GetInProgressImages().Count() : 0;
     MenuWindowTabType tab = ChooseStartTab(intent, fromWorks, inProgress);
     bool loaded = false;
@@ -206,6 +222,7 @@ void MainManager::UpdateAutoLock() { Log::Info("[device] screen sleep follows th
 
 void MainManager::NextSessionFirst() {
     services_->AppData().NextSession(services_->Analytics());
+    sessionCounted_ = true;
     OnApplicationPause(false);
 }
 

@@ -69,6 +69,8 @@ private:
     AppServices* services_ = nullptr;
     bool inited_ = false;
     bool complete_ = false;
+    bool sessionCounted_ = false; // this start's session has been counted
+
     bool blockedNewSession_ = false;
     DateTime pauseTime_{DateTime::MaxTicks, DateTimeKind::Local};
     std::int64_t splashActivateTime_ = 0;

@@ -48,8 +48,8 @@ Task<> MenuSceneController::InitMenu(MenuWindowTabType tab) {
     bool opened = false;
     const std::string firstKey = s.RemoteConfig().FirstImageAfterGdpr();
     // "000" is no picture: the first start without a tutorial picture stays on the menu (the
-    // progress store keeps a placeholder for it, which has no image). The first session is
-    // counted half a second after the splash: a consent given sooner still finds 0 here.
+    // progress store keeps a placeholder for it, which has no image). Start-up has counted this
+    // start's session before the menu scene loads.
     if (app->SessionIndex.Value() <= 1 && firstKey != GameConfig::kNoTutorialPictureKey && s.Progress() &&
         s.Progress()->Ready()) {
         // The device's library reaches the progress store from a background read: give it some

@@ -150,10 +150,16 @@ void InstallPhotoFlow(AppServices& services, PhotoFlowOptions options) {
         if (MainManager* main = MainManager::Instance()) main->BlockNewSession();
     };
     c.PickPhoto = [](std::function<void(std::optional<std::string>)> answer) {
+        // The desktop's gallery is a window of the game: the program never leaves for it, so once
+        // it answers the block on the next new session goes (else it would swallow a real one).
+        auto unblocked = [answer = std::move(answer)](std::optional<std::string> path) {
+            if (MainManager* main = MainManager::Instance()) main->UnBlockNewSession();
+            if (answer) answer(std::move(path));
+        };
         WindowManager* windows = WindowManager::Instance();
         auto* picker = windows ? windows->OpenWindow<GalleryPickerWindow>(GalleryPickerWindow::TemplateName) : nullptr;
-        if (picker) picker->Init(std::move(answer));
-        else if (answer) answer(std::nullopt);
+        if (picker) picker->Init(std::move(unblocked));
+        else unblocked(std::nullopt);
     };
     c.Localize = [](std::string_view key) { return LocalizationManager::Text(std::string(key)); };
 

@@ -1,6 +1,7 @@
 #include "app/startup/SignalCatcher.h"
 
 #include "engine/Log.h"
+#include "platform/QuitSignals.h"
 
 #include <charconv>
 #include <csignal>
@@ -14,6 +15,11 @@ namespace {
 bool installed = false;
 
 extern "C" void OnSignal(int signal) {
+    // A request to end leaves through the frame loop, which saves the open picture first.
+    if (quitsignals::IsQuitSignal(signal)) {
+        quitsignals::Request(signal);
+        return;
+    }
     char line[64];
     int n = std::snprintf(line, sizeof line, "[signal] caught signal %d, ending\n", signal);
     if (n > 0) (void)!::write(2, line, std::size_t(n));

@@ -107,8 +107,9 @@ void SettingsWindow::Home() {
 void SettingsWindow::Close() {
     services_->Audio().Play(SoundId::Tap);
     if (auto done = std::exchange(onClose_, nullptr)) done();
+    WindowManager* manager = Manager();
     CloseMe();
-    services_->Ads().ShowInterstitialIfReady("settings_closed");
+    if (!manager || !manager->UnwindingForNewSession()) services_->Ads().ShowInterstitialIfReady("settings_closed");
 }
 
 Task<> SettingsWindow::CustomShow() { co_await widgets::Fade(Object().GetComponent<ui::CanvasGroup>(), 0, 1, 0.2f); }

@@ -1,5 +1,7 @@
 #include "data/content/DataManager.h"
 
+#include <deque>
+
 #include "data/library/MetaInfo.h"
 #include "data/library/ServersInfo.h"
 #include "data/storage/LoadingLocal.h"
@@ -11,6 +13,7 @@
 #include "model/PictureBounds.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <unordered_set>
 
@@ -142,11 +145,22 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     // would take it as up to date and never ask for it again: such a page keeps the timestamp of
     // the cached copy (none: 0, so it is asked for next time).
     LibraryPagesInfo kept = server;
+    // Up to kPagesInFlight pages are fetched at a time (the client keeps its connections alive
+    // between them); each is checked and saved in the list's order as it comes.
+    std::deque<Task<AsyncResult<LibraryPageImageList>>> inFlight;
+    std::size_t requested = 0;
+    auto request = [this, &server, &toUpdate, &requested, &inFlight] {
+        const LibraryPageInfo& page = *server.Find(toUpdate[requested++]);
+        inFlight.push_back(serverDataManager_->GetServerVersion<LibraryPageImageList>(
+            content::FormatPath(gameConfig_.ServerPageSuburlFormat, std::to_string(page.PageIndex)), page.Timestamp));
+    };
     for (const std::string& id : toUpdate) {
+        while (requested < toUpdate.size() && inFlight.size() < kPagesInFlight) request();
         const LibraryPageInfo page = *server.Find(id);
         const std::string number = std::to_string(page.PageIndex);
-        AsyncResult<LibraryPageImageList> downloaded = co_await serverDataManager_->GetServerVersion<LibraryPageImageList>(
-            content::FormatPath(gameConfig_.ServerPageSuburlFormat, number), page.Timestamp);
+        Task<AsyncResult<LibraryPageImageList>> fetch = std::move(inFlight.front());
+        inFlight.pop_front();
+        AsyncResult<LibraryPageImageList> downloaded = co_await fetch;
         bool stored = false;
         if (!downloaded.Success()) {
             Log::Warning("[DataManager] page " + id + " could not be fetched; the cached copy stays");
@@ -202,7 +216,10 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
 
     (void)co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
     // The index goes last: it says which pages are up to date, so a refresh cut short before the
-    // library was written finds those pages still to do and builds the library again.
+    // library was written finds those pages still to do and builds the library again. The pages
+    // and the library are cached copies, not waited onto the disk one by one: they are flushed
+    // together before the index, which a power cut may then lose (every page is fetched again).
+    co_await storageManager_->FlushDownloadsAsync();
     std::int64_t greatest = 0;
     for (const auto& [id, page] : server.Pages) greatest = std::max(greatest, page.Timestamp);
     kept.Version = greatest;

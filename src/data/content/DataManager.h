@@ -70,6 +70,8 @@ public:
     // Refusal limits for server documents.
     static constexpr std::size_t kMaxPageItems = 10000;
     static constexpr std::size_t kMaxPages = 10000;
+    // Library pages fetched at the same time by a refresh.
+    static constexpr std::size_t kPagesInFlight = 4;
     // Picture textures kept for the next ask (a library page or two of them).
     static constexpr std::size_t kImageCacheCapacity = 64;
 

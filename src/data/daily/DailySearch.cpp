@@ -99,4 +99,19 @@ std::vector<ImageInfoPtr> DailySearch::GetNextImages(DateTime date) const {
     return images;
 }
 
+DatedDailyPicture NewestDailyPicture(const DailyLibrary& calendar, std::int32_t year, std::int32_t month, std::int32_t day) {
+    const auto& months = calendar.Monthly();
+    const std::int32_t last = DailyLibrary::MonthNumber(year, month);
+    for (auto it = months.upper_bound(last); it != months.begin();) {
+        --it;
+        const DailyMonthPictures& pictures = it->second;
+        auto days = it->first == last ? pictures.daily.upper_bound(day) : pictures.daily.end();
+        while (days != pictures.daily.begin()) {
+            --days;
+            if (days->second) return {days->second, pictures.year, pictures.month, days->first};
+        }
+    }
+    return {};
+}
+
 } // namespace pg

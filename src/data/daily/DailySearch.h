@@ -20,6 +20,14 @@ namespace pg {
 
 class ProgressManager;
 
+// The newest daily picture on or before the day (year, month 1..12, day of month), with its date;
+// none when the calendar has none that early.
+struct DatedDailyPicture {
+    ImageInfoPtr Picture;
+    std::int32_t Year = 0, Month = 0, Day = 0;
+};
+DatedDailyPicture NewestDailyPicture(const DailyLibrary& calendar, std::int32_t year, std::int32_t month, std::int32_t day);
+
 class DailySearch {
 public:
     // 1 December 2021: the first day of the daily run.

@@ -56,18 +56,30 @@ AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fi
 }
 
 bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
-    return WriteUnder(downloadsPath_, fileName, data);
+    // A downloaded copy that a power cut loses is fetched again; the player's own pictures
+    // (kept) are written durably, also when they share the folder.
+    return WriteUnder(downloadsPath_, fileName, data, keptPath_ == downloadsPath_);
 }
 
 bool StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
-    return WriteUnder(keptPath_, fileName, data);
+    return WriteUnder(keptPath_, fileName, data, true);
+}
+
+Result<void> StorageManager::FlushDownloads() const { return files::FlushFileSystem(downloadsPath_); }
+
+Task<> StorageManager::FlushDownloadsAsync() const {
+    auto flush = [this] {
+        if (auto flushed = FlushDownloads(); !flushed) LogFailure(flushed.Message());
+        return true;
+    };
+    (void)co_await RunInBackground(flush);
 }
 
 bool StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
-                                std::span<const std::uint8_t> data) const {
+                                std::span<const std::uint8_t> data, bool durable) const {
     auto path = storage::ResolveUnder(folder, fileName);
     if (!path.Ok()) return false;
-    auto written = files::WriteAtomic(*path, data);
+    auto written = durable ? files::WriteAtomic(*path, data) : files::WriteCache(*path, data);
     if (!written.Ok()) {
         LogFailure(written.Message());
         return false;

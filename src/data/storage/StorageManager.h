@@ -44,6 +44,11 @@ public:
     AsyncResult<files::Bytes> ReadKeptBinary(std::string_view fileName) const;
     // The shipped file: failure, logged as an error, when it cannot be read.
     AsyncResult<files::Bytes> ReadEmbeddedBinary(std::string_view fileName) const;
+    // Download-folder copies are written as caches (files::WriteCache: atomic, not waited onto
+    // the disk). FlushDownloads waits until every one written so far is on the disk: before a
+    // document that says others are up to date is written.
+    Result<void> FlushDownloads() const;
+    Task<> FlushDownloadsAsync() const;
     // Replaces the download-folder file; false (logged) when it could not be written.
     bool WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
     // Replaces the kept file; false (logged) when it could not be written.
@@ -86,7 +91,7 @@ private:
     static AsyncResult<T> Decode(const files::Bytes& bytes, bool logFailure);
     static void LogFailure(const std::string& message);
     bool WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
-                    std::span<const std::uint8_t> data) const;
+                    std::span<const std::uint8_t> data, bool durable) const;
 
     std::filesystem::path downloadsPath_;
     std::filesystem::path keptPath_;
@@ -126,7 +131,7 @@ Result<void> StorageManager::WriteVersion(std::string_view fileName, const T& da
         Log::Error("[StorageManager] cannot encode " + std::string(fileName) + ": " + bytes.Message());
         return {};
     }
-    auto written = files::WriteAtomic(path, *bytes);
+    auto written = files::WriteCache(path, *bytes);
     if (!written.Ok()) LogFailure(written.Message());
     return written;
 }

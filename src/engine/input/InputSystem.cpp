@@ -68,7 +68,7 @@ void InputSystem::Process(double dt) {
             continue;
         }
         if (auto* scroll = std::get_if<ScrollInput>(&event)) {
-            Gesture(scroll->Position, ScrollEvent, scroll->Delta, 1);
+            Gesture(scroll->Position, ScrollEvent, scroll->Delta, 1, scroll->WheelNotches);
             continue;
         }
         if (auto* zoom = std::get_if<ZoomInput>(&event)) {
@@ -134,11 +134,12 @@ void InputSystem::Handle(const PointerInput& input) {
     }
 }
 
-void InputSystem::Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom) {
+void InputSystem::Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom, float notches) {
     if (locked_) return;
     PointerEventData data;
     data.Position = data.PressPosition = position;
     data.ScrollDelta = scroll;
+    data.WheelNotches = notches;
     data.ZoomFactor = zoom;
     bool blocked = false;
     GameObject* hit = HitAt(position, blocked, data.WorldPoint, data.PressCamera);
@@ -150,7 +151,7 @@ void InputSystem::Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float
         else h->OnZoom(data);
         return;
     }
-    if (event == ScrollEvent) OnScroll.Raise(ScrollInput{position, scroll});
+    if (event == ScrollEvent) OnScroll.Raise(ScrollInput{position, scroll, notches});
     else OnZoom.Raise(ZoomInput{position, zoom});
 }
 

@@ -78,7 +78,7 @@ private:
     void Handle(const PointerInput& input);
     void Track(const TouchInput& input);
     void TrackMouse(const PointerInput& input);
-    void Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom);
+    void Gesture(Vec2 position, std::uint32_t event, Vec2 scroll, float zoom, float notches = 0);
     void Press(const PointerInput& input);
     void Move(Vec2 position);
     void Release(Vec2 position, bool cancelled);

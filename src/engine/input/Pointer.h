@@ -31,6 +31,9 @@ struct PointerInput {
 struct ScrollInput {
     Vec2 Position{0, 0};
     Vec2 Delta{0, 0};
+    // Notches of a mouse wheel (y > 0 away from the user) when the scroll comes from one; 0 for
+    // a touchpad's or two fingers' swipe.
+    float WheelNotches = 0;
 };
 
 // A zoom around Position: Factor above 1 magnifies (fingers moving apart), below 1 shrinks.
@@ -91,6 +94,7 @@ struct PointerEventData {
     bool Dragging = false;
     bool LongPressed = false; // a long press fired during this press
     Vec2 ScrollDelta{0, 0};   // OnScroll: ScrollInput::Delta
+    float WheelNotches = 0;   // OnScroll: ScrollInput::WheelNotches
     float ZoomFactor = 1;     // OnZoom: ZoomInput::Factor
     // What the press hit: an interface object, or a collider's object (then WorldPoint and
     // PressCamera are set).

@@ -83,6 +83,7 @@ void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
         const float viewHeight = ViewWidthPerZoom * zoom / Aspect();
         pagePosition_ = {p.x, p.y, p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
     }
+    bandShift_ = pagePosition_.z - p.z;
     zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {
@@ -162,6 +163,23 @@ void CameraManager::ZoomBy(float factor) {
     const float most = std::max({defaultZoom, zoneZoom_, MinZoom});
     currentZoomLevel_ = std::clamp(currentZoomLevel_ / factor, MinZoom, most);
     PositionCamera();
+    // Back at the zone's own view (or farther), the zone is seen whole where it opened.
+    if (zoneZoom_ > 0 && !ZoomedIn()) Object().GetTransform().SetPosition(pagePosition_);
+}
+
+bool CameraManager::ZoomedIn() const {
+    return zooming_ == 0 && zoneZoom_ > 0 && currentZoomLevel_ < zoneZoom_ * 0.98f;
+}
+
+void CameraManager::PanBy(Vec3 delta) {
+    if (!ZoomedIn()) return;
+    Vec3 p = Object().GetTransform().Position() + Vec3(delta.x, 0, delta.z);
+    const SurfaceRect& b = PanBounds;
+    if (b.Width > 0 && b.Height > 0) {
+        p.x = std::clamp(p.x, b.X, b.X + b.Width);
+        p.z = std::clamp(p.z, b.Y + bandShift_, b.Y + b.Height + bandShift_);
+    }
+    Object().GetTransform().SetPosition(p);
 }
 
 void CameraManager::LookToVoid() {

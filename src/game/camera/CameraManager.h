@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 #include "engine/tween/Sequence.h"
+#include "model/PageInfo.h"
 
 #include <functional>
 #include <string>
@@ -57,6 +58,13 @@ public:
     // between MinZoom and the farther of the overview's and the zone's zoom; ignored during a flight.
     void ZoomBy(float factor);
     float MinZoom = 0.35f;
+    // Closer than the open zone's own view (the player zoomed in), with no flight running.
+    bool ZoomedIn() const;
+    // Where the middle of the view may be taken while zoomed in (the zone and its neighbours, on
+    // the board plane); the controller sets it when a zone opens.
+    SurfaceRect PanBounds;
+    // Moves the view over the board while zoomed in, kept within PanBounds.
+    void PanBy(Vec3 worldDelta);
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }
@@ -76,6 +84,8 @@ private:
     Vec3 normalized_{0, 10, 14};
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
+    // The rig stands this far from the middle of the view (the free band's offset).
+    float bandShift_ = 0;
     float zoneZoom_ = 0;
     int zooming_ = 0;
     bool setNoKillFocus_ = false;

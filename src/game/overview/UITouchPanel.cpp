@@ -80,6 +80,16 @@ void UITouchPanel::OnPointerClick(PointerEventData&) {
 void UITouchPanel::OnBeginDrag(PointerEventData& e) {
     pointer_ = e.Position;
     if (InOverview()) return;
+    // Zoomed in, the pen is taken only where it is; elsewhere the finger moves the board.
+    panning_ = false;
+    if (ZoomedIn && ZoomedIn() && PanBy && GameCamera) {
+        const Vec3 pen = GameCamera->WorldToScreenPoint(Pen->Object().GetTransform().Position());
+        if (glm::distance(Vec2(pen), e.PressPosition) > PenReach) {
+            panning_ = true;
+            panFrom_ = e.PressPosition;
+            return;
+        }
+    }
     IsBeginDrag = true;
     returnToZone_ = false;
     // From where the finger went down: the move that started the drag moves the pen too.
@@ -92,9 +102,23 @@ void UITouchPanel::OnBeginDrag(PointerEventData& e) {
 
 void UITouchPanel::OnDrag(PointerEventData& e) { pointer_ = e.Position; }
 
+void UITouchPanel::Pan(Vec2 from, Vec2 to) {
+    if (!PanBy || from == to) return;
+    // The board follows the finger: the camera moves the other way.
+    PanBy(WorldPointAt(from) - WorldPointAt(to));
+}
+
 void UITouchPanel::Update(float) {
     if (isFirstMove_ && GetWorld().Time() - dragStart_ >= FirstMoveTime) isFirstMove_ = false;
-    if (!Pen || Pen->IsGroupSelectMode) return;
+    if (!Pen || Pen->IsGroupSelectMode) {
+        panning_ = false;
+        return;
+    }
+    if (panning_) {
+        Pan(panFrom_, pointer_);
+        panFrom_ = pointer_;
+        return;
+    }
     if (IsBeginDrag) {
         // Every bit of the finger's way goes to the pen, which walks it at its own pace.
         const Vec3 g = GetMouseAsWorldPoint();
@@ -120,7 +144,13 @@ void UITouchPanel::ReturnToZone() {
 }
 
 void UITouchPanel::OnScroll(PointerEventData& e) {
-    if (!InOverview() && ZoomBy && e.ScrollDelta.y != 0) ZoomBy(std::pow(1.15f, e.ScrollDelta.y));
+    if (InOverview()) return;
+    if (e.WheelNotches != 0) {
+        if (ZoomBy) ZoomBy(std::pow(WheelZoomStep, e.WheelNotches));
+    } else if (ZoomedIn && ZoomedIn()) {
+        // A swipe moves the content with it, as a drag does.
+        Pan(e.Position, e.Position + e.ScrollDelta);
+    }
 }
 
 void UITouchPanel::OnZoom(PointerEventData& e) {
@@ -128,6 +158,12 @@ void UITouchPanel::OnZoom(PointerEventData& e) {
 }
 
 void UITouchPanel::OnEndDrag(PointerEventData& e) {
+    if (panning_) {
+        pointer_ = e.Position;
+        Update(0);
+        panning_ = false;
+        return;
+    }
     if (!IsBeginDrag) return;
     pointer_ = e.Position;
     // The last movement of the finger still counts.

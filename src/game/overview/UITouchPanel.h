@@ -41,8 +41,16 @@ public:
     std::uint32_t Events() const override {
         return PointerDownEvent | PointerClickEvent | AllDragEvents | ScrollEvent | ZoomEvent;
     }
-    // The mouse wheel and a touchpad pinch zoom the camera inside a zone (never the pen).
+    // Inside a zone the mouse wheel and a pinch zoom the camera (never the pen): forward and
+    // fingers apart bring the board closer. Zoomed in closer than the zone's own view, a drag that
+    // starts off the pen, a touchpad's swipe and two fingers pan it.
     std::function<void(float factor)> ZoomBy;
+    std::function<bool()> ZoomedIn;
+    std::function<void(Vec3 worldDelta)> PanBy;
+    // How far from the pen, in screen pixels, a press still takes the pen.
+    float PenReach = 48;
+    static constexpr float WheelZoomStep = 1.1f;
+    bool Panning() const { return panning_; }
     void OnScroll(PointerEventData& e) override;
     void OnZoom(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
@@ -66,6 +74,8 @@ private:
     bool InOverview() const;
     // Sends the pen back to the zone's border when it stands outside the zone.
     void ReturnToZone();
+    // Moves the camera so that the board point under `from` comes under `to`.
+    void Pan(Vec2 from, Vec2 to);
 
     Vec2 pointer_{0, 0};
     Vec3 offset_{0, 0, 0};
@@ -74,6 +84,8 @@ private:
     double dragStart_ = 0;
     GroupViewItem* currentPage_ = nullptr;
     bool returnToZone_ = false;
+    bool panning_ = false;
+    Vec2 panFrom_{0, 0};
 };
 
 } // namespace pg

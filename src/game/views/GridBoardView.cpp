@@ -75,6 +75,11 @@ void GridBoardView::WriteCell(int x, int y) {
     renderer_->SetCell(x, y, cell);
 }
 
+bool GridBoardView::ShowsTheGrid() const {
+    return grid && renderer_ && resetLink_.Connected() && resets_ == seenReset_ && renderer_->Width() == grid->Width() &&
+           renderer_->Height() == grid->Height() && grid->DirtyCells().empty();
+}
+
 void GridBoardView::LateUpdate(float) {
     if (!grid || !renderer_) return;
     if (!resetLink_.Connected()) resetLink_ = grid->OnReset.Add([this] { ++resets_; });

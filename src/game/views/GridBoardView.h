@@ -20,6 +20,8 @@ public:
     std::function<std::int32_t()> numberAlpha;
 
     GridRenderer* Renderer() const { return renderer_; }
+    // Whether the drawn board is the grid as it is now (built for its size, no cell left to write).
+    bool ShowsTheGrid() const;
     // The digits the board is numbered with (drawn in code, see GameArt).
     static const DigitAtlas& Digits();
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Raycast.h"
 #include "engine/ui/Text.h"
 #include "game/DiamandGameManager.h"
 #include "game/Photograph.h"
@@ -178,6 +179,7 @@ void GameWindow::Build(const GameServices& services) {
     {
         GameObject& views = world.CreateObject("views", scene_.WorldRoot);
         auto& board = views.AddComponent<GridBoardView>();
+        board_ = &board;
         board.grid = scene_.Grid;
         board.numberAlpha = scene_.Grid->numberAlpha;
         auto& origin = views.AddComponent<OriginView>();
@@ -266,6 +268,17 @@ void GameWindow::Build(const GameServices& services) {
             return Vec2(std::clamp(highest / height, 0.0f, 1.0f), std::clamp(lowest / height, 0.0f, 1.0f));
         };
     }
+
+    // The pen stamps only cells the player sees: none under a panel, a button or the banner, none
+    // off the screen (the board may be zoomed and panned).
+    scene_.Pen->CanStampAt = [this](Vec3 point) {
+        const Vec3 at = scene_.GameCamera->WorldToScreenPoint(point);
+        const Vec2 screen = GetWorld().ScreenSize();
+        if (at.z <= 0 || at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y) return false;
+        bool interactable = true;
+        GameObject* over = ui::RaycastInterface(GetWorld(), Vec2(at), interactable);
+        return !over || over == &scene_.Touch->Object();
+    };
 
     panels_ = &root.AddComponent<GameWindowPanelsController>();
     panels_->topParent = &top;
@@ -641,6 +654,17 @@ void GameWindow::OnActivate(bool) {
 void GameWindow::OnDeactivate() {
     // Covered by the rate dialog of the finished picture: nothing is left yet.
     if (std::exchange(underDialog_, false)) return;
+    SaveAsLeaving();
+    if (services_.Audio) services_.Audio->StopBackground();
+    content3d_->SetActive(false);
+    ShowWindowsBelow();
+    coverTween_.Kill();
+    work_.Reset();
+    loading_.Reset();
+    if (g_live == this) g_live = nullptr;
+}
+
+void GameWindow::SaveAsLeaving() {
     ImageProgressData* record = current_.ImageProgressData.get();
     if (localTime_ > 0 && record && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
@@ -656,13 +680,6 @@ void GameWindow::OnDeactivate() {
                                {"picture_from", scene_.Game->CurrentImageSourse}});
     }
     localTime_ = -1;
-    if (services_.Audio) services_.Audio->StopBackground();
-    content3d_->SetActive(false);
-    ShowWindowsBelow();
-    coverTween_.Kill();
-    work_.Reset();
-    loading_.Reset();
-    if (g_live == this) g_live = nullptr;
 }
 
 void GameWindow::OnApplicationPause(bool paused) {
@@ -831,6 +848,11 @@ Task<> GameWindow::FinishRoutine() {
     }
     auto ready = [this] { return ready_; };
     co_await WaitUntil(ready);
+    // A finished picture opened again finishes at once: the photograph waits until the board
+    // draws its cells (a few frames at most; never for ever).
+    int waited = 0;
+    auto drawn = [this, &waited] { return !board_ || board_->ShowsTheGrid() || ++waited > 300; };
+    co_await WaitUntil(drawn);
     // The board as the overview showed it when the picture opened, in a square as wide as the
     // screen and a little more.
     const Vec2 screen = GetWorld().ScreenSize();

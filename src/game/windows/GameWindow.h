@@ -22,6 +22,8 @@
 
 namespace pg {
 
+class GridBoardView;
+
 class GameToolViewsManager;
 namespace ui {
 class Button;
@@ -114,6 +116,9 @@ public:
     void OnActivate(bool silent) override;
     void OnDeactivate() override;
     void OnApplicationPause(bool paused);
+    // What leaving the picture stores (its play time and progress, written through the progress
+    // store), for the program ending with the picture open. Nothing once it has been done.
+    void SaveAsLeaving();
 
     const GameScene& Scene() const { return scene_; }
     bool Ready() const { return ready_; }
@@ -146,6 +151,7 @@ private:
     GameServices services_;
     GameScene scene_;
     GameObject* content3d_ = nullptr;
+    GridBoardView* board_ = nullptr;
     GameObject* topPanel_ = nullptr;
     ImageInfoWithProgress current_;
     LevelStartSource source_ = LevelStartSource::main;

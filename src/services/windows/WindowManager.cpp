@@ -154,9 +154,11 @@ Task<> WindowManager::ReturnToMenuCauseNewSession() {
     MenuWindowTabType tab = SessionTab();
     // Unwind: each window's back handling closes it or refuses. A window that handles the key
     // without leaving the top (the game window while it animates) ends the loop as well.
+    unwinding_ = true;
     while (BaseWindow* top = TopWindow()) {
         if (!top->BackButtonClick() || TopWindow() == top) break;
     }
+    unwinding_ = false;
     MenuWindowBase* menu = dynamic_cast<MenuWindowBase*>(TopWindow());
     if (!menu) menu = OpenMenuWindow();
     if (menu) menu->SelectTab(tab, false);

@@ -69,6 +69,9 @@ public:
 
     // Raised whenever the top window may have changed (UpdateBanner listens from the start).
     Event<> TopWindowChanged;
+    // True while a new session unwinds the stack to the menu: windows close silently then (no
+    // interstitial for a window the player did not close).
+    bool UnwindingForNewSession() const { return unwinding_; }
 
     // Where window objects are created; the manager's own object when not set.
     GameObject* WindowParent = nullptr;
@@ -148,6 +151,7 @@ private:
     SplashWindowBase* splash_ = nullptr;
     ScopedConnection bannerLink_;
     std::vector<ScopedConnection> windowLinks_;
+    bool unwinding_ = false;
 };
 
 } // namespace pg

@@ -185,6 +185,46 @@ std::vector<std::string> DaysBetween(const std::string& first, const std::string
     return out;
 }
 
+Result<void> ExtendDailyCalendar(Manifest& manifest, const std::string& lastDay) {
+    if (DaysBetween(lastDay, lastDay).empty()) return Error("bad last day \"" + lastDay + "\" (YYYY-MM-DD)");
+    if (manifest.Daily.empty()) return Error("the picture set has no daily pictures to carry on");
+    std::stable_sort(manifest.Daily.begin(), manifest.Daily.end(),
+                     [](const ManifestEntry& a, const ManifestEntry& b) { return a.Date < b.Date; });
+    if (manifest.Daily.back().Date >= lastDay) return {};
+    std::set<std::string> graphics;
+    for (const auto& e : manifest.Daily) graphics.insert(e.Icon);
+    if (graphics.size() < 2) return Error("the daily pictures have only one graphic; every day would repeat the one before");
+
+    std::vector<std::string> days = DaysBetween(manifest.Daily.back().Date, lastDay);
+    std::map<std::string, std::size_t> byDate;
+    for (std::size_t i = 0; i < manifest.Daily.size(); ++i) byDate[manifest.Daily[i].Date] = i;
+    const std::size_t made = manifest.Daily.size();
+    for (std::size_t n = 1; n < days.size(); ++n) {
+        const std::string& day = days[n];
+        const std::string before = manifest.Daily.back().Icon;
+        std::optional<std::size_t> source;
+        // The same date four, eight, ... years earlier.
+        for (int back = 4; !source; back += 4) {
+            int year = std::stoi(day.substr(0, 4)) - back;
+            if (year < std::stoi(manifest.Daily.front().Date.substr(0, 4))) break;
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d%s", year, day.substr(4).c_str());
+            auto found = byDate.find(text);
+            if (found != byDate.end() && manifest.Daily[found->second].Icon != before) source = found->second;
+        }
+        for (std::size_t k = 0; !source; ++k) {
+            std::size_t i = (made + n + k) % made;
+            if (manifest.Daily[i].Icon != before) source = i;
+        }
+        ManifestEntry e = manifest.Daily[*source];
+        e.Name = day;
+        e.Date = day;
+        byDate[day] = manifest.Daily.size();
+        manifest.Daily.push_back(std::move(e));
+    }
+    return {};
+}
+
 // Pictures in the set's folders that the manifest no longer names (an earlier, larger set) go, so
 // the folder holds exactly what was built.
 void RemoveStalePictures(const std::filesystem::path& outDir, const Manifest& manifest) {
@@ -317,6 +357,7 @@ Result<Manifest> MakePictureSet(const std::filesystem::path& sourceDir, const st
         manifest.Daily.push_back(e);
         PG_TRY_VOID(Save(outDir, e, made.Result.Image));
     }
+    if (!options.CalendarEnd.empty()) PG_TRY_VOID(ExtendDailyCalendar(manifest, options.CalendarEnd));
     PG_TRY_VOID(files::WriteAtomic(outDir / "manifest.json", ManifestJson(manifest)));
     return manifest;
 }
@@ -334,11 +375,12 @@ Result<void> MoveIntoPlace(const std::filesystem::path& made, const std::filesys
                            const Manifest& manifest) {
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) return Move(made, target);
-    std::vector<const ManifestEntry*> entries{&manifest.Tutorial};
+    // A carried-on day names an earlier day's file: each file moves once.
+    std::set<std::string> files{manifest.Tutorial.File};
     for (const auto* list : {&manifest.Library, &manifest.Daily})
-        for (const auto& e : *list) entries.push_back(&e);
+        for (const auto& e : *list) files.insert(e.File);
     for (const char* folder : {"library", "daily"}) std::filesystem::create_directories(target / folder, ec);
-    for (const ManifestEntry* e : entries) PG_TRY_VOID(Move(made / e->File, target / e->File));
+    for (const std::string& file : files) PG_TRY_VOID(Move(made / file, target / file));
     RemoveStalePictures(target, manifest);
     return Move(made / "manifest.json", target / "manifest.json");
 }

@@ -16,7 +16,8 @@ namespace pg::content {
 struct PictureSetOptions {
     int LibraryCount = 640;
     std::string FirstDay = "2021-12-01";
-    std::string LastDay = "2027-12-31";
+    std::string LastDay = "2027-12-31";  // the last day that gets a picture of its own
+    std::string CalendarEnd = "2030-12-31"; // days after LastDay up to this one repeat earlier pictures
     int Threads = 0;
     bool ListRejected = false; // report every rejected picture with its reason
 };
@@ -37,6 +38,13 @@ bool IsCountryFlag(const SourceArt& art);
 Result<Manifest> BuildPictureSet(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir,
                                  const PictureSetOptions& options,
                                  const std::function<void(const std::string&)>& report = {});
+
+// Carries the daily calendar on from its last day to `lastDay` (YYYY-MM-DD) with the pictures it
+// already has: a new day takes the picture of the same date four years earlier (so seasonal days and
+// leap days line up), or, where that is missing or the same graphic as the day before, the next of
+// the calendar's pictures in turn that differs from the day before. The new entries name the earlier
+// day's file, so no picture file is added. Refused when the calendar is empty or has only one graphic.
+Result<void> ExtendDailyCalendar(Manifest& manifest, const std::string& lastDay);
 
 // Days from first to last inclusive as "YYYY-MM-DD"; empty when either does not parse.
 std::vector<std::string> DaysBetween(const std::string& first, const std::string& last);
