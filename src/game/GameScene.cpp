@@ -67,7 +67,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     GameObject& rig = world.CreateObject("camera_rig", &root);
     GameObject& camObject = world.CreateObject("game_camera", &rig);
     s.GameCamera = &camObject.AddComponent<Camera>();
-    s.GameCamera->Background = {0.96f, 0.94f, 0.99f, 1};
+    s.GameCamera->Background = BoardTint;
     s.GameCamera->Near = 0.1f;
     s.GameCamera->Far = 500;
     s.CameraRig = &rig.AddComponent<CameraManager>();

@@ -35,6 +35,8 @@ struct GameScene {
 
     // The board's world units per cell.
     static constexpr float Spacing = 0.35f;
+    // What lies behind the board; the numbers' cell colours are made for it.
+    static constexpr Color BoardTint{0.96f, 0.94f, 0.99f, 1};
     // Renderer layers: the board (cells and their diamonds), and what play shows over it (the
     // overview picture, sheets, effects, the pen), which the photograph leaves out.
     static constexpr int BoardLayer = 0; // every renderer's own

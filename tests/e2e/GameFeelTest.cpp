@@ -2,6 +2,9 @@
 // does, the zone in view and the layouts the remote configuration may choose.
 #include "GameSteps.h"
 #include "model/PageArea.h"
+#include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
+#include "services/skins/SkinsInfo.h"
 
 #include <array>
 #include <chrono>
@@ -298,6 +301,11 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
             EXPECT_EQ(w["interactable"], true) << path;
         }
         EXPECT_GE(buttons, 5) << "back, settings, zoom, palette and tools";
+        // The palette's background goes with its bar: at the top it stays within the top panel.
+        const Value& bar = state["game"]["paletteBar"];
+        const Value& top = state["game"]["topPanel"];
+        if (std::string(swap) == "1")
+            EXPECT_LE(bar[1].get<int>() + bar[3].get<int>(), top[1].get<int>() + top[3].get<int>() + 2) << bar;
         ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
         program.Ok("wait 0.6");
         EXPECT_EQ(program.State()["top"], "SettingsWindow");
@@ -349,4 +357,61 @@ TEST(GameFeel, ZoomedInTheBoardPansUnderADragOffThePenAndTheWheelZoomsForwardIn)
     EXPECT_EQ(int(Filled(game).size()), filled) << "panning places nothing";
     EXPECT_EQ(game["pen"]["cell"], pen["cell"]) << "the pen stays on its cell";
     EXPECT_EQ(program.Quit(), 0);
+}
+
+TEST(GameFeel, TheGameScreenWearsTheSkin) {
+    const pg::SkinsInfo skins =
+        pg::SkinsInfo::Load(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets/config/skins_info.json", nullptr);
+    for (const char* theme : {"0", "1"}) {
+        SCOPED_TRACE(std::string("app_thems ") + theme);
+        const pg::SkinInfo* skin = skins[std::string(theme) == "1" ? pg::SkinType::wood : pg::SkinType::blue];
+        ASSERT_TRUE(skin);
+        auto dir = E2eFolder(std::string("skin_") + theme, {{"tutorial_picture", "0"}, {"app_thems", theme}});
+        // The remote skin is taken from the second session on.
+        for (int session = 0; session < 2; ++session) {
+            ScriptedProgram program(dir);
+            if (session == 0) ASSERT_TRUE(program.AcceptConsent());
+            EXPECT_EQ(program.Quit(), 0);
+        }
+        ScriptedProgram program(dir, {"--open", kBigPicture});
+        Consent(program);
+        const Value overview = program.State()["game"];
+        auto shot = [&](const std::string& name) {
+            program.Ok("shot " + (dir / name).string());
+            auto bytes = pg::files::ReadAll(dir / name);
+            EXPECT_TRUE(bytes.Ok());
+            auto image = bytes.Ok() ? pg::image::Decode(*bytes) : pg::Result<pg::Image>(pg::Error("no shot"));
+            EXPECT_TRUE(image.Ok());
+            return image.Ok() ? *image : pg::Image(1, 1);
+        };
+        auto expectColour = [](const pg::Image& image, int x, int y, pg::Color want, const char* what) {
+            const pg::Rgba8 got = image.GetPixel(x, y);
+            const int r = int(std::lround(want.r * 255)), g = int(std::lround(want.g * 255)), b = int(std::lround(want.b * 255));
+            EXPECT_LE(std::abs(got.R - r) + std::abs(got.G - g) + std::abs(got.B - b), 12)
+                << what << " at " << x << "," << y << ": " << int(got.R) << " " << int(got.G) << " " << int(got.B);
+        };
+        // Behind the picture, between the top panel and its first row.
+        const pg::Image first = shot("overview.png");
+        int pictureTop = 960;
+        for (const auto& z : overview["zones"]) pictureTop = std::min(pictureTop, z["rect"][1].get<int>());
+        const int below = overview["topPanel"][1].get<int>() + overview["topPanel"][3].get<int>();
+        ASSERT_GT(pictureTop - below, 20);
+        expectColour(first, 270, (below + pictureTop) / 2, skin->GetColor(pg::ChangeableElementType::GameBoard), "the board");
+
+        OpenZone(program, 9);
+        const Value state = program.State();
+        const pg::Image zone = shot("zone.png");
+        // The chosen tool's button and an unchosen one's, just inside their left edges.
+        for (const auto& w : state["widgets"]) {
+            const std::string path = w["path"];
+            if (path.find("/tool_") == std::string::npos) continue;
+            const auto& r = w["rect"];
+            const bool chosen = path.back() == '2'; // the single cell is chosen on a first visit
+            expectColour(zone, r[0].get<int>() + 6, r[1].get<int>() + r[3].get<int>() / 2,
+                         skin->GetColor(chosen ? pg::ChangeableElementType::GameAccent : pg::ChangeableElementType::GameToolIdle),
+                         path.c_str());
+        }
+        EXPECT_EQ(program.Quit(), 0);
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -127,7 +127,7 @@ TEST(SkinsAsset, TheShippedRecordsHaveBothSkinsWithEveryColour) {
     ASSERT_EQ(shipped.Skins.size(), 2u);
     EXPECT_EQ(shipped.Skins[0].Type, SkinType::blue);
     EXPECT_EQ(shipped.Skins[1].Type, SkinType::wood);
-    for (int t = 0; t <= 42; ++t) {
+    for (int t = 0; t <= int(LastChangeableElementType); ++t) {
         const SkinFields& f = FieldsOf(ChangeableElementType(t));
         for (const SkinInfo& skin : shipped.Skins) {
             EXPECT_TRUE(!*f.Color || skin.Colors.count(f.Color)) << f.Color;
@@ -144,7 +144,7 @@ TEST(SkinsAsset, EverySpriteOfBothSkinsIsDrawnAndTheSkinsDiffer) {
                                         skinart::Sprite);
     ASSERT_EQ(shipped.Skins.size(), 2u);
     int differing = 0;
-    for (int t = 0; t <= 42; ++t) {
+    for (int t = 0; t <= int(LastChangeableElementType); ++t) {
         const auto type = ChangeableElementType(t);
         if (!*FieldsOf(type).Sprite) continue;
         SpritePtr blue = shipped.Skins[0].GetSprite(type), wood = shipped.Skins[1].GetSprite(type);

@@ -375,6 +375,12 @@ void UIColorBar::Awake() {
     Dots->SetShown(false);
 }
 
+void UIColorBar::SetSelectionColor(Color color) {
+    SelectionColor = color;
+    for (auto& [number, item] : items_)
+        if (item->Frame) item->Frame->Tint = Color(Vec3(color), item->Frame->Tint.a);
+}
+
 float UIColorBar::ViewportWidth() const { return Viewport ? Viewport->Rect()->Size().x : 0; }
 float UIColorBar::Alpha() const { return Group ? Group->Alpha : 0; }
 
@@ -403,7 +409,7 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     item.Shadow = &AddImage(shadow, art.Shadow, Color(0, 0, 0, 0));
     GameObject& frame = UiChild(content, "frame");
     frame.Rect()->Stretch({-7, -7}, {-7, -7});
-    item.Frame = &AddImage(frame, art.Frame, Color(0.45f, 0.33f, 0.85f, 0));
+    item.Frame = &AddImage(frame, art.Frame, Color(Vec3(SelectionColor), 0));
     GameObject& swatch = UiChild(content, "swatch");
     swatch.Rect()->Stretch();
     item.Swatch = &AddImage(swatch, art.Swatch, colors::White);
@@ -619,6 +625,9 @@ void UIColorBar::ApplyPosition(bool bottom) {
     LeftOffset = RigthOffset = bottom ? 16.0f : 10.0f;
     ItemSize = bottom ? 62.0f : 48.0f;
     if (Viewport) Viewport->Rect()->Stretch({LeftOffset, 20}, {RigthOffset, 0});
+    // The background runs on past the bar's outer edge (under the bottom of the screen, or over
+    // its top), never over the board.
+    if (Background) Background->Object().Rect()->Stretch(bottom ? Vec2(0, -30) : Vec2(0, 0), bottom ? Vec2(0, 0) : Vec2(0, -30));
     for (auto& [n, item] : items_) item->SetSize(ItemSize);
 }
 

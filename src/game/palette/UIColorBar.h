@@ -132,6 +132,9 @@ private:
 
 class UIColorBar : public Component {
 public:
+    // The ring around the selected number (the skin's colour).
+    Color SelectionColor{0.45f, 0.33f, 0.85f, 1};
+    void SetSelectionColor(Color color);
     static constexpr int DefaultCount = 20;
     static constexpr int DefaultPagesCount = 3;
     static constexpr float CellSpace = 3;

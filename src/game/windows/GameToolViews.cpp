@@ -1,5 +1,7 @@
 #include "game/windows/GameToolViews.h"
 
+#include "services/skins/SkinElements.h"
+
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -12,10 +14,7 @@
 namespace pg {
 
 namespace {
-const Color kSelected{0.47f, 0.33f, 0.90f, 1};
-const Color kIdle{1, 1, 1, 0.95f};
 const Color kIconSelected{1, 1, 1, 1};
-const Color kIconIdle{0.47f, 0.33f, 0.90f, 1};
 } // namespace
 
 void GameToolView::SetGameTool(GameTool* tool) {
@@ -44,9 +43,9 @@ void GameToolView::CountChanged() {
 void GameToolView::ActivationChange(bool activated) {
     isActive = activated;
     UpdateActive();
-    if (button) button->NormalColor = activated ? kSelected : kIdle;
-    if (back) back->Tint = activated ? kSelected : kIdle;
-    if (icon) icon->Tint = activated ? kIconSelected : kIconIdle;
+    if (button) button->NormalColor = activated ? Selected : Idle;
+    if (back) back->Tint = activated ? Selected : Idle;
+    if (icon) icon->Tint = activated ? kIconSelected : Selected;
     Object().Rect()->SetLocalScale(activated ? Vec2(1.08f) : Vec2(1));
 }
 
@@ -75,16 +74,25 @@ void GameToolViewsManager::Build() {
         o.Rect()->SetSizeDelta({74, 74});
         o.Rect()->SetAnchoredPosition({float(i - 1) * 92, 0});
         auto& view = o.AddComponent<GameToolView>();
-        view.back = &widgets::AddPanel(o, kIdle, 22);
+        view.back = &widgets::AddPanel(o, view.Idle, 22);
         view.button = &o.AddComponent<ui::Button>();
         view.button->TargetGraphic = view.back;
-        view.button->NormalColor = kIdle;
+        view.button->NormalColor = view.Idle;
         GameObject& iconObject = widgets::Child(o, "icon");
         iconObject.Rect()->Stretch({10, 10}, {10, 10});
         view.icon = &iconObject.AddComponent<ui::Image>();
         view.icon->Sprite = icons[i];
         view.icon->RaycastTarget = false;
-        view.icon->Tint = kIconIdle;
+        view.icon->Tint = view.Selected;
+        GameToolView* v = &view;
+        o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameAccent, [v](Color c) {
+            v->Selected = c;
+            v->ActivationChange(v->isActive);
+        });
+        o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameToolIdle, [v](Color c) {
+            v->Idle = c;
+            v->ActivationChange(v->isActive);
+        });
         GameObject& badge = widgets::Child(o, "count");
         badge.Rect()->SetAnchors({1, 1}, {1, 1});
         badge.Rect()->SetSizeDelta({34, 26});

@@ -27,6 +27,10 @@ public:
     ui::Image* icon = nullptr;
     ui::Button* button = nullptr;
     bool isActive = false;
+    // The skin's colours: a chosen tool's button (its icon white) and an unchosen one's (its icon
+    // in the chosen colour).
+    Color Selected{0.47f, 0.33f, 0.90f, 1};
+    Color Idle{1, 1, 1, 0.95f};
     bool hide = false;
     Event<GameTool&> Clicked;
 

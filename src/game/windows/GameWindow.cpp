@@ -330,12 +330,34 @@ void GameWindow::Build(const GameServices& services) {
     GameObject& ring = UiChild(zoom, "progress");
     ring.Rect()->Stretch({-5, -5}, {-5, -5});
     zoomProgress_ = &AddImage(ring, art.Ring, kAccent);
+    ring.AddComponent<SkinChangeableColorElement>().Bind(T::GameAccent, zoomProgress_);
     zoomProgress_->Type = ui::ImageType::Filled;
     zoomProgress_->Fill = ui::FillMethod::Radial360;
     zoomProgress_->Origin = ui::FillOrigin::Top;
     GameObject& zoomIconObject = UiChild(zoom, "icon");
     zoomIconObject.Rect()->Stretch({12, 12}, {12, 12});
     zoomIcon_ = &AddImage(zoomIconObject, art.ZoomIn, kAccent);
+    zoomIconObject.AddComponent<SkinChangeableColorElement>().Bind(T::GameAccent, zoomIcon_);
+    // Behind the board and in its lit cells' pulse, the skin's colours.
+    {
+        Camera* cam = scene_.GameCamera;
+        GridManager* grid = scene_.Grid;
+        DiamandGameManager* game = scene_.Game;
+        const std::vector<ColorF> pastels = game->ItemColors;
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameBoard, [cam, game, pastels](Color c) {
+            cam->Background = c;
+            // The numbers' cell colours take the board's tint (the pictures opened from now on).
+            const Color base = GameScene::BoardTint;
+            game->ItemColors.clear();
+            for (const ColorF& p : pastels)
+                game->ItemColors.push_back({std::min(1.0f, p.R * c.r / base.r), std::min(1.0f, p.G * c.g / base.g),
+                                            std::min(1.0f, p.B * c.b / base.b), p.A});
+        });
+        UIColorBar* palette = scene_.ColorBar;
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameAccent, [palette](Color c) { palette->SetSelectionColor(c); });
+        zoom.AddComponent<SkinChangeableColorAction>().Bind(T::GameHighlight,
+                                                            [grid](Color c) { grid->SelectNumberColor = {c.r, c.g, c.b, c.a}; });
+    }
     ZoomButton* zb = scene_.Zoom;
     zoomClick_->OnClick.Add([zb] { zb->Click(); });
 

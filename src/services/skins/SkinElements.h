@@ -12,6 +12,8 @@
 #include "platform/prefs/Prefs.h"
 #include "services/skins/SkinsInfo.h"
 
+#include <functional>
+
 namespace pg {
 
 class RectTransform;
@@ -80,6 +82,19 @@ protected:
     void Apply(const SkinInfo& skin) override;
 private:
     ui::Graphic* target_ = nullptr;
+};
+
+// A value no widget holds (a camera's background, a colour a view keeps): the skin's colour for
+// the type is handed to the setter.
+class SkinChangeableColorAction final : public BaseSkinChangeableElement {
+public:
+    void Bind(ChangeableElementType type, std::function<void(Color)> set) { set_ = std::move(set), BindType(type); }
+protected:
+    void Apply(const SkinInfo& skin) override {
+        if (set_) set_(skin.GetColor(ElementType()));
+    }
+private:
+    std::function<void(Color)> set_;
 };
 
 class SkinChangeableEnabledElement final : public BaseSkinChangeableElement {

@@ -63,6 +63,12 @@ const std::map<T, SkinFields>& Table() {
         {T::MenuTabDailyIconNormal, {"MenuTabDailyIconNormalSprite"}},
         {T::WinWindowContinueButtonText, {"", "WinWindowContinueButtonTextColor"}},
         {T::CloseButton, {"CloseButtonSprite"}},
+        // The painting screen: what lies behind the board, the tools' and zoom button's colour,
+        // an unchosen tool's button, and the colour lit cells pulse towards.
+        {T::GameBoard, {"", "GameBoardColor"}},
+        {T::GameAccent, {"", "GameAccentColor"}},
+        {T::GameToolIdle, {"", "GameToolIdleColor"}},
+        {T::GameHighlight, {"", "GameHighlightColor"}},
     };
     return table;
 }

@@ -31,8 +31,9 @@ enum class ChangeableElementType : std::int32_t {
     MainGameTopPanel = 33, MainGameTopPanelShadow = 34, WinWindowMoreButtonTextPos = 35,
     WinWindowContinueArrowDisabled = 36, MenuTabUserCreateIconHighlighted = 37, MenuTabUserCreateIconNormal = 38,
     MenuTabDailyIconHighlighted = 39, MenuTabDailyIconNormal = 40, WinWindowContinueButtonText = 41,
-    CloseButton = 42,
+    CloseButton = 42, GameBoard = 43, GameAccent = 44, GameToolIdle = 45, GameHighlight = 46,
 };
+constexpr ChangeableElementType LastChangeableElementType = ChangeableElementType::GameHighlight;
 
 // The record's field each lookup reads for an element type (empty: the lookup's fallback).
 struct SkinFields {
