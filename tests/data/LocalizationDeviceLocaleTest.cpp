@@ -25,6 +25,13 @@ TEST(LocalizationDeviceLocale, EnvironmentVariablesInOrderOfPrecedence) {
         {{{"LANG", "POSIX"}}, "en"},
         {{{"LANG", "../../etc"}}, "en"},
         {{}, "en"},
+        // LANGUAGE is a list in order of preference and comes before the locale variables...
+        {{{"LANGUAGE", "de_AT:de:en"}, {"LANG", "en_US.UTF-8"}}, "de-AT"},
+        {{{"LANGUAGE", ":../x:fr"}, {"LC_ALL", "en_GB.UTF-8"}}, "fr"},
+        {{{"LANGUAGE", ""}, {"LANG", "es_ES.UTF-8"}}, "es-ES"},
+        // ...but only once a locale other than C is set, as gettext reads it.
+        {{{"LANGUAGE", "de"}, {"LANG", "C"}}, "en"},
+        {{{"LANGUAGE", "de"}}, "en"},
     };
     for (const Case& c : cases) {
         auto getenv = [&](const char* name) -> const char* {

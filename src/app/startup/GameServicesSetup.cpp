@@ -56,7 +56,7 @@ public:
     script::StateRegistration AdsState;
     notifications::DesktopNotifications Notifications{
         notifications::DesktopNotifications::DefaultFile(),
-        std::make_unique<notifications::FreedesktopPresenter>("pixelgem")};
+        std::make_unique<notifications::FreedesktopPresenter>("pixelgem", "org.pixelgem.pixelgem")};
 };
 
 // The picture being painted, or empty text.

@@ -27,12 +27,27 @@ std::optional<std::string> LocaleFromPosixName(std::string_view name) {
 }
 
 std::string LocaleFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    // The messages locale: the first of LC_ALL, LC_MESSAGES, LANG that is set.
+    std::optional<std::string> locale;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = getenv(variable);
         if (!value || !*value) continue;
-        return LocaleFromPosixName(value).value_or("en");
+        locale = LocaleFromPosixName(value);
+        if (!locale) return "en"; // C, POSIX or unreadable: no language, and LANGUAGE is not read either
+        break;
     }
-    return "en";
+    if (!locale) return "en";
+    // As gettext does: LANGUAGE, a list of languages in order of preference ("de_AT:de:en"), comes
+    // first once a locale other than C is set; its first readable entry is the language.
+    if (const char* list = getenv("LANGUAGE"); list && *list) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            std::string_view entry = rest.substr(0, rest.find(':'));
+            rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+            if (auto preferred = LocaleFromPosixName(entry)) return *preferred;
+        }
+    }
+    return *locale;
 }
 
 std::string DeviceLocale() {

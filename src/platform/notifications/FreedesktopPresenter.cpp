@@ -42,12 +42,13 @@ void FreedesktopPresenter::Show(const Scheduled& n) {
                                                         "org.freedesktop.Notifications", "Notify");
     if (!message) return fallback_.Show(n);
     const char* app = appName_.c_str();
-    const char* icon = "";
+    const char* icon = appId_.c_str();
+    const char* entryKey = "desktop-entry";
     const char* title = n.Title.c_str();
     const char* body = n.Message.c_str();
     dbus_uint32_t replaces = 0;
     dbus_int32_t timeout = -1;
-    DBusMessageIter args, actions, hints;
+    DBusMessageIter args, actions, hints, entry, variant;
     dbus_message_iter_init_append(message, &args);
     bool ok = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &app) &&
               dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
@@ -57,6 +58,11 @@ void FreedesktopPresenter::Show(const Scheduled& n) {
     ok = ok && dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &actions) &&
          dbus_message_iter_close_container(&args, &actions);
     ok = ok && dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+         dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) &&
+         dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &entryKey) &&
+         dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant) &&
+         dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &icon) &&
+         dbus_message_iter_close_container(&entry, &variant) && dbus_message_iter_close_container(&hints, &entry) &&
          dbus_message_iter_close_container(&args, &hints);
     ok = ok && dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &timeout);
     // Sent without waiting for the answer: the frame loop never blocks on the bus.

@@ -12,7 +12,9 @@ namespace pg::notifications {
 
 class FreedesktopPresenter final : public Presenter {
 public:
-    explicit FreedesktopPresenter(std::string appName) : appName_(std::move(appName)) {}
+    // appId: the desktop entry's id, sent as the icon's name and the "desktop-entry" hint so the
+    // notification wears the game's icon and groups with it.
+    FreedesktopPresenter(std::string appName, std::string appId) : appName_(std::move(appName)), appId_(std::move(appId)) {}
     ~FreedesktopPresenter() override;
     void Show(const Scheduled& notification) override;
     // Whether a session bus was reached (after the first Show).
@@ -22,6 +24,7 @@ private:
     bool Connect();
 
     std::string appName_;
+    std::string appId_;
     DBusConnection* connection_ = nullptr;
     bool tried_ = false;
     LogPresenter fallback_;
