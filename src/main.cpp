@@ -15,6 +15,8 @@
 #include "engine/LiveCounts.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignals.h"
 #include "services/script/StateProviders.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,24 @@ int main(int argc, char** argv) {
     pg::LaunchOptions options = std::move(*parsed);
     pg::LaunchOptions::SetCurrent(options);
     if (options.DataDir) pg::paths::SetPrivateFolder(*options.DataDir);
+    // One copy of the game per private folder, held until the process ends.
+    pg::files::FolderLock folderLock;
+    const std::filesystem::path privateFolder = pg::paths::PrivateFolder();
+    if (auto lock = folderLock.Acquire(privateFolder); lock.InUse) {
+        std::string holder = lock.Holder > 0 ? " (process " + std::to_string(lock.Holder) + ")" : "";
+        std::fprintf(stderr, "pixelgem: the game is already running with the folder %s%s; close it first\n",
+                     privateFolder.string().c_str(), holder.c_str());
+        return 1;
+    } else if (!lock.Held) {
+        pg::Log::Warning("[app] the private folder cannot be locked (" + lock.Message +
+                         "); a second copy of the game would not be noticed");
+    }
+    // Nothing of ours writes yet: any temporary file in the folders is left from an interrupted write.
+    std::size_t stale = 0;
+    std::set<std::filesystem::path> swept;
+    for (const auto& folder : {privateFolder, pg::paths::ConfigFolder(), pg::paths::CacheFolder(), pg::paths::StateFolder()})
+        if (swept.insert(folder).second) stale += pg::files::RemoveLeftoverTemps(folder);
+    if (stale > 0) pg::Log::Info("[app] removed " + std::to_string(stale) + " temporary files left by interrupted writes");
     // Files an earlier version kept in the data folder go to the folders of their kind, once.
     for (const std::string& problem : pg::paths::MoveToKindFolders()) pg::Log::Warning("[app] " + problem);
     if (options.Offline) pg::InternetManager::SetForcedOffline(true);

@@ -5,24 +5,65 @@
 #include "data/storage/LoadingLocal.h"
 #include "engine/Log.h"
 #include "engine/time/Background.h"
+#include "engine/time/Routines.h"
 #include "model/SizeClass.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 #include "services/ui/Toasts.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <set>
 
 namespace pg {
 
 namespace {
 constexpr std::string_view kErrorCreatePicture = "error_create_picture";
 
-std::shared_ptr<LibraryInfo> ReadDocument(std::filesystem::path path) {
+// A document that cannot be read is moved here (numbered beside earlier copies), never replaced.
+constexpr std::string_view kDamagedFolder = "Damaged";
+
+// The document as it was read: a missing file is an empty library; one that cannot be read is
+// moved aside, so the list rebuilt from the images can be written without destroying it.
+UserCreatedLibrary::Loaded ReadDocument(std::filesystem::path path) {
+    UserCreatedLibrary::Loaded loaded;
     if (auto made = files::MakeDirs(path.parent_path()); !made)
         Log::Warning("[UserCreatedLibrary] " + made.Message());
-    return std::make_shared<LibraryInfo>(Serializer::Deserialize<LibraryInfo>(path, LibraryInfo{}));
+    Result<LibraryInfo> info = LibraryInfo{};
+    if (auto graph = serialization::ReadGraphFile(path); !graph) {
+        info = Error(graph.Message());
+    } else if (*graph) {
+        info = GraphMapping<LibraryInfo>::FromGraph(**graph);
+    }
+    if (info) {
+        loaded.Info = std::make_shared<LibraryInfo>(std::move(info).Value());
+        return loaded;
+    }
+    loaded.Info = std::make_shared<LibraryInfo>();
+    loaded.Problem = info.Message();
+    auto moved = files::MoveAsideNumbered(path, path.parent_path() / std::string(kDamagedFolder));
+    if (moved) {
+        loaded.KeptAs = *moved;
+    } else {
+        loaded.Problem += "; it cannot be moved aside (" + moved.Message() + ")";
+    }
+    return loaded;
 }
+
+// The size of a PNG from its header, without decoding it.
+std::optional<std::pair<std::int64_t, std::int64_t>> PngSize(const std::filesystem::path& file) {
+    auto bytes = files::ReadAll(file, 64ull << 20);
+    if (!bytes || bytes->size() < 24 || !image::LooksLikePng(*bytes)) return std::nullopt;
+    const std::uint8_t* b = bytes->data();
+    if (std::string_view(reinterpret_cast<const char*>(b + 12), 4) != "IHDR") return std::nullopt;
+    auto big = [](const std::uint8_t* p) { return (std::int64_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
+    std::int64_t width = big(b + 16), height = big(b + 20);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return std::pair{width, height};
+}
+
 } // namespace
 
 UserCreatedLibrary::UserCreatedLibrary(Context context) : context_(std::move(context)) {
@@ -47,22 +88,90 @@ void UserCreatedLibrary::Fail() {
 
 Task<> UserCreatedLibrary::Initialize() {
     co_await LoadLibrary();
+    if (rebuildPending_) {
+        // The images of the library's own pictures must not be taken for the player's: wait a
+        // little for the device's library (it is read from the disk at start-up as well).
+        for (int i = 0; i < 100 && context_.Library && !context_.Library->Library(); ++i) co_await Delay(0.05);
+        RebuildFromImages();
+        co_await SaveAsync();
+    }
     if (context_.Library) context_.Library->RefreshLibrary();
 }
 
 Task<> UserCreatedLibrary::LoadLibrary() {
     if (libraryInfo_) co_return;
     // The worker only reads the file; the result is published here, on the main thread.
-    std::shared_ptr<LibraryInfo> loaded = co_await RunInBackground(ReadDocument, path_);
-    if (!libraryInfo_) libraryInfo_ = std::move(loaded);
+    Loaded loaded = co_await RunInBackground(ReadDocument, path_);
+    if (!libraryInfo_) Take(std::move(loaded));
 }
 
 void UserCreatedLibrary::CacheLibrary() {
-    if (!libraryInfo_) libraryInfo_ = ReadDocument(path_);
+    if (libraryInfo_) return;
+    Take(ReadDocument(path_));
+    if (rebuildPending_) RebuildFromImages(); // written with the next change
+}
+
+void UserCreatedLibrary::Take(Loaded loaded) {
+    libraryInfo_ = std::move(loaded.Info);
+    if (loaded.Problem.empty()) return;
+    rebuildPending_ = true;
+    damage_ = std::move(loaded.Problem);
+    keptAs_ = std::move(loaded.KeptAs);
+    // Whatever could not be moved aside must not be written over either.
+    if (keptAs_.empty()) writable_ = false;
+}
+
+std::vector<std::filesystem::path> UserCreatedLibrary::ImageFolders() const {
+    if (!context_.Root.empty()) return {context_.Root / "Downloads" / "Images"};
+    std::vector<std::filesystem::path> folders = {paths::OwnImagesFolder()};
+    if (std::filesystem::path downloads = paths::DownloadsFolder() / "Images"; downloads != folders.front())
+        folders.push_back(downloads); // where an earlier version kept them
+    return folders;
+}
+
+void UserCreatedLibrary::RebuildFromImages() {
+    if (!std::exchange(rebuildPending_, false) || !libraryInfo_) return;
+    // An own picture is an image whose name is its key, the decimal creation time, and which no
+    // picture of the library has.
+    std::set<std::string> known;
+    if (context_.Library && context_.Library->Library())
+        for (const ImageInfoPtr& entry : context_.Library->Library()->Images)
+            if (entry) known.insert(entry->Key);
+    std::vector<std::pair<std::string, std::int64_t>> found; // key, cells
+    std::string where;
+    for (const std::filesystem::path& folder : ImageFolders()) {
+        where += (where.empty() ? "" : " and ") + folder.string();
+        for (const std::string& name : files::ListFiles(folder)) {
+            if (!name.ends_with(".png")) continue;
+            std::string key = name.substr(0, name.size() - 4);
+            if (key.empty() || key.size() > 19 ||
+                !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            if (!known.insert(key).second || (context_.FindPicture && context_.FindPicture(key))) continue;
+            auto size = PngSize(folder / name);
+            if (!size) continue;
+            found.emplace_back(std::move(key), size->first * size->second);
+        }
+    }
+    // In the order they were made.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+    });
+    for (auto& [key, cells] : found) {
+        auto entry = std::make_shared<ImageInfo>();
+        entry->Key = key;
+        entry->Complexity = GetComplexity(cells);
+        entry->UserCreated = true;
+        libraryInfo_->Images.push_back(std::move(entry));
+    }
+    std::string kept = keptAs_.empty() ? std::string("left where it is, and the list is not written in this run")
+                                       : "kept as " + keptAs_.string();
+    Log::Error("[UserCreatedLibrary] " + path_.string() + " could not be read (" + damage_ + "); " + kept +
+               "; the list was rebuilt from " + std::to_string(found.size()) + " own-picture images in " + where);
 }
 
 Task<bool> UserCreatedLibrary::SaveAsync() {
-    if (!libraryInfo_) co_return false;
+    if (!libraryInfo_ || !writable_) co_return false;
     LibraryInfo copy = *libraryInfo_;
     co_return co_await SerializerAsync::Serialize(path_, std::move(copy));
 }

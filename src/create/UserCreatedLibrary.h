@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pg {
 
@@ -71,9 +72,26 @@ public:
     // Null until loaded.
     const std::shared_ptr<LibraryInfo>& libraryInfo() const { return libraryInfo_; }
 
+    // The document as read from the disk (on a worker at start-up).
+    struct Loaded {
+        std::shared_ptr<LibraryInfo> Info;
+        std::string Problem;            // why it could not be read; empty when it could (or was missing)
+        std::filesystem::path KeptAs;   // where the unreadable document was moved
+    };
+
 private:
     std::int64_t Now() const;
     void Fail();
+    void Take(Loaded loaded);
+    // After an unreadable document: lists the own pictures from their images (keys from the file
+    // names, size classes from the PNGs) and says so in one log line.
+    void RebuildFromImages();
+    std::vector<std::filesystem::path> ImageFolders() const;
+
+    bool rebuildPending_ = false;
+    bool writable_ = true; // false when an unreadable document could not be moved out of the way
+    std::string damage_;
+    std::filesystem::path keptAs_;
 
     Context context_;
     std::filesystem::path path_;

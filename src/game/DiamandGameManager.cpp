@@ -391,9 +391,14 @@ void DiamandGameManager::ColorUsed(Node& node) {
     ImageProgressData* record = GetCurrentProgressData();
     PageInfo* page = imageInfo_.PageArea.CurrentPage();
     imageInfo_.DiamondInRawForSave += 1;
-    // The first diamond of a picture is a save point, also on a grid that opened partly filled.
-    const bool firstOfRecord = record && !record->Started;
-    if (record && (!record->SetPixel(node.X, node.Y) || firstOfRecord)) record->UpdateProgress();
+    if (record) {
+        // The first diamond of a picture is a save point, also on a grid that opened partly
+        // filled, and so is every DiamondInRawStepSave-th one after it.
+        const bool firstOfRecord = !record->Started;
+        const bool first = !record->SetPixel(node.X, node.Y) || firstOfRecord;
+        const std::int32_t step = imageInfo_.DiamondInRawStepSave;
+        if (first || (step > 0 && !record->Finished && imageInfo_.DiamondInRawForSave % step == 0)) record->UpdateProgress();
+    }
     const bool complete = imageInfo_.UseColor(node.Number);
     if (page) {
         if (zoomButton) zoomButton->SetProgress(page->GetProgress());

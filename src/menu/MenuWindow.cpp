@@ -226,7 +226,8 @@ void MenuWindow::Refresh(Tab& tab) {
         bool inProgress = worksSubtab_ == MyWorksSubtabType::InProgress;
         if (inProgress) {
             std::vector<std::pair<std::int64_t, ImageInfoPtr>> dated;
-            for (const ImageInfoPtr& info : progress->GetInProgressImages()) {
+            // Loading a record may take its picture out of the list (a damaged file), so walk a copy.
+            for (const ImageInfoPtr& info : progress->GetInProgressImages().ToList()) {
                 ImageProgressPtr record = progress->GetImageProgressData(info->Key);
                 dated.emplace_back(record ? record->DateChange : 0, info);
             }

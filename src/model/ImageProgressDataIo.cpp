@@ -43,12 +43,8 @@ Result<ImageProgressData> ImageProgressData::Read(binary::Reader& reader) {
     ImageProgressData data;
     reader.U8(); // version: written 0, never looked at
     data.Key = reader.String();
-    // Flags are written as 0 or 1; any other byte means the layout is not where it should be.
-    auto flag = [&reader] {
-        std::uint8_t value = reader.U8();
-        if (value > 1) reader.Fail("flag byte " + std::to_string(value) + " is neither 0 nor 1");
-        return value == 1;
-    };
+    // Flags are written as 0 or 1; like every boolean of the format, any other byte reads as true.
+    auto flag = [&reader] { return reader.Bool(); };
 
     if (flag() && reader.Ok()) {
         std::int32_t width = reader.I32();

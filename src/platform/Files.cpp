@@ -43,38 +43,82 @@ std::string TempSuffix() {
     return buf;
 }
 
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 } // namespace
 
-Result<Bytes> ReadAll(const fs::path& path, std::uint64_t maxBytes) {
+std::string DescribeNonRegular(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? std::string() : KindOf(st.st_mode);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to nothing";
+    return {};
+}
+
+FileRead ReadFile(const fs::path& path, std::uint64_t maxBytes) {
+    FileRead result;
+    auto fail = [&](FileRead::Status status, std::string message) {
+        result.State = status;
+        result.Message = std::move(message);
+        result.Data.clear();
+        return std::move(result);
+    };
     // Opened without blocking so that a named pipe or a device cannot stall the open; the checks
     // below refuse anything that is not a regular file before a byte is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Error(ErrnoText("cannot open", path));
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT) {
+            std::string what = DescribeNonRegular(path);
+            if (what.empty()) return fail(FileRead::Status::Missing, "no such file: " + path.string());
+            return fail(FileRead::Status::NotRegular, path.string() + " is " + what);
+        }
+        errno = err;
+        return fail(FileRead::Status::Unreadable, ErrnoText("cannot open", path));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        std::string message = ErrnoText("cannot read", path);
         ::close(fd);
-        return Error("not a regular file: " + path.string());
+        return fail(FileRead::Status::Unreadable, message);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(FileRead::Status::NotRegular, "not a regular file: " + path.string() + " is " + KindOf(st.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        return Error("file too large: " + path.string());
+        return fail(FileRead::Status::Unreadable, "file too large: " + path.string());
     }
-    Bytes data(static_cast<std::size_t>(st.st_size));
+    result.Data.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    while (got < result.Data.size()) {
+        ssize_t n = ::read(fd, result.Data.data() + got, result.Data.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            std::string message = ErrnoText("cannot read", path);
             ::close(fd);
-            return Error(ErrnoText("cannot read", path));
+            return fail(FileRead::Status::Unreadable, message);
         }
         if (n == 0) break; // shrank while reading
         got += static_cast<std::size_t>(n);
     }
-    data.resize(got);
+    result.Data.resize(got);
     ::close(fd);
-    return data;
+    result.State = FileRead::Status::Read;
+    return result;
+}
+
+Result<Bytes> ReadAll(const fs::path& path, std::uint64_t maxBytes) {
+    FileRead read = ReadFile(path, maxBytes);
+    if (read.State != FileRead::Status::Read) return Error(read.Message);
+    return std::move(read.Data);
 }
 
 Result<std::string> ReadText(const fs::path& path, std::uint64_t maxBytes) {
@@ -172,8 +216,19 @@ Result<void> WriteAtomic(const fs::path& path, std::string_view text) {
 
 Result<void> AppendLine(const fs::path& path, std::string_view line) {
     if (!path.parent_path().empty()) PG_TRY_VOID(MakeDirs(path.parent_path()));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return Error(ErrnoText("cannot open", path));
+    // Never waits on a named pipe or writes into a device put at the name: only a regular file
+    // takes the line.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        if (errno == ENXIO) return Error("not a regular file: " + path.string() + " is a named pipe");
+        return Error(ErrnoText("cannot open", path));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error("not a regular file: " + path.string() + " is " + KindOf(st.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string buffer(line);
     buffer.push_back('\n');
     off_t before = ::lseek(fd, 0, SEEK_END);
@@ -210,6 +265,71 @@ std::vector<std::string> ListFiles(const fs::path& folder) {
         if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
     }
     return names;
+}
+
+Result<std::vector<FolderEntry>> ListFolder(const fs::path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return entries;
+    fs::directory_iterator it(folder, ec);
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        entries.push_back({it->path().filename().string(), it->is_regular_file(typeError)});
+    }
+    if (ec) return Error("cannot list " + folder.string() + ": " + ec.message());
+    return entries;
+}
+
+Result<void> MoveNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Error(ErrnoText(("cannot move " + from.string() + " to").c_str(), to));
+    // A file system without the no-replace rename: look first (only this program uses the folder).
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        errno = EEXIST;
+        return Error(ErrnoText(("cannot move " + from.string() + " to").c_str(), to));
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return Error(ErrnoText(("cannot move " + from.string() + " to").c_str(), to));
+    return {};
+}
+
+Result<fs::path> MoveAsideNumbered(const fs::path& from, const fs::path& folder) {
+    PG_TRY_VOID(MakeDirs(folder));
+    const std::string name = from.filename().string();
+    const auto dot = name.find('.');
+    const std::string stem = name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (int n = 1; n < 10000; ++n) {
+        fs::path to = folder / (n == 1 ? name : stem + "." + std::to_string(n) + extension);
+        auto moved = MoveNoReplace(from, to);
+        if (moved) return to;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(to, ec))) return Error(moved.Message());
+    }
+    return Error("cannot move " + from.string() + " aside: " + folder.string() + " holds too many copies");
+}
+
+bool IsTempFileName(std::string_view name) {
+    constexpr std::size_t kHexDigits = 16;
+    constexpr std::string_view kMark = ".tmp";
+    if (name.size() <= kMark.size() + kHexDigits) return false;
+    std::string_view tail = name.substr(name.size() - kHexDigits);
+    for (char c : tail)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return name.substr(name.size() - kHexDigits - kMark.size(), kMark.size()) == kMark;
+}
+
+std::size_t RemoveLeftoverTemps(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (!IsTempFileName(it->path().filename().string())) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool IsSafeFileName(std::string_view name) {

@@ -18,6 +18,20 @@ using Bytes = std::vector<std::uint8_t>;
 // Reads a whole file. Files larger than maxBytes are refused rather than loaded, and so is anything
 // that is not a regular file (a folder, a named pipe, a device), without waiting on it.
 Result<Bytes> ReadAll(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
+
+// The same read, telling apart why nothing came back: nothing at the name, something that is not a
+// regular file (Message says what: "a folder", "a named pipe", ...), or a file that could not be
+// opened or read (no permission, an input/output error, too large).
+struct FileRead {
+    enum class Status { Read, Missing, NotRegular, Unreadable };
+    Status State = Status::Missing;
+    Bytes Data;
+    std::string Message;
+};
+FileRead ReadFile(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
+// What stands at a path that is not a regular file, in words ("a folder", "a named pipe", "a
+// device", "a socket", "a link to nothing"); empty for a regular file or nothing at all.
+std::string DescribeNonRegular(const std::filesystem::path& path);
 Result<std::string> ReadText(const std::filesystem::path& path, std::uint64_t maxBytes = 512ull << 20);
 
 // Atomic replace: temp file + fsync + rename (+ fsync of the folder). Creates missing folders.
@@ -50,6 +64,27 @@ Result<void> Remove(const std::filesystem::path& path); // missing file is fine
 
 // Names (not paths) of the regular files directly inside a folder; a missing folder is empty.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+
+// Every entry directly inside a folder, with whether it is a regular file (after following links).
+// A missing folder is empty; a folder that cannot be read is an error (never taken as empty).
+struct FolderEntry {
+    std::string Name;
+    bool Regular = false;
+};
+Result<std::vector<FolderEntry>> ListFolder(const std::filesystem::path& folder);
+
+// Renames `from` to `to` only when nothing is at `to` (an existing file is never replaced).
+Result<void> MoveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves `from` into `folder` (made when missing) under its own name, or, when that is taken, under
+// "STEM.2EXT", "STEM.3EXT", ... ("k.sfs", "k.2.sfs"): earlier copies are never replaced. Returns
+// where it went.
+Result<std::filesystem::path> MoveAsideNumbered(const std::filesystem::path& from, const std::filesystem::path& folder);
+
+// The temporary files WriteAtomic leaves behind when it is interrupted ("NAME.tmp" and 16 hex
+// digits). RemoveLeftoverTemps deletes every such regular file under the folder, at any depth
+// (links are not followed), and returns how many went; only safe while no write of ours runs.
+bool IsTempFileName(std::string_view name);
+std::size_t RemoveLeftoverTemps(const std::filesystem::path& folder);
 
 // True when a name from outside (for example a picture key) can be used as one file name: not
 // empty, not "." or "..", no '/', '\\', NUL or control characters, at most 128 bytes.

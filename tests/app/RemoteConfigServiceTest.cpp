@@ -1,4 +1,5 @@
 #include "services/config/RemoteConfigService.h"
+#include "engine/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
@@ -253,6 +254,21 @@ TEST_F(RemoteConfigServiceTest, FetchedValuesOutsideTheirRangeReadAsTheDefault) 
         service.Complete();
         EXPECT_EQ(service.GetValueString(c.Key), c.Read);
     }
+
+    // A key read before its defaults arrived (no value yet) still has its refused fetched value
+    // logged: each replaced value gets its line, once.
+    fs::remove(state_);
+    fetcher_.Next = Values{{"camera_min_colors", "100000"}};
+    LocalRemoteConfig platform(state_, &fetcher_);
+    RemoteConfigService service(config_, platform);
+    LogCapture log;
+    EXPECT_EQ(service.GetValueString(RemoteConfigs::camera_min_colors), "8");
+    service.HandDefaults();
+    service.FetchAndActivate({});
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(service.GetValueString(RemoteConfigs::camera_min_colors), "8");
+    std::size_t lines = 0;
+    for (const std::string& line : log.Lines()) lines += line.find("camera_min_colors = \"100000\"") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 // The shipped defaults and the table's own defaults lie inside their ranges (or a bad value

@@ -72,8 +72,8 @@ TEST(DesktopFolders, EachKindOfFileGoesToItsXdgFolderAndAnOlderDataFolderIsMoved
     EXPECT_NE(pg::files::ReadText(state / "analytics" / "main.jsonl").ValueOr("").find("earlier_run"), std::string::npos);
     // The player's own picture stays with the player's data, out of the cache.
     EXPECT_EQ(pg::files::ReadText(data / "Images" / "user_1.png").ValueOr(""), "own picture");
-    for (const fs::path& left : FilesUnder(data))
-        EXPECT_TRUE(left.string().starts_with("Images/")) << left << " was left in the data folder";
+    for (const fs::path& left : FilesUnder(data)) // and the lock of the running game
+        EXPECT_TRUE(left.string().starts_with("Images/") || left == "pixelgem.lock") << left << " was left in the data folder";
     fs::remove_all(root);
 }
 

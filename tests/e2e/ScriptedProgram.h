@@ -67,11 +67,13 @@ inline std::tm E2eToday() {
 
 class ScriptedProgram {
 public:
-    // Starts the program on the data folder with the extra arguments (--offline --fixed-step
-    // --now E2eNow() are always given; a later --now in `extra` wins) and environment variables
-    // besides the headless drivers (which they may replace: SDL_AUDIODRIVER=disk records the sound).
+    // Starts the program on the data folder with the extra arguments (--offline unless `online`,
+    // --fixed-step and --now E2eNow() are always given; a later --now in `extra` wins) and
+    // environment variables besides the headless drivers (which they may replace:
+    // SDL_AUDIODRIVER=disk records the sound). An online program must be given assets whose
+    // configuration names a local server (PIXELGEM_ASSETS).
     ScriptedProgram(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
-                    std::vector<std::pair<std::string, std::string>> environment = {})
+                    std::vector<std::pair<std::string, std::string>> environment = {}, bool online = false)
         : dir_(dataDir) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
@@ -87,8 +89,9 @@ public:
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(), "--offline",
+            std::vector<std::string> args = {PIXELGEM_PROGRAM_PATH, "--data-dir", dataDir.string(),
                                              "--fixed-step", "--now", E2eNow(), "--script", "-"};
+            if (!online) args.insert(args.begin() + 3, "--offline");
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -189,6 +192,8 @@ public:
         if (!WaitUntil([](const pg::json::Value& s) { return Widget(s, "acceptButton") != nullptr; })) return false;
         return TapWidget("acceptButton") && WaitForMenu();
     }
+
+    pid_t Pid() const { return pid_; }
 
     // Sends quit and returns the exit status.
     int Quit() {

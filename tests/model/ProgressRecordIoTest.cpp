@@ -115,6 +115,30 @@ TEST(ProgressRecordIo, FullRecordRoundTripsByteForByte) {
     EXPECT_EQ(back->ToBytes(), bytes);
 }
 
+TEST(ProgressRecordIo, AnyNonZeroFlagByteReadsAsTrue) {
+    // The layout above with every flag written as 2 (or 0xff) instead of 1: the same record.
+    ImageProgressData data("k");
+    data.Progress.emplace(2, 1);
+    data.Progress->Set(1, 0, true);
+    data.Started = true;
+    data.WasFinished = true;
+    data.DateChange = 5;
+    data.GetStampsAmount() = {1, 2, 3};
+    Bytes bytes = data.ToBytes();
+    // Offsets for key "k": grid flag 3, cells 12-13, preview flag 14, Started 15, Finished 16,
+    // number-time flag 33, picture-counter flag 34, zone flag 48, WasFinished 49.
+    ASSERT_EQ(bytes.size(), 50u);
+    bytes[3] = 2;
+    bytes[13] = 0xff;
+    bytes[15] = 2;
+    bytes[34] = 7;
+    bytes[49] = 0x80;
+    auto back = ImageProgressData::FromBytes(bytes);
+    ASSERT_TRUE(back.Ok()) << back.Message();
+    ExpectSame(*back, data);
+    EXPECT_EQ(back->ToBytes(), data.ToBytes()) << "written back as 0 and 1";
+}
+
 TEST(ProgressRecordIo, TickCountsAreClampedOnReading) {
     struct Case {
         std::int64_t stored, read;

@@ -184,8 +184,6 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
     std::vector<std::uint8_t> whole = record.ToBytes();
     std::vector<std::uint8_t> trailing = whole;
     trailing.push_back(0);
-    std::vector<std::uint8_t> badFlag = whole;
-    badFlag[1 + 1 + 5] = 2; // after the version byte and the key: the "has a grid" flag
     ASSERT_EQ(::mkfifo((dir / "pipe.sfs").c_str(), 0600), 0);
     // A picture with more cells than a grid can hold (4097 x 4096 > 4096²), cheap to encode.
     Image huge(4097, 4096);
@@ -202,7 +200,6 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
         {"decode " + put("zeros.sfs", std::vector<std::uint8_t>(100, 0)), "not a progress record"},
         {"decode " + put("short-zeros.sfs", std::vector<std::uint8_t>(26, 0)), "no picture key"},
         {"decode " + put("trailing.sfs", trailing), "follow the record"},
-        {"decode " + put("flag.sfs", badFlag), "neither 0 nor 1"},
         {"decode '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
         {"inspect '" + (dir / "pipe.sfs").string() + "'", "not a regular file"},
         {"decode '" + dir.string() + "'", "not a regular file"},

@@ -14,6 +14,7 @@
 #include "data/storage/LoadingLocal.h"
 #include "engine/testing/RunUntilDone.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
@@ -59,6 +60,16 @@ int Run(const Args& args) {
     }
 
     if (!dataDir.empty()) paths::SetPrivateFolder(dataDir);
+    // The game running on the folder keeps its own list of own pictures and would write it back.
+    files::FolderLock lock;
+    if (auto taken = lock.Acquire(paths::PrivateFolder()); !taken.Held) {
+        if (taken.InUse) {
+            std::fprintf(stderr, "error: the game is running with the folder %s; close it first\n",
+                         paths::PrivateFolder().string().c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "warning: the folder cannot be locked (%s)\n", taken.Message.c_str());
+    }
     LoadingLocal::Setup();
     InternetManager::SetForcedOffline(true);
     Scheduler scheduler;

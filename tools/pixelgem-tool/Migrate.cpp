@@ -6,6 +6,7 @@
 #include "data/progress/ProgressManager.h"
 #include "data/storage/LoadingLocal.h"
 #include "engine/testing/RunUntilDone.h"
+#include "platform/FolderLock.h"
 #include "platform/json/Json.h"
 
 #include <cstdio>
@@ -48,6 +49,16 @@ int Run(const Args& args) {
     if (!std::filesystem::is_directory(dir, ec)) {
         std::fprintf(stderr, "error: %s: not a folder\n", dir.string().c_str());
         return 2;
+    }
+    // The game running on the folder would write over what the conversion writes, and back.
+    files::FolderLock lock;
+    if (auto taken = lock.Acquire(dir); !taken.Held) {
+        if (taken.InUse) {
+            std::fprintf(stderr, "error: the game is running with the folder %s; close it first (nothing was changed)\n",
+                         dir.string().c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "warning: the folder cannot be locked (%s)\n", taken.Message.c_str());
     }
     LoadingLocal::SetLocalPath(dir);
 

@@ -64,6 +64,10 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 if [ $prebuilt = 0 ]; then
+  # A fuzz build folder an older version of this script made with another generator starts afresh.
+  if [ -f "$build/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
   cmake --preset fuzz -B "$build" "${launcher[@]}" >/dev/null
   cmake --build "$build" --target pixelgem_fuzz -j "${BUILD_JOBS:-$jobs}" >/dev/null
 fi

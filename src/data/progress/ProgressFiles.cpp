@@ -20,21 +20,22 @@ bool WriteRecord(const std::string& file, const ImageProgressData& record) {
     return LoadingBinary::SaveBinary(file, [&record](binary::Writer& writer) { record.Write(writer); });
 }
 
-void MoveAside(std::string_view key, const std::string& file) {
+} // namespace
+
+bool MoveAside(const std::string& file, const std::string& what) {
     auto from = LoadingBinary::PathOf(file);
     auto folder = LoadingBinary::PathOf(DamagedFolder);
-    if (!from || !folder) return;
-    LoadingBinary::CreateDirectory(DamagedFolder);
-    std::error_code ec;
-    std::filesystem::rename(*from, *folder / from->filename(), ec);
-    if (ec) {
-        Log::Warning("[ProgressManager] unreadable record of " + std::string(key) + " stays in place: " + ec.message());
-    } else {
-        Log::Warning("[ProgressManager] unreadable record of " + std::string(key) + " moved to " + std::string(DamagedFolder));
+    if (!from || !folder) return false;
+    auto moved = files::MoveAsideNumbered(*from, *folder);
+    if (!moved) {
+        Log::Error("[ProgressManager] " + file + " " + what + " and cannot be moved aside (" + moved.Message() +
+                   "); it is left as it is and the picture's progress is not saved in this run");
+        return false;
     }
+    Log::Warning("[ProgressManager] " + file + " " + what + "; moved to " + std::string(DamagedFolder) + "/" +
+                 moved->filename().string() + " and the picture starts afresh");
+    return true;
 }
-
-} // namespace
 
 std::optional<std::string> StartedFile(std::string_view key) {
     return storage::FormatKeyFileName("Progress/{0}.sfs", key);
@@ -132,29 +133,35 @@ bool ApplyLive(const LiveUpdate& update) {
 ReadResult ReadStarted(std::string_view key) {
     ReadResult result;
     auto file = StartedFile(key);
-    if (!file || !LoadingBinary::Exists(*file)) return result;
-    bool decodeFailed = false;
-    bool loaded = LoadingBinary::LoadBinary(*file, [&](binary::Reader& reader) -> Result<void> {
-        auto record = ImageProgressData::Read(reader);
-        if (!record) {
-            decodeFailed = true;
-            return record.Err();
-        }
-        result.Record = std::move(record).Value();
-        return {};
-    });
-    if (loaded && result.Record) {
-        result.Outcome = ReadOutcome::Read;
+    auto path = file ? LoadingBinary::PathOf(*file) : std::nullopt;
+    if (!path) return result;
+    files::FileRead read = files::ReadFile(*path);
+    std::string what;
+    switch (read.State) {
+    case files::FileRead::Status::Missing:
         return result;
-    }
-    result.Record.reset();
-    if (decodeFailed || LoadingBinary::ReadExisting(*file)) {
-        // The bytes were there and are not a record (or trail off): keep them for a look.
-        result.Outcome = ReadOutcome::Damaged;
-        MoveAside(key, *file);
-    } else {
+    case files::FileRead::Status::NotRegular:
         result.Outcome = ReadOutcome::Unreadable;
+        what = "is " + files::DescribeNonRegular(*path) + ", not a record";
+        break;
+    case files::FileRead::Status::Unreadable:
+        result.Outcome = ReadOutcome::Unreadable;
+        what = "cannot be read (" + read.Message + ")";
+        break;
+    case files::FileRead::Status::Read: {
+        auto record = ImageProgressData::FromBytes(read.Data);
+        if (record && record->Key == key) {
+            result.Outcome = ReadOutcome::Read;
+            result.Record = std::move(record).Value();
+            return result;
+        }
+        result.Outcome = ReadOutcome::Damaged;
+        // A record of another picture must never be saved under either name.
+        what = record ? "holds the record of another picture" : "is damaged (" + record.Message() + ")";
+        break;
     }
+    }
+    if (!MoveAside(*file, what)) result.Outcome = ReadOutcome::Kept;
     return result;
 }
 

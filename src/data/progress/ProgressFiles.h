@@ -45,14 +45,25 @@ struct LiveUpdate {
 std::optional<LiveUpdate> TakeLive(const ImageProgressData& record);
 bool ApplyLive(const LiveUpdate& update);
 
-enum class ReadOutcome { Read, Missing, Unreadable, Damaged };
+enum class ReadOutcome {
+    Read,       // the picture's record
+    Missing,    // no file at the name
+    Damaged,    // bytes that are not a record of this picture (cut, noise, another picture's key)
+    Unreadable, // something that could not be read (no permission, an input/output error, a folder)
+    Kept,       // could neither be read nor moved aside: it stays, and must never be written over
+};
 struct ReadResult {
     ReadOutcome Outcome = ReadOutcome::Missing;
     std::optional<ImageProgressData> Record;
 };
-// Reads k.sfs. A file whose bytes are not a record is moved to DamagedFolder (outcome Damaged);
-// a file that could not be read at all stays where it is (Unreadable).
+// Reads k.sfs with the one record reader (ImageProgressData::FromBytes) and checks that the record
+// is k's. Whatever stands at the name and is not k's record is moved to DamagedFolder (numbered
+// beside earlier copies, never over them) with one log line, so the picture can start afresh
+// without destroying it; when it cannot be moved, it stays where it is (Kept).
 ReadResult ReadStarted(std::string_view key);
+// Moves what stands at `file` (under the private folder) into DamagedFolder, numbered, with one log
+// line built from `what` (what is wrong with it); false (also logged) when it cannot be moved.
+bool MoveAside(const std::string& file, const std::string& what);
 bool HasFinishedMarker(std::string_view key);
 
 } // namespace pg::progress

@@ -3,11 +3,13 @@
 #include "data/progress/ProgressFiles.h"
 #include "data/storage/LoadingBinary.h"
 #include "data/storage/LoadingLocal.h"
+#include "data/storage/StoragePaths.h"
 #include "engine/Log.h"
 #include "engine/time/Routines.h"
 #include "model/DateTicks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pg {
 
@@ -33,6 +35,15 @@ Task<ProgressManager*> ProgressManager::CreateProgressManager(ProgressSettings s
     std::filesystem::path marker = LoadingLocal::LocalPath() / ProgressPath / ConvertedMarker;
     if (self->conversion_.Found && files::Exists(marker)) {
         Log::Warning("[Split Saves] the old store was converted before and could not be deleted; it is left alone");
+        self->progressData_ = std::make_unique<LibraryProgressData>();
+        co_return self;
+    }
+    std::error_code ec;
+    if (!self->conversion_.Found && std::filesystem::exists(std::filesystem::symlink_status(oldFile, ec))) {
+        // A link that leads nowhere (or round in a loop) stands where the old store would be.
+        self->conversion_.Found = true;
+        Log::Error("[Split Saves] the old store cannot be read (" + files::ReadFile(oldFile).Message +
+                   "); it is left as it is");
         self->progressData_ = std::make_unique<LibraryProgressData>();
         co_return self;
     }
@@ -115,10 +126,57 @@ DateTime ProgressManager::Now() const {
     return settings_.Now ? settings_.Now() : SystemWallClock().Now();
 }
 
+std::optional<std::vector<std::string>> ProgressManager::ListProgressFiles() {
+    std::vector<std::string> names;
+    auto folder = LoadingBinary::PathOf(progress::Folder);
+    if (!folder) return names;
+    auto listed = files::ListFolder(*folder);
+    if (listed) {
+        for (const files::FolderEntry& entry : *listed) {
+            if (storage::IsLeftoverTempFile(entry.Name)) continue;
+            if (!entry.Regular) {
+                // A folder, a pipe or a device where a progress file belongs holds no progress: it
+                // goes out of the way of the picture's next save (tried once a run), and the
+                // picture counts as new.
+                if (LibraryProgressData::ParseFileName(entry.Name) && reportedEntries_.insert(entry.Name).second)
+                    progress::MoveAside(std::string(progress::Folder) + "/" + entry.Name,
+                                        "is " + files::DescribeNonRegular(*folder / entry.Name) + ", not a progress file");
+                continue;
+            }
+            names.push_back(entry.Name);
+        }
+        std::sort(names.begin(), names.end()); // the same order on every file system
+        return names;
+    }
+    if (!std::exchange(listingReported_, true))
+        Log::Error("[ProgressManager] " + listed.Message() + "; each picture's progress files are looked up by name");
+    return std::nullopt;
+}
+
+std::vector<std::string> ProgressManager::ProbeProgressFiles() const {
+    std::vector<std::string> names;
+    for (const auto& [key, info] : progressData_->ImageInfos) {
+        for (auto name : {progress::StartedFile(key), progress::FinishedFile(key)}) {
+            auto path = name ? LoadingBinary::PathOf(*name) : std::nullopt;
+            std::error_code ec;
+            if (path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec)))
+                names.push_back(path->filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void ProgressManager::UpdateLibrary(const ImageList& images, const ImageList* userCreatedImages) {
     Flush(); // the lists come from the folder's files, which must show every save made so far
-    progressData_->UpdateLibrary(images, userCreatedImages, LoadingBinary::GetFileSaves(progress::Folder),
-                                 settings_.Preorder);
+    std::optional<std::vector<std::string>> names = ListProgressFiles();
+    if (!names) {
+        // The folder cannot be listed, but its files may still be there: ask for each picture's
+        // files by name, so that no picture in progress is taken as new (and its record written over).
+        progressData_->UpdateLibrary(images, userCreatedImages, {}, settings_.Preorder);
+        names = ProbeProgressFiles();
+    }
+    progressData_->UpdateLibrary(images, userCreatedImages, *names, settings_.Preorder);
     OnModified();
 }
 
@@ -175,14 +233,26 @@ ImageProgressPtr ProgressManager::GetImageProgressData(std::string_view key) {
 
     ImageProgressPtr record;
     if (writes_->Pending(name)) Flush(); // its files are about to change: read what the save leaves
-    if (data.IsInProgress(info)) {
+    // A record file the lists did not show (it came after the listing) is still the picture's.
+    auto startedFile = progress::StartedFile(key);
+    auto startedPath = startedFile ? LoadingBinary::PathOf(*startedFile) : std::nullopt;
+    std::error_code ec;
+    const bool recordThere =
+        startedPath && std::filesystem::exists(std::filesystem::symlink_status(*startedPath, ec));
+    if (data.IsInProgress(info) || (recordThere && !data.IsFinished(info))) {
         progress::ReadResult read = progress::ReadStarted(key);
         if (read.Record) {
             record = std::make_shared<ImageProgressData>(std::move(*read.Record));
             record->SetStatus(true, false);
+            data.ImageInfosInProgressList.Add(info);
         } else {
             record = FreshRecord(key);
-            if (!data.UserCreatedImageInfosList.Contains(info)) data.ImageInfosInProgressList.Remove(info);
+            if (read.Outcome == progress::ReadOutcome::Kept) {
+                // Still the player's work in progress, only not readable now: it stays listed.
+                keptRecords_.insert(name);
+            } else if (!data.UserCreatedImageInfosList.Contains(info)) {
+                data.ImageInfosInProgressList.Remove(info);
+            }
         }
     } else if (data.IsFinished(info)) {
         if (progress::HasFinishedMarker(key)) {
@@ -227,6 +297,10 @@ bool ProgressManager::IsFinished(const ImageInfoPtr& imageInfo) const {
 }
 
 void ProgressManager::Save(const ImageProgressData& record) {
+    if (auto kept = keptRecords_.find(record.Key); kept != keptRecords_.end()) {
+        // Said when the file was found; the file stays as it is.
+        return;
+    }
     std::optional<progress::LiveUpdate> update = progress::TakeLive(record);
     if (!update) return;
     std::string slot = update->Key;

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +125,16 @@ private:
     ImageProgressPtr FreshRecord(std::string_view key) const;
     ImageInfoPtr Stored(const ImageInfoPtr& imageInfo) const;
     DateTime Now() const;
+    // The names in "Progress"; none (said once) when the folder cannot be listed.
+    std::optional<std::vector<std::string>> ListProgressFiles();
+    // The progress files of every known picture, asked for by name.
+    std::vector<std::string> ProbeProgressFiles() const;
+
+    // Keys whose record file could be neither read nor moved aside: no save may replace it.
+    std::set<std::string> keptRecords_;
+    // Names in "Progress" already reported as not being files, so each is said once a run.
+    std::set<std::string> reportedEntries_;
+    bool listingReported_ = false;
 
     static std::unique_ptr<ProgressManager> instance_;
 

@@ -47,14 +47,6 @@ std::optional<std::string> FormatKeyFileName(std::string_view format, std::strin
     return name;
 }
 
-bool IsLeftoverTempFile(std::string_view name) {
-    constexpr std::size_t kHexDigits = 16;
-    constexpr std::string_view kMark = ".tmp";
-    if (name.size() < kMark.size() + kHexDigits) return false;
-    std::string_view tail = name.substr(name.size() - kHexDigits);
-    for (char c : tail)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return name.substr(name.size() - kHexDigits - kMark.size(), kMark.size()) == kMark;
-}
+bool IsLeftoverTempFile(std::string_view name) { return files::IsTempFileName(name); }
 
 } // namespace pg::storage

@@ -710,9 +710,11 @@ void GameWindow::OnApplicationPause(bool paused) {
         localTime_ = Now();
         return;
     }
-    const ImageViewInfo& model = scene_.Game->Model();
-    if (record && ready_ && model.DiamondInRawForSave >= model.DiamondInRawStepSave && localTime_ > 0 && !record->Finished) {
+    // The system may end the game in the background without another word: every diamond placed so
+    // far goes to disk now (while painting, only the save points write).
+    if (record && ready_ && record->Progress && localTime_ > 0 && !record->Finished) {
         record->AddTime(float(Now() - localTime_));
+        localTime_ = Now();
         record->UpdateProgress();
     }
 }

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+#include <set>
+
 namespace pg::analytics {
 namespace {
 
@@ -15,8 +18,18 @@ using Json = nlohmann::json;
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void Append(const std::filesystem::path& file, const std::string& line) {
-    if (auto written = files::AppendLine(file, line); !written)
-        pg::Log::Warning("analytics: " + written.Message());
+    auto written = files::AppendLine(file, line);
+    if (written) return;
+    if (written.Message().starts_with("not a regular file")) {
+        // Something else stands at the name (a named pipe, a folder): say it once, not per event.
+        static std::mutex mutex;
+        static std::set<std::filesystem::path> said;
+        std::lock_guard lock(mutex);
+        if (!said.insert(file).second) return;
+        pg::Log::Warning("analytics: " + written.Message() + "; its events are not written in this run");
+        return;
+    }
+    pg::Log::Warning("analytics: " + written.Message());
 }
 
 // JSON of a value as the game-analytics service keeps fields: numbers stay numbers.

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <utility>
 
 namespace pg::prefs {
 namespace fs = std::filesystem;
@@ -192,6 +193,18 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     } else {
         std::error_code ec;
         const bool existed = fs::exists(fs::symlink_status(file, ec));
+        // SQLite would wait for ever on a named pipe at any of its names.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            fs::path name = file;
+            name += suffix;
+            if (std::string what = files::DescribeNonRegular(name); !what.empty()) {
+                Log::Error("preferences: " + name.string() + " is " + what +
+                           ", not a file; it is left as it is and preferences are kept in memory for this run");
+                return OpenInMemory();
+            }
+        }
+        if (existed && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec)
+            Log::Warning("preferences: " + file.string() + " is empty; settings start from their defaults");
         bool damaged = false;
         auto db = OpenDatabase(file.string(), false, &damaged);
         if (db) return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(*db, true));
@@ -248,9 +261,25 @@ sqlite3_stmt* SqlitePreferenceStore::ReadRow(std::string_view key, ValueKind kin
         if (rc != SQLITE_DONE) Log::Error(DbError(db_, "preferences: cannot read"));
         return nullptr;
     }
-    if (sqlite3_column_int(s, 0) != static_cast<int>(kind)) return nullptr;
+    const int storedKind = sqlite3_column_int(s, 0);
+    const bool knownKind = sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
+                           (storedKind == int(ValueKind::Int) || storedKind == int(ValueKind::Float) ||
+                            storedKind == int(ValueKind::Text));
+    if (!knownKind) {
+        // Not a row this store wrote: the default is used, and the log says so once.
+        if (!std::exchange(reportedUnreadable_, true))
+            Log::Warning("preferences: stored rows have no kind of value this game writes (the first is \"" +
+                         std::string(key) + "\"); the defaults of such settings are used");
+        return nullptr;
+    }
+    if (storedKind != static_cast<int>(kind)) return nullptr;
     int expected = kind == ValueKind::Int ? SQLITE_INTEGER : kind == ValueKind::Float ? SQLITE_FLOAT : SQLITE_TEXT;
-    if (sqlite3_column_type(s, 1) != expected) return nullptr;
+    if (sqlite3_column_type(s, 1) != expected) {
+        if (!std::exchange(reportedMismatch_, true))
+            Log::Warning("preferences: stored values are not of their kind (the first is \"" + std::string(key) +
+                         "\"); the defaults of such settings are used");
+        return nullptr;
+    }
     return s;
 }
 

@@ -57,6 +57,9 @@ private:
     int batchDepth_ = 0;
     bool batchOpen_ = false; // the outermost batch's transaction began
     std::uint64_t commits_ = 0;
+    // Rows that could not be read as their value, said once a run.
+    bool reportedUnreadable_ = false;
+    bool reportedMismatch_ = false;
     std::unique_ptr<Statements> statements_;
 };
 

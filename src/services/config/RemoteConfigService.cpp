@@ -54,7 +54,7 @@ std::string RemoteConfigService::Checked(RemoteConfigs key, std::string text) co
     std::string fallback;
     if (auto asset = config_.GetRemoteConfigValue(key); asset && InRange(key, *asset)) fallback = *asset;
     else fallback = std::string(RemoteConfigRangeOf(key).Default);
-    if (reported_.insert(key).second) {
+    if (reported_.emplace(key, text).second) {
         const RemoteConfigRange& range = RemoteConfigRangeOf(key);
         char bounds[64];
         std::snprintf(bounds, sizeof bounds, "%g..%g", range.Lowest, range.Highest);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace pg {
 
@@ -82,7 +83,9 @@ private:
     bool defaultSetted_ = false;
     bool activatedPrevious_ = false;
     bool fetchedAndActivated_ = false;
-    mutable std::set<RemoteConfigs> reported_; // keys whose value was replaced, logged once
+    // The values replaced so far, each logged once: a key read before its defaults arrived (no
+    // value yet) still has its fetched value logged when that is refused too.
+    mutable std::set<std::pair<RemoteConfigs, std::string>> reported_;
 };
 
 } // namespace pg

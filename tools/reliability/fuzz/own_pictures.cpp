@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     UserCreatedLibrary own({.Root = Root()});
     own.CacheLibrary();
+    std::error_code ec;
+    fs::remove_all(Root() / LibraryManager::LibrariesFolder / "Damaged", ec); // unreadable inputs are kept there
     fuzz::Check(own.libraryInfo() != nullptr, "the store has no library after reading its file");
     const ImageList& images = own.libraryInfo()->Images;
 
