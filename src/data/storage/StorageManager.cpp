@@ -23,8 +23,8 @@ StorageManager::StorageManager()
     }
 }
 
-AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view fileName) const {
-    auto path = storage::ResolveUnder(downloadsPath_, fileName);
+AsyncResult<files::Bytes> StorageManager::ReadUnder(const std::filesystem::path& folder, std::string_view fileName) {
+    auto path = storage::ResolveUnder(folder, fileName);
     if (!path.Ok() || !files::Exists(*path)) return {};
     auto bytes = files::ReadAll(*path);
     if (!bytes.Ok()) {
@@ -34,16 +34,13 @@ AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view 
     return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
 }
 
+AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view fileName) const {
+    return ReadUnder(downloadsPath_, fileName);
+}
+
 AsyncResult<files::Bytes> StorageManager::ReadKeptBinary(std::string_view fileName) const {
     if (keptPath_ == downloadsPath_) return {};
-    auto path = storage::ResolveUnder(keptPath_, fileName);
-    if (!path.Ok() || !files::Exists(*path)) return {};
-    auto bytes = files::ReadAll(*path);
-    if (!bytes.Ok()) {
-        LogFailure(bytes.Message());
-        return {};
-    }
-    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+    return ReadUnder(keptPath_, fileName);
 }
 
 AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileName) const {

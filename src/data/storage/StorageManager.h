@@ -90,6 +90,8 @@ private:
     template <VersionedDocument T>
     static AsyncResult<T> Decode(const files::Bytes& bytes, bool logFailure);
     static void LogFailure(const std::string& message);
+    // The bytes of a file in one of the folders; empty when it is not there or cannot be read.
+    static AsyncResult<files::Bytes> ReadUnder(const std::filesystem::path& folder, std::string_view fileName);
     bool WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
                     std::span<const std::uint8_t> data, bool durable) const;
 
