@@ -79,10 +79,12 @@ tests() {
 
 # The end-to-end tests once more at each of these dates (the harness starts the game with the
 # clock set to PIXELGEM_E2E_NOW), so a test that holds only around the day it was written fails:
-# the last day of a month (late in the evening), 1 January, 29 February, and a day after the
-# shipped daily pictures end. Only the tests whose screens follow the date run again.
-e2e_dates=(2027-04-30T22:30:00 2028-01-01T09:00:00 2028-02-29T12:00:00 2031-03-15T12:00:00)
-e2e_dated_tests='^(Menu\.DailyCalendar|DaysOfPlay\.|Reminders\.)'
+# the machine's own day (at noon), the last day of a month (late in the evening), 1 January,
+# 29 February, and a day after the shipped daily pictures end. Only the tests whose screens follow
+# the date run again.
+e2e_dates=("$(date +%Y-%m-%d)T12:00:00" 2027-04-30T22:30:00 2028-01-01T09:00:00 2028-02-29T12:00:00
+           2031-03-15T12:00:00)
+e2e_dated_tests='^(Menu\.DailyCalendar|Menu\.Carousel|DaysOfPlay\.|Reminders\.)'
 e2e_at_dates() {
   local dir=$1 date
   for date in "${e2e_dates[@]}"; do

@@ -237,7 +237,9 @@ private:
 
 TEST(DaysOfPlay, TwentyStartsOverDaysKeepWhatAPlayerReliesOn) {
     const sys_days first = FirstDay();
-    const year_month_day ymd{first};
+    // The month after the first few days' starts, so that the starts keep going forward in time
+    // even when the first day is near a month's end.
+    const year_month_day ymd{first + days{3}};
     const sys_days nextMonth = sys_days{(ymd.year() / ymd.month() / 1) + months{1}};
     const sys_days newYear = sys_days{(year_month_day{nextMonth + days{2}}.year() + years{1}) / January / 1};
     const Start starts[] = {
