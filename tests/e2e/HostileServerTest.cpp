@@ -13,6 +13,17 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXELGEM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXELGEM_UNDER_ASAN 1
+#endif
+#endif
+#ifndef PIXELGEM_UNDER_ASAN
+#define PIXELGEM_UNDER_ASAN 0
+#endif
+
 namespace {
 
 const fs::path kSource = PIXELGEM_SOURCE_DIR;
@@ -194,7 +205,11 @@ TEST(HostileServer, HugeLibraryPicturesAreRefusedFromTheirHeaders) {
     EXPECT_LT(longestMs, 100.0);
     long peakMb = PeakResidentMb(program.Pid());
     EXPECT_GT(peakMb, 0);
+#if !PIXELGEM_UNDER_ASAN
+    // A sanitizer build keeps shadow memory and freed blocks around: only a plain build's figure
+    // says what a player's machine would hold.
     EXPECT_LT(peakMb, 300);
+#endif
     EXPECT_TRUE(pgtest::ScriptedProgram::MenuShown(program.State()));
     EXPECT_EQ(program.Quit(), 0);
 

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "support/ToolRun.h"
 
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -275,9 +276,12 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
         if (!c.faults.empty()) {
             std::string paths;
             for (const std::string& f : c.faults) paths += (paths.empty() ? "" : ":") + (dir / f).string();
+            // In a sanitizer build the shim comes before the sanitizer's runtime, which is fine here.
+            const char* asan = std::getenv("ASAN_OPTIONS");
             env = {{"LD_PRELOAD", PIXELGEM_IO_FAULT_PATH},
                    {"PIXELGEM_FAULT_PATHS", paths},
-                   {"PIXELGEM_FAULT_ERRNO", std::to_string(c.error ? c.error : EACCES)}};
+                   {"PIXELGEM_FAULT_ERRNO", std::to_string(c.error ? c.error : EACCES)},
+                   {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0"}};
         }
         std::vector<std::string> args;
         if (!c.open.empty()) args = {"--open", c.open};
