@@ -296,7 +296,9 @@ TEST(PlayerData, DamagedAndHostileFoldersStartSayWhatHappenedAndKeepEveryOtherPi
             EXPECT_EQ(program.Quit(), 0);
         }
         if (c.check) c.check(dir, placed);
-        if (!c.log.empty()) EXPECT_EQ(LogLines(dir, c.log), 1) << "said in one log line: " << c.log;
+        if (!c.log.empty()) {
+            EXPECT_EQ(LogLines(dir, c.log), 1) << "said in one log line: " << c.log;
+        }
         EXPECT_EQ(Read(dir / progress / (kTutorial + ".sfs")), tutorial);
         EXPECT_EQ(Read(dir / progress / (kTwoZones + ".sfs")), twoZones);
         if (!::testing::Test::HasFailure()) fs::remove_all(dir);
