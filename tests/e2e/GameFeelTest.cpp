@@ -304,8 +304,9 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
         // The palette's background goes with its bar: at the top it stays within the top panel.
         const Value& bar = state["game"]["paletteBar"];
         const Value& top = state["game"]["topPanel"];
-        if (std::string(swap) == "1")
+        if (std::string(swap) == "1") {
             EXPECT_LE(bar[1].get<int>() + bar[3].get<int>(), top[1].get<int>() + top[3].get<int>() + 2) << bar;
+        }
         ASSERT_TRUE(program.TapWidget("top_parent/settings_button"));
         program.Ok("wait 0.6");
         EXPECT_EQ(program.State()["top"], "SettingsWindow");
@@ -370,7 +371,9 @@ TEST(GameFeel, TheGameScreenWearsTheSkin) {
         // The remote skin is taken from the second session on.
         for (int session = 0; session < 2; ++session) {
             ScriptedProgram program(dir);
-            if (session == 0) ASSERT_TRUE(program.AcceptConsent());
+            if (session == 0) {
+                ASSERT_TRUE(program.AcceptConsent());
+            }
             EXPECT_EQ(program.Quit(), 0);
         }
         ScriptedProgram program(dir, {"--open", kBigPicture});

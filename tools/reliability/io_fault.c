@@ -47,7 +47,7 @@ int open(const char* path, int flags, ...) {
     MODE_ARG
     if (Faulted(path)) return -1;
     static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "open");
     return real(path, flags, mode);
 }
 
@@ -55,7 +55,7 @@ int open64(const char* path, int flags, ...) {
     MODE_ARG
     if (Faulted(path)) return -1;
     static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "open64");
     return real(path, flags, mode);
 }
 
@@ -63,7 +63,7 @@ int openat(int dir, const char* path, int flags, ...) {
     MODE_ARG
     if (Faulted(path)) return -1;
     static int (*real)(int, const char*, int, ...);
-    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "openat");
     return real(dir, path, flags, mode);
 }
 
@@ -71,13 +71,13 @@ int openat64(int dir, const char* path, int flags, ...) {
     MODE_ARG
     if (Faulted(path)) return -1;
     static int (*real)(int, const char*, int, ...);
-    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat64");
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "openat64");
     return real(dir, path, flags, mode);
 }
 
 DIR* opendir(const char* path) {
     if (Faulted(path)) return NULL;
     static DIR* (*real)(const char*);
-    if (!real) real = (DIR * (*)(const char*)) dlsym(RTLD_NEXT, "opendir");
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "opendir");
     return real(path);
 }
