@@ -319,6 +319,12 @@ void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw
     MarkDirty(x, y);
 }
 
+void GridManager::RemoveDiamond(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    diamonds_[Index(x, y)] = CellDiamond{};
+    MarkDirty(x, y);
+}
+
 void GridManager::ClearDiamonds() {
     for (auto& d : diamonds_) d = CellDiamond{};
     ++version_;

@@ -122,6 +122,8 @@ public:
     // Diamonds.
     void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen);
     const CellDiamond& Diamond(int x, int y) const { return diamonds_[Index(x, y)]; }
+    // Takes the diamond off a cell (a placement taken back).
+    void RemoveDiamond(int x, int y);
     void ClearDiamonds();
 
     // ICellViews for the next-number rule.
