@@ -59,7 +59,7 @@ TEST(UndoAndHint, AHintPlacesNothingAndThreeUndosOfFivePlacementsLeaveTheBoardAn
             game = program.State()["game"];
             ASSERT_EQ(Filled(game).size(), std::size_t(placed));
             if (placed == 1) {
-                ASSERT_TRUE(program.TapWidget("hint_button"));
+                program.Ok("key h");
                 program.Ok("wait 0.5");
                 game = program.State()["game"];
                 ASSERT_TRUE(game["pen"]["cell"].is_array());
@@ -75,15 +75,31 @@ TEST(UndoAndHint, AHintPlacesNothingAndThreeUndosOfFivePlacementsLeaveTheBoardAn
                 remainingAfterTwo = Remaining(game);
             }
         }
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(program.TapWidget("undo_button"));
-            program.Ok("wait 0.1");
-        }
+        // Three undos: the button once, then the keys.
+        ASSERT_TRUE(program.TapWidget("undo_button"));
+        program.Ok("wait 0.1");
+        program.Ok("key ctrl+z");
+        program.Ok("key ctrl+z");
+        program.Ok("wait 0.1");
         game = program.State()["game"];
         EXPECT_EQ(Filled(game), afterTwo);
         EXPECT_EQ(Remaining(game), remainingAfterTwo);
         EXPECT_EQ(game["history"]["undo"], 2);
         EXPECT_EQ(game["history"]["redo"], 3);
+        // Both redo keys put placements down again; undo takes them back once more.
+        program.Ok("key ctrl+y");
+        program.Ok("wait 0.2");
+        program.Ok("key ctrl+shift+z");
+        program.Ok("wait 0.2");
+        game = program.State()["game"];
+        EXPECT_EQ(Filled(game).size(), 4u);
+        EXPECT_EQ(game["history"]["redo"], 1);
+        program.Ok("key ctrl+z");
+        program.Ok("key ctrl+z");
+        program.Ok("wait 0.1");
+        game = program.State()["game"];
+        EXPECT_EQ(Filled(game), afterTwo);
+        EXPECT_EQ(Remaining(game), remainingAfterTwo);
         program.Ok("key Escape");
         program.Ok("wait 1");
     }
@@ -100,6 +116,6 @@ TEST(UndoAndHint, AHintPlacesNothingAndThreeUndosOfFivePlacementsLeaveTheBoardAn
     }
     const auto events = Events(dir);
     EXPECT_EQ(Count(events, "app_game_hint"), 1);
-    EXPECT_EQ(Count(events, "app_game_undo"), 3);
+    EXPECT_EQ(Count(events, "app_game_undo"), 5);
     std::filesystem::remove_all(dir);
 }

@@ -927,10 +927,14 @@ Task<> GameWindow::FinishRoutine() {
 // ---- keyboard ----------------------------------------------------------------------------------
 
 // Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
-// the first, 0 the tenth).
+// the first, 0 the tenth); H is the hint, Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes.
 void GameWindow::OnKey(const KeyInput& input) {
     if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
+    // Undo and redo (repeating while held), and the hint.
+    if (input.Is(Key::Z, KeyModCtrl)) return UndoClick();
+    if (input.Is(Key::Z, KeyModCtrl | KeyModShift) || input.Is(Key::Y, KeyModCtrl)) return RedoClick();
     if (input.Mods != KeyModNone || input.Repeat) return;
+    if (input.Code == Key::H) return HintClick();
     const Key key = input.Code;
     if (key == Key::Space) {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
