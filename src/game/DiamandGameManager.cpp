@@ -667,7 +667,7 @@ bool DiamandGameManager::Hint() {
                     TweenOptions(0.3).Ease(Ease::OutQuad).Owner(Object().Token()));
             }
             const ColorItemInfo* entry = imageInfo_.GetColorItemInfoByNumber(cell->Number);
-            gridManager->PlayGlowVFXGroup({cell}, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
+            gridManager->PlayHintPulse(cell->X, cell->Y, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
             Send("app_game_hint", {{"picture_id", CurrentImageKey}});
             return true;
         }
@@ -696,7 +696,7 @@ bool DiamandGameManager::Hint() {
                     const Vec3 at = gridManager->GetPosition(cell->X, cell->Y);
                     if (penManager->FlyTo({at.x, 0, at.z})) {
                         const ColorItemInfo* entry = imageInfo_.GetColorItemInfoByNumber(cell->Number);
-                        gridManager->PlayGlowVFXGroup({cell}, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
+                        gridManager->PlayHintPulse(cell->X, cell->Y, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
                     }
                 }
             });
