@@ -5,7 +5,7 @@
 // returning to the overview moves it back to the origin and tweens the zoom to its default.
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/tween/Sequence.h"
 #include "model/PageInfo.h"
 
@@ -65,6 +65,9 @@ public:
     SurfaceRect PanBounds;
     // Moves the view over the board while zoomed in, kept within PanBounds.
     void PanBy(Vec3 worldDelta);
+    // The board point in the middle of the free band, and a pan that brings `point` there.
+    Vec3 ViewCentre() const;
+    void PanTo(Vec3 point);
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }
