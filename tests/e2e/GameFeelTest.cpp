@@ -1,6 +1,7 @@
 // The painting screen as a player meets it, through the real program: its music, what a drag
 // does, the zone in view and the layouts the remote configuration may choose.
 #include "GameSteps.h"
+#include "model/ImageProgressData.h"
 #include "model/PageArea.h"
 #include "platform/Files.h"
 #include "platform/image/ImageCodec.h"
@@ -296,6 +297,60 @@ TEST(GameFeel, TheOverviewAndEveryCellOfTheTallestZonesLieBetweenTheTopPanelAndT
         program.Quit();
         std::filesystem::remove_all(dir);
     }
+}
+
+TEST(GameFeel, ThePaletteTurnsItsPageAtEverySwipeFromTheMomentAZoneOpens) {
+    // A picture in progress of 28 numbers in two zones of 10 × 20, each holding every number, so
+    // a zone's palette has pages.
+    auto dir = E2eFolder("palette_pages");
+    const std::string key = "1999999999997";
+    std::filesystem::create_directories(dir / "Progress");
+    std::filesystem::create_directories(dir / "Downloads/Images");
+    pg::Image picture(20, 20, {0, 0, 0, 255});
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y) {
+            const int n = (x % 10 + 10 * y) % 28;
+            picture.SetPixel(x, y, {std::uint8_t(30 + 8 * n), std::uint8_t(n % 2 ? 60 : 200), std::uint8_t(n % 4 < 2 ? 90 : 220), 255});
+        }
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Downloads/Images" / (key + ".png"), *pg::image::EncodePng(picture)).Ok());
+    pg::ImageProgressData record(key);
+    record.Progress = pg::ProgressGrid(20, 20);
+    record.Progress->Set(19, 19, true);
+    record.UpdateProgress();
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Progress" / (key + ".sfs"), record.ToBytes()).Ok());
+
+    ScriptedProgram program(dir, {"--open", key});
+    Consent(program);
+    Value game = program.State()["game"];
+    ASSERT_EQ(game["key"], key);
+    ASSERT_EQ(game["palette"].size(), 28u);
+    const auto& zone = game["zones"][0]["rect"];
+    program.Ok("tap " + Centre(zone));
+    // The first palette number on screen, once the bar shows the zone's palette.
+    auto first = [](const Value& s) {
+        int number = 0;
+        for (const auto& e : s["game"]["palette"])
+            if (!e["rect"].is_null() && e["rect"][0].get<int>() >= 0 && e["rect"][0].get<int>() < 540 &&
+                (number == 0 || e["number"].get<int>() < number))
+                number = e["number"].get<int>();
+        return number;
+    };
+    ASSERT_TRUE(program.WaitUntil([&](const Value& s) { return !s["game"]["openZone"].is_null() && first(s) > 0; }, 30));
+    const int y = Value(program.State()["game"]["paletteBar"])[1].get<int>() + 60;
+    // Swipes across the bar as a finger makes them, one after the other while the camera still
+    // flies in and after: three pages on, then one back.
+    int page = first(program.State());
+    for (const auto& [from, to] : {std::pair{470, 120}, std::pair{470, 120}, std::pair{470, 120}, std::pair{120, 470}}) {
+        program.Ok("drag " + std::to_string(from) + " " + std::to_string(y) + " " + std::to_string(to) + " " +
+                   std::to_string(y) + " 0.25");
+        program.Ok("wait 0.6");
+        const int now = first(program.State());
+        if (to < from) EXPECT_GT(now, page) << "a swipe to the left shows the next page";
+        else EXPECT_LT(now, page) << "a swipe to the right shows the page before";
+        page = now;
+    }
+    program.Quit();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable) {
