@@ -74,8 +74,9 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     bool background = old.Background != cell.Background ||
                       (old.Highlighted && old.HasDiamond) != (cell.Highlighted && cell.HasDiamond);
     // The highlight also changes the number's colour, so it dirties the chunk too.
-    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
-                 old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
+    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted || old.HasDiamond != cell.HasDiamond ||
+                 (cell.HasDiamond && (old.DiamondColor != cell.DiamondColor || old.DiamondLook != cell.DiamondLook ||
+                                      old.DiamondScale != cell.DiamondScale));
     if (old.Highlighted != cell.Highlighted) highlightedStale_ = true;
     old = cell;
     if (background) WriteBackground(x, y);
@@ -185,7 +186,13 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
             const GridCell& c = cells_[std::size_t(y) * width_ + x];
             const Vec2 center((float(x) + 0.5f) * cs, (float(y) + 0.5f) * cs);
             if (c.HasDiamond) {
-                AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
+                if (Style.DiamondLooks.empty()) {
+                    AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
+                } else {
+                    const pg::Rect& look = Style.DiamondLooks[std::min<std::size_t>(c.DiamondLook, Style.DiamondLooks.size() - 1)];
+                    const float h = half * (std::isfinite(c.DiamondScale) ? std::clamp(c.DiamondScale, 0.0f, 1.0f) : 1.0f);
+                    AddQuad(chunk.Diamonds, center - Vec2(h), center + Vec2(h), look, c.DiamondColor);
+                }
                 continue;
             }
             if (!numbers || c.Number <= 0) continue;

@@ -44,6 +44,9 @@ struct GridCell {
     bool Highlighted = false; // background washed towards Style.HighlightColor
     bool HasDiamond = false;
     Color DiamondColor = colors::White; // tints Style.Diamond
+    // With Style.DiamondLooks: which of them the diamond shows, and its size (times DiamondSize).
+    std::uint16_t DiamondLook = 0;
+    float DiamondScale = 1;
 
     bool operator==(const GridCell&) const = default;
 };
@@ -63,6 +66,10 @@ struct GridStyle {
     // rectangle as Diamond (whole textures both, usually).
     SpritePtr SmallDiamond;
     float SmallDiamondPixels = 0;
+    // The looks a diamond may take: texture rectangles (0..1) of Diamond's texture, the same of
+    // SmallDiamond's, by GridCell::DiamondLook (one past the last shows the last). None: every
+    // diamond shows Diamond's rectangle at DiamondSize, whatever its cell's look and scale.
+    std::vector<pg::Rect> DiamondLooks;
 
     bool operator==(const GridStyle&) const = default;
 };
