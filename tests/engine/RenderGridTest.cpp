@@ -285,6 +285,25 @@ TEST(RenderGrid, EachDiamondShowsItsOwnLookAndSizeAndAChangedLookIsDrawn) {
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0].first, left) << "a new look alone redraws the diamond";
 
+    // Glints lie untinted over the diamonds' glint area, by look; none over small diamonds.
+    b.grid->Style.Glint = Sprite::FromTexture(Texture::Solid(4, 4, colors::White));
+    b.grid->Style.GlintLooks = {right, left};
+    b.grid->Style.GlintArea = {{0, 0.5f}, {0.5f, 1}};
+    b.grid->Style.SmallDiamond = Sprite::FromTexture(Texture::Solid(2, 2, colors::White));
+    b.grid->Style.SmallDiamondPixels = 30;
+    b.Draw();
+    auto glints = b.With(b.grid->Style.Glint->Texture);
+    ASSERT_EQ(glints.size(), 1u);
+    EXPECT_EQ(glints[0]->IndexCount, 12u) << "one a diamond";
+    // The left halves of a 24 px diamond in cell 3 and a 48 px one in cell 4: from a quarter cell
+    // into cell 3 to the middle of cell 4.
+    EXPECT_NEAR(b.Bounds(*glints[0]).Width(), 48 * 1.25f, 0.01f);
+    b.Look({4, 4}, 40); // 12 px cells: small diamonds
+    b.Draw();
+    EXPECT_TRUE(b.With(b.grid->Style.Glint->Texture).empty());
+    b.grid->Style.Glint = nullptr;
+    b.Look({4, 4}, 10);
+
     // Without looks every diamond is the whole sprite at DiamondSize.
     b.grid->Style.DiamondLooks.clear();
     b.Draw();

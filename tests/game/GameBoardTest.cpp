@@ -189,6 +189,35 @@ TEST_F(GameBoard, InAZoneEveryDiamondShowsItsOwnLookAndSizeAndTheOverviewThePlai
         << "out of range: the last";
 }
 
+TEST_F(GameBoard, TheHighlightBreathesFromItsNumbersColourAndTheFramesAreSizedFromTheStart) {
+    pictures_["two"] = Stripes(20, 20, 4);
+    GridBoardView& board = world_.CreateObject("board").AddComponent<GridBoardView>();
+    board.grid = &Grid();
+    ASSERT_TRUE(Open("two"));
+    // The frames have their overview size before any zone was opened.
+    auto& groups = *scene_.Groups;
+    const float wide = GroupController::FrameWidthZoomOut;
+    for (GroupViewItem* item : groups.Pool())
+        if (item->Object().ActiveSelf()) {
+            EXPECT_FLOAT_EQ(item->FrameSize.x, item->size.x + wide);
+            EXPECT_FLOAT_EQ(item->FrameSize.y, item->size.y + wide);
+        }
+    EXPECT_FLOAT_EQ(groups.WhiteFrameSize.x, groups.size.x + wide);
+
+    Game().OnClickGroup(0, true);
+    world_.Frame();
+    // Right after the selection the lit cells wear their own number's colour, half a pulse later
+    // the highlight colour.
+    const ColorItemInfo* entry = Game().Model().GetColorItemInfoByNumber(scene_.ColorBar->SelectIndex);
+    ASSERT_NE(entry, nullptr);
+    auto wash = [&] { return Vec3(board.Renderer()->Style.HighlightColor); };
+    const ColorF from = entry->NumberColor, to = Grid().SelectNumberColor;
+    EXPECT_LT(glm::distance(wash(), Vec3(from.R, from.G, from.B)), 0.05f);
+    world_.RunFor(1.2);
+    EXPECT_LT(glm::distance(wash(), Vec3(to.R, to.G, to.B)), 0.05f);
+    EXPECT_GT(board.Renderer()->Style.HighlightColor.a, 0.8f) << "strongest at the highlight colour";
+}
+
 TEST_F(GameBoard, PaletteSplitsIntoPagesWithDots) {
     UIColorBar& bar = *scene_.ColorBar;
     PageInfo page;

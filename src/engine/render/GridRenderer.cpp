@@ -150,6 +150,7 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     chunk.Size = size;
     chunk.Numbers.clear();
     chunk.Diamonds.clear();
+    chunk.Glints.clear();
     chunk.Lit.clear();
     chunk.LitNumbers.clear();
     const float cs = Style.CellSize;
@@ -189,9 +190,15 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
                 if (Style.DiamondLooks.empty()) {
                     AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
                 } else {
-                    const pg::Rect& look = Style.DiamondLooks[std::min<std::size_t>(c.DiamondLook, Style.DiamondLooks.size() - 1)];
+                    const std::size_t index = std::min<std::size_t>(c.DiamondLook, Style.DiamondLooks.size() - 1);
                     const float h = half * (std::isfinite(c.DiamondScale) ? std::clamp(c.DiamondScale, 0.0f, 1.0f) : 1.0f);
-                    AddQuad(chunk.Diamonds, center - Vec2(h), center + Vec2(h), look, c.DiamondColor);
+                    const Vec2 lo = center - Vec2(h), hi = center + Vec2(h);
+                    AddQuad(chunk.Diamonds, lo, hi, Style.DiamondLooks[index], c.DiamondColor);
+                    if (Style.Glint && !Style.GlintLooks.empty()) {
+                        const pg::Rect& glint = Style.GlintLooks[std::min(index, Style.GlintLooks.size() - 1)];
+                        AddQuad(chunk.Glints, glm::mix(lo, hi, Style.GlintArea.Min), glm::mix(lo, hi, Style.GlintArea.Max), glint,
+                                Color(1, 1, 1, c.DiamondColor.a));
+                    }
                 }
                 continue;
             }
@@ -301,6 +308,7 @@ void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) cons
 
     if (Digits && !Digits->Empty()) PixelQuads(out, Digits->Texture, chunk.Numbers, -offset, nullptr);
     PixelQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds, -offset, nullptr);
+    if (Glints()) PixelQuads(out, Style.Glint->Texture, chunk.Glints, -offset, nullptr);
     out.EndPassBefore();
 }
 
@@ -377,7 +385,17 @@ void GridRenderer::EmitDirect(SceneWriter& out, const std::vector<int>& chunks) 
         batch_.insert(batch_.end(), d.begin(), d.end());
     }
     EmitQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, batch_);
+
+    if (!Glints()) return;
+    batch_.clear();
+    for (int index : chunks) {
+        const auto& g = chunks_[std::size_t(index)].Glints;
+        batch_.insert(batch_.end(), g.begin(), g.end());
+    }
+    EmitQuads(out, Style.Glint->Texture, batch_);
 }
+
+bool GridRenderer::Glints() const { return Style.Glint && drawnDiamond_ == Style.Diamond && drawnDiamond_; }
 
 void GridRenderer::Emit(SceneWriter& out) const {
     drawnChunks_ = 0;

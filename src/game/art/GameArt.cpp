@@ -160,44 +160,76 @@ TexturePtr DrawSmallDiamond(int S, int shine = GameArt::DiamondShines - 1) {
 
 
 // Every look of the diamonds on the board in one texture, `S` pixels each with a clear gutter
-// around (see GameArt::DiamondLook): large, from the faceted models; small, from the plain gem.
+// around (see GameArt::DiamondLook; a look's shine is the glint's, drawn over it): large, from
+// the faceted models; small, from the plain gem with its own spot.
 struct DiamondAtlas {
     TexturePtr Texture;
     std::vector<Rect> Looks;
 };
 
 DiamondAtlas DrawDiamondAtlas(int S, bool small, const std::array<SpritePtr, GameArt::DiamondModels>& models) {
-    constexpr int gutter = 2, columns = GameArt::DiamondTurns * GameArt::DiamondShines;
+    constexpr int gutter = 2, columns = GameArt::DiamondTurns;
     const int pitch = S + 2 * gutter;
     Canvas atlas(pitch * columns, pitch * GameArt::DiamondModels);
     DiamondAtlas out;
-    out.Looks.resize(std::size_t(GameArt::DiamondModels * columns));
+    out.Looks.resize(std::size_t(GameArt::DiamondModels * GameArt::DiamondTurns * GameArt::DiamondShines));
     const Canvas shadow = DrawDiamondShadow(S);
-    std::vector<TexturePtr> plain;
-    if (small)
-        for (int shine = 0; shine < GameArt::DiamondShines; ++shine) plain.push_back(DrawSmallDiamond(S, shine));
+    const TexturePtr plain = small ? DrawSmallDiamond(S) : nullptr;
+    const Vec2 size(float(atlas.W), float(atlas.H));
     for (int model = 0; model < GameArt::DiamondModels; ++model)
-        for (int turn = 0; turn < GameArt::DiamondTurns; ++turn)
-            for (int shine = 0; shine < GameArt::DiamondShines; ++shine) {
-                const float degrees = (float(turn) - float(GameArt::DiamondTurns / 2)) * GameArt::DiamondTurnStep;
-                Canvas c(S, S);
-                if (small) {
-                    // A gem seen small: its shadow and spot turn with it (a few pixels at most).
-                    BlendTurned(c, *plain[std::size_t(shine)], degrees + 6.0f * float(model), 1.0f);
-                } else {
-                    // The shadow stays where the light puts it; the gem turns; the glint is light.
-                    c.px = shadow.px;
-                    BlendTurned(c, *models[std::size_t(model)]->Texture, degrees, 0.9f);
-                    DrawGlintSpot(c, S * 0.36f, S * 0.63f, S * 0.073f, shine);
-                }
-                const int index = GameArt::DiamondLookIndex(model, turn, shine);
-                const int ox = (index % columns) * pitch + gutter, oy = (index / columns) * pitch + gutter;
-                for (int y = 0; y < S; ++y)
-                    std::copy_n(&c.px[std::size_t(y * S * 4)], S * 4, &atlas.px[std::size_t(((oy + y) * atlas.W + ox) * 4)]);
-                const Vec2 size(float(atlas.W), float(atlas.H));
-                out.Looks[std::size_t(index)] = Rect{Vec2(float(ox), float(oy)) / size, Vec2(float(ox + S), float(oy + S)) / size};
+        for (int turn = 0; turn < GameArt::DiamondTurns; ++turn) {
+            const float degrees = (float(turn) - float(GameArt::DiamondTurns / 2)) * GameArt::DiamondTurnStep;
+            Canvas c(S, S);
+            if (small) {
+                // A gem seen small: its shadow and spot turn with it (a pixel at most).
+                BlendTurned(c, *plain, degrees + 6.0f * float(model), 1.0f);
+            } else {
+                // The shadow stays where the light puts it; the gem turns.
+                c.px = shadow.px;
+                BlendTurned(c, *models[std::size_t(model)]->Texture, degrees, 0.9f);
             }
+            const int ox = turn * pitch + gutter, oy = model * pitch + gutter;
+            for (int y = 0; y < S; ++y)
+                std::copy_n(&c.px[std::size_t(y * S * 4)], S * 4, &atlas.px[std::size_t(((oy + y) * atlas.W + ox) * 4)]);
+            const Rect cell{Vec2(float(ox), float(oy)) / size, Vec2(float(ox + S), float(oy + S)) / size};
+            for (int shine = 0; shine < GameArt::DiamondShines; ++shine)
+                out.Looks[std::size_t(GameArt::DiamondLookIndex(model, turn, shine))] = cell;
+        }
     out.Texture = atlas.ToTexture();
+    return out;
+}
+
+// The glints laid over the diamonds, untinted, one a shine side by side: a soft spot and, on
+// the smoother materials, a four-pointed sparkle. Each covers GameArt::GlintArea of its diamond.
+DiamondAtlas DrawGlints(const std::vector<Rect>& looksFor) {
+    constexpr int G = 40, gutter = 2, pitch = G + 2 * gutter;
+    Canvas atlas(pitch * GameArt::DiamondShines, pitch);
+    const float cell = float(G) / GameArt::GlintArea.Width(); // glint pixels a diamond's width
+    std::vector<Rect> cells;
+    for (int shine = 0; shine < GameArt::DiamondShines; ++shine) {
+        const float t = float(shine) / float(GameArt::DiamondShines - 1);
+        const float cx = float(shine * pitch + gutter) + G / 2.0f, cy = float(gutter) + G / 2.0f;
+        const float r = cell * (0.06f + 0.035f * t), peak = 0.45f + 0.5f * t;
+        atlas.Shape([&](float x, float y) { return Circle(x, y, cx, cy, r); },
+                    [&](float x, float y) {
+                        const float d = std::hypot(x - cx, y - cy) / r;
+                        return Color(1, 1, 1, std::clamp(peak * (1 - d * 0.85f), 0.0f, 1.0f));
+                    });
+        if (shine > 0) {
+            const float len = cell * (0.05f + 0.1f * t), alpha = 0.3f + 0.6f * t;
+            for (auto [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}})
+                atlas.Shape([&, dx = dx, dy = dy](float x, float y) {
+                    return Segment(x, y, cx - dx * len, cy - dy * len, cx + dx * len, cy + dy * len, 0.6f + 0.5f * t);
+                }, Color(1, 1, 1, alpha));
+        }
+        const Vec2 size(float(atlas.W), float(atlas.H));
+        cells.push_back({Vec2(float(shine * pitch + gutter), float(gutter)) / size,
+                         Vec2(float(shine * pitch + gutter + G), float(gutter + G)) / size});
+    }
+    DiamondAtlas out;
+    out.Texture = atlas.ToTexture();
+    out.Looks.resize(looksFor.size());
+    for (std::size_t i = 0; i < looksFor.size(); ++i) out.Looks[i] = cells[i % std::size_t(GameArt::DiamondShines)];
     return out;
 }
 
@@ -482,9 +514,12 @@ const GameArt& GameArt::Get() {
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
         a.DiamondFlat = MakeSprite(DrawSmallDiamond(32));
         DiamondAtlas large = DrawDiamondAtlas(96, false, a.Diamond), small = DrawDiamondAtlas(32, true, a.Diamond);
+        DiamondAtlas glints = DrawGlints(large.Looks);
         a.Diamonds = MakeSprite(large.Texture);
         a.DiamondsSmall = MakeSprite(small.Texture);
         a.DiamondLooks = std::move(large.Looks);
+        a.DiamondGlints = MakeSprite(glints.Texture);
+        a.DiamondGlintLooks = std::move(glints.Looks);
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));

@@ -26,6 +26,11 @@ struct GameArt {
     // same looks drawn small, for cells seen from afar, in the same places of their texture.
     SpritePtr Diamonds, DiamondsSmall;
     std::vector<Rect> DiamondLooks; // by DiamondLook, texture coordinates (0..1) of both
+    // The white glints laid over the large looks, by DiamondLook too, each over GlintArea of its
+    // diamond (its upper left, where the light falls).
+    SpritePtr DiamondGlints;
+    std::vector<Rect> DiamondGlintLooks;
+    static inline const Rect GlintArea{{0.36f - 0.17f, 0.64f - 0.17f}, {0.36f + 0.17f, 0.64f + 0.17f}};
     // The look of a diamond of `model` turned by `yaw` degrees, of a material that smooth (the
     // nearest turn and shine drawn).
     static int DiamondLook(int model, float yaw, float smoothness);

@@ -56,8 +56,15 @@ void GridBoardView::ShowDiamonds(bool detailed) {
     GridStyle& style = renderer_->Style;
     style.Diamond = detailed ? art.Diamonds : art.DiamondFlat;
     style.SmallDiamond = detailed ? art.DiamondsSmall : art.DiamondFlat;
-    if (detailed) style.DiamondLooks = art.DiamondLooks;
-    else style.DiamondLooks.clear();
+    style.Glint = detailed ? art.DiamondGlints : nullptr;
+    style.GlintArea = GameArt::GlintArea;
+    if (detailed) {
+        style.DiamondLooks = art.DiamondLooks;
+        style.GlintLooks = art.DiamondGlintLooks;
+    } else {
+        style.DiamondLooks.clear();
+        style.GlintLooks.clear();
+    }
 }
 
 void GridBoardView::Rebuild() {
@@ -109,9 +116,10 @@ void GridBoardView::LateUpdate(float) {
     const Color numbers(0.30f, 0.24f, 0.42f, std::clamp(alpha, 0.0f, 1.0f));
     if (renderer_->Style.NumberColor != numbers) renderer_->Style.NumberColor = numbers;
 
-    // The selected number's cells pulse between a light and a strong wash of the highlight colour.
-    const ColorF target = grid->SelectNumberColor;
-    const Color highlight(target.R, target.G, target.B, 0.35f + 0.5f * grid->HighlightPulse());
+    // The selected number's cells pulse from their number's colour to the highlight colour and
+    // back, the wash growing stronger towards the highlight colour.
+    const ColorF wash = grid->HighlightColor();
+    const Color highlight(wash.R, wash.G, wash.B, 0.45f + 0.45f * grid->HighlightPulse());
     if (renderer_->Style.HighlightColor != highlight) renderer_->Style.HighlightColor = highlight;
 }
 
