@@ -116,21 +116,9 @@ void BlendTurned(Canvas& c, const Texture& gem, float degrees, float size) {
         }
 }
 
-// The glint of a diamond lying on its cell, as strong as its material is smooth (shine 0 the
-// least of the DiamondShines).
-void DrawGlintSpot(Canvas& c, float gx, float gy, float radius, int shine) {
-    const float t = float(shine) / float(GameArt::DiamondShines - 1);
-    const float r = radius * (0.7f + 0.5f * t), peak = 0.55f + 0.45f * t;
-    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, r); },
-            [&](float x, float y) {
-                float d = std::hypot(x - gx, y - gy) / r;
-                return Color(1, 1, 1, std::clamp(peak - d * 0.85f * peak, 0.0f, 1.0f));
-            });
-}
-
 // The gem for cells seen small: an octagon shaded from a light upper left to a darker lower right
 // with one bright spot and a soft shadow; facets would only turn into noise at a dozen pixels.
-TexturePtr DrawSmallDiamond(int S, int shine = GameArt::DiamondShines - 1) {
+TexturePtr DrawSmallDiamond(int S) {
     Canvas c(S, S);
     const float h = S / 2.0f, R = S * 0.42f;
     std::vector<Vec2> gem;
@@ -154,10 +142,14 @@ TexturePtr DrawSmallDiamond(int S, int shine = GameArt::DiamondShines - 1) {
         const float d = Polygon(x, y, gem);
         return std::max(d, -d - S * 0.06f);
     }, Color(0.3f, 0.3f, 0.34f, 0.5f));
-    DrawGlintSpot(c, h - R * 0.35f, h + R * 0.35f, S * 0.09f, shine);
+    const float gx = h - R * 0.35f, gy = h + R * 0.35f, gr = S * 0.09f;
+    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, gr); },
+            [&](float x, float y) {
+                float d = std::hypot(x - gx, y - gy) / gr;
+                return Color(1, 1, 1, std::clamp(1.0f - d * 0.6f, 0.0f, 1.0f));
+            });
     return c.ToTexture();
 }
-
 
 // Every look of the diamonds on the board in one texture, `S` pixels each with a clear gutter
 // around (see GameArt::DiamondLook; a look's shine is the glint's, drawn over it): large, from
