@@ -217,3 +217,30 @@ TEST_F(GameUndo, AHintInTheOverviewOpensTheNextUnfinishedZone) {
     EXPECT_TRUE(node->IsSelected) << "the pen went on to a cell of the selected number";
     EXPECT_EQ(record_->Progress->FilledCount(), 0);
 }
+
+TEST_F(GameUndo, AHintOutOfTheViewOfAZoomedInBoardBringsTheViewOverTheCell) {
+    // 20 × 20 in two zones of 10 columns: number 1 fills columns 0–4 of the left zone.
+    pictures_["two"] = Stripes(20, 20, 4);
+    ASSERT_TRUE(Open("two"));
+    Settle();
+    Game().OnClickGroup(0, false);
+    Settle();
+    const Vec2 screen = world_.ScreenSize();
+    auto onScreen = [&](Vec3 p) {
+        const Vec2 s = ScreenOf(p);
+        return s.x >= 0 && s.y >= 0 && s.x <= screen.x && s.y <= screen.y;
+    };
+    Pen().CanStampAt = onScreen;
+    // Close in and look at the far side of the zone, away from the number's cells and the pen.
+    scene_.CameraRig->ZoomBy(4);
+    ASSERT_TRUE(scene_.CameraRig->ZoomedIn());
+    scene_.CameraRig->PanTo(Grid().GetPosition(9, 19));
+    ASSERT_TRUE(Game().Hint());
+    world_.RunFor(0.5);
+    const Vec3 pen = Pen().Object().GetTransform().Position();
+    const auto [x, y] = Grid().GetIndexNode(pen);
+    ASSERT_NE(Grid().ExistingNode(x, y), nullptr);
+    EXPECT_EQ(Grid().ExistingNode(x, y)->Number, scene_.ColorBar->SelectIndex);
+    EXPECT_TRUE(onScreen(Grid().GetPosition(x, y))) << "cell " << x << ", " << y;
+    EXPECT_TRUE(scene_.CameraRig->ZoomedIn()) << "the player's zoom is kept";
+}
