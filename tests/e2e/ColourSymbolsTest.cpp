@@ -42,7 +42,8 @@ TEST(ColourSymbols, TheSettingDrawsEachNumbersSymbolOnItsCellsAndIsKept) {
         ASSERT_EQ(symbols.size(), 15u);
         ASSERT_FALSE(game["cells"].empty());
         for (const auto& c : game["cells"]) {
-            if (!c["filled"].get<bool>()) EXPECT_EQ(c["symbol"], symbols[c["number"].get<int>()]) << c.dump();
+            if (c["filled"].get<bool>()) continue;
+            EXPECT_EQ(c["symbol"], symbols[c["number"].get<int>()]) << c.dump();
         }
         program.Ok("quit");
     }
