@@ -891,10 +891,13 @@ Task<> GameWindow::FinishRoutine() {
                                                                   shotWidth, shotHeight, PhotographSamples);
     finishing_ = false;
     // The rate dialog comes first when it is due; the win window opens once it is closed.
-    auto openWin = [this, photo, finished = current_, source = source_] {
+    // The work as it was finished, for the win window's "Save picture".
+    auto work = std::make_shared<const ImageViewInfo>(scene_.Game->Model());
+    auto openWin = [this, photo, finished = current_, source = source_, work] {
         WindowManager* windows = Manager();
         auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
         if (!win) return;
+        win->SetWork(work, finished.ImageInfo ? finished.ImageInfo->Key : std::string());
         if (services_.Audio) services_.Audio->Play(SoundId::Win);
         CameraManager* rig = scene_.CameraRig;
         win->SetOnClose([rig] { rig->StopTweens(); });
