@@ -98,13 +98,15 @@ Image WorkPicture::Draw(const ImageViewInfo& work, int cell) {
     if (w > Image::MaxSide || h > Image::MaxSide || w * h > Image::MaxPixels) return {};
     Image out(static_cast<int>(w), static_cast<int>(h));
     const GameArt& art = GameArt::Get();
-    const Texture* gem = art.DiamondOnBoard ? art.DiamondOnBoard->Texture.get() : nullptr;
-    const std::vector<Rgbaf> diamond =
-        gem ? Shrink(*gem, art.DiamondOnBoard->Region.Empty()
-                               ? pg::Rect{{0, 0}, {float(gem->Width()), float(gem->Height())}}
-                               : art.DiamondOnBoard->Region,
-                     cell, cell)
-            : std::vector<Rgbaf>(std::size_t(cell) * std::size_t(cell));
+    // One look of the board's gems for every cell (untouched by turn and shine).
+    const Texture* gem = art.Diamonds ? art.Diamonds->Texture.get() : nullptr;
+    const int look = GameArt::DiamondLook(1, 0, 0.5f);
+    std::vector<Rgbaf> diamond(std::size_t(cell) * std::size_t(cell));
+    if (gem && look >= 0 && std::size_t(look) < art.DiamondLooks.size()) {
+        const Vec2 size(float(gem->Width()), float(gem->Height()));
+        const pg::Rect uv = art.DiamondLooks[std::size_t(look)];
+        diamond = Shrink(*gem, pg::Rect{uv.Min * size, uv.Max * size}, cell, cell);
+    }
     // The gem's light as a factor on the colour under it, relative to its table (the middle of the
     // block), so the middle of every filled block is the picture's colour itself and the facets
     // lighten and darken around it.
