@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <numbers>
 
 namespace pg::tool {
 namespace {
@@ -116,7 +117,7 @@ void DrawSymbol(cairo_t* cr, const PaletteSymbol& s, double cx, double cy, doubl
         cairo_set_line_width(cr, r * 0.5); // half of it falls inside the clip: a ring of r / 4
         cairo_stroke(cr);
         if (s.Fill == SymbolFill::Dot) {
-            cairo_arc(cr, cx + centre.X * r, cy - centre.Y * r, r * 0.27, 0, 2 * M_PI);
+            cairo_arc(cr, cx + centre.X * r, cy - centre.Y * r, r * 0.27, 0, 2 * std::numbers::pi);
             cairo_fill(cr);
         } else if (s.Fill == SymbolFill::Half) {
             cairo_rectangle(cr, cx - r, cy - centre.Y * r, 2 * r, 2 * r);
@@ -125,7 +126,7 @@ void DrawSymbol(cairo_t* cr, const PaletteSymbol& s, double cx, double cy, doubl
     }
     cairo_restore(cr);
     for (int p = 0; p < s.Tier; ++p) {
-        cairo_arc(cr, cx + r * 1.1, cy + r - p * r * 0.45, r * 0.16, 0, 2 * M_PI);
+        cairo_arc(cr, cx + r * 1.1, cy + r - p * r * 0.45, r * 0.16, 0, 2 * std::numbers::pi);
         cairo_fill(cr);
     }
 }
