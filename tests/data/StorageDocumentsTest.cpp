@@ -43,8 +43,8 @@ TEST_F(StorageDocuments, TheDownloadedCopyWinsWhateverItsVersion) {
     PutDocument(Shipped() / "servers.bin", Servers(9, "https://shipped/"));
 
     auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
-    AsyncResult<ServersInfo> result = Run(local);
-    ASSERT_TRUE(result.Success());
+    Result<ServersInfo> result = Run(local);
+    ASSERT_TRUE(result.Ok());
     EXPECT_EQ(result.Value().Version, 5);
     EXPECT_EQ(result.Value().Servers[0], "https://downloaded/");
 
@@ -63,7 +63,7 @@ TEST_F(StorageDocuments, ACorruptDownloadFallsBackQuietlyButIsLoggedWhenReadAlon
     EXPECT_TRUE(log.Lines().empty());
 
     auto downloaded = storage.GetDownloadedVersion<ServersInfo>("servers.bin");
-    EXPECT_FALSE(Run(downloaded).Success());
+    EXPECT_FALSE(Run(downloaded).Ok());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("[StorageManager] "));
 }
@@ -78,12 +78,12 @@ TEST_F(StorageDocuments, ADocumentOfAnotherClassIsADecodeFailure) {
 
     LogCapture log;
     auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
-    EXPECT_FALSE(Run(local).Success()) << "neither tier holds a server list";
+    EXPECT_FALSE(Run(local).Ok()) << "neither tier holds a server list";
     EXPECT_EQ(log.Lines().size(), 1u) << "only the missing shipped copy is logged";
 
     auto missing = storage.GetDownloadedVersion<ServersInfo>("nothing.bin");
     log.Clear();
-    EXPECT_FALSE(Run(missing).Success());
+    EXPECT_FALSE(Run(missing).Ok());
     EXPECT_TRUE(log.Lines().empty()) << "a missing download is not logged";
 }
 
@@ -101,8 +101,8 @@ TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
     const std::string good = Get(storage.DownloadsPath() / "library.bin");
 
     auto read = storage.GetDownloadedVersion<LibraryInfo>("library.bin");
-    AsyncResult<LibraryInfo> back = Run(read);
-    ASSERT_TRUE(back.Success());
+    Result<LibraryInfo> back = Run(read);
+    ASSERT_TRUE(back.Ok());
     EXPECT_EQ(back.Value().Version, 3);
     EXPECT_EQ(back.Value().Images.size(), 50u);
 

@@ -98,7 +98,7 @@ public:
 
     // The steps of the refresh that touch only their arguments (run in the background).
     // Page identifiers to download, in the server index's order.
-    static std::vector<std::string> PagesToUpdate(const LibraryPagesInfo& server, const AsyncResult<LibraryPagesInfo>& local,
+    static std::vector<std::string> PagesToUpdate(const LibraryPagesInfo& server, const Result<LibraryPagesInfo>& local,
                                                   bool fullRefresh);
     // Marks up to five entries newer than the previous visit as new (none without a previous one).
     static void MarkNewPictures(ImageList& images, std::optional<std::int64_t> previousVersion,
