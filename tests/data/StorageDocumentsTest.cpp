@@ -11,6 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A document that cannot be turned into a graph.
+struct Unwritable : IVersionedData {
+    bool Parse(std::string_view) override { return false; }
+    Result<nrbf::Graph> ToGraph() const { return Error("no graph for this document"); }
+    static Result<Unwritable> FromGraph(const nrbf::Graph&) { return Error("no document for this graph"); }
+};
+
 class StorageDocuments : public pg::testing::StorageTest {
 protected:
     template <class T>
@@ -117,6 +124,12 @@ TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
 
     EXPECT_FALSE(storage.WriteVersion("../library.bin", library).Ok());
     EXPECT_FALSE(fs::exists(Private() / "library.bin"));
+
+    // A document that cannot be encoded is a failed write, and the copy there stays.
+    auto unwritable = storage.WriteVersion("library.bin", Unwritable{});
+    ASSERT_FALSE(unwritable.Ok());
+    EXPECT_EQ(unwritable.Message(), "no graph for this document");
+    EXPECT_EQ(Get(storage.DownloadsPath() / "library.bin"), good);
 }
 
 TEST_F(StorageDocuments, ACachedLibraryCanBeLookedIntoWithTheTool) {

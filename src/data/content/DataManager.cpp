@@ -266,15 +266,15 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
         co_return;
     }
     TexturePtr texture = co_await RunInBackground(&DataManager::DecodeTexture, remote.Value(), key);
-    if (texture) co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
+    if (texture) (void)co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
     answer(std::move(texture));
 }
 
-Task<bool> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
+Task<Result<void>> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
     std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
-    if (!fileName) co_return false;
+    if (!fileName) co_return Error("refused picture key " + key);
     // Only the player's own pictures are saved here: they are kept with the player's data.
-    const bool saved = co_await storageManager_->SaveKeptBinaryFile(*fileName, std::move(encodedImage));
+    Result<void> saved = co_await storageManager_->SaveKeptBinaryFile(*fileName, std::move(encodedImage));
     images_.Forget(key); // the kept texture, or one being read, is of the file before
     co_return saved;
 }

@@ -46,13 +46,13 @@ Result<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileNam
     return bytes;
 }
 
-bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+Result<void> StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
     // A downloaded copy that a power cut loses is fetched again; the player's own pictures
     // (kept) are written durably, also when they share the folder.
     return WriteUnder(downloadsPath_, fileName, data, keptPath_ == downloadsPath_);
 }
 
-bool StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+Result<void> StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
     return WriteUnder(keptPath_, fileName, data, true);
 }
 
@@ -71,16 +71,12 @@ Task<> StorageManager::FlushDownloadsAsync() const {
     (void)co_await RunInBackground(flush);
 }
 
-bool StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
-                                std::span<const std::uint8_t> data, bool durable) const {
-    auto path = storage::ResolveUnder(folder, fileName);
-    if (!path.Ok()) return false;
-    auto written = durable ? files::WriteAtomic(*path, data) : files::WriteCache(*path, data);
-    if (!written.Ok()) {
-        LogFailure(written.Message());
-        return false;
-    }
-    return true;
+Result<void> StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
+                                        std::span<const std::uint8_t> data, bool durable) const {
+    PG_TRY(path, storage::ResolveUnder(folder, fileName));
+    auto written = durable ? files::WriteAtomic(path, data) : files::WriteCache(path, data);
+    if (!written.Ok()) LogFailure(written.Message());
+    return written;
 }
 
 // GCC 12 takes the frame of a routine that awaits a worker's Result<Bytes> for the vector's own
@@ -110,12 +106,12 @@ Task<Result<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileNa
 #pragma GCC diagnostic pop
 #endif
 
-Task<bool> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
+Task<Result<void>> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
     auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteBinary(name, bytes); };
     co_return co_await RunInBackground(write, fileName, std::move(data));
 }
 
-Task<bool> StorageManager::SaveKeptBinaryFile(std::string fileName, files::Bytes data) const {
+Task<Result<void>> StorageManager::SaveKeptBinaryFile(std::string fileName, files::Bytes data) const {
     auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteKeptBinary(name, bytes); };
     co_return co_await RunInBackground(write, fileName, std::move(data));
 }

@@ -48,10 +48,10 @@ public:
     // and the pages) are on the disk: before a document that says others are up to date is written.
     Result<void> FlushDownloads() const;
     Task<> FlushDownloadsAsync() const;
-    // Replaces the download-folder file; false (logged) when it could not be written.
-    bool WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
-    // Replaces the kept file; false (logged) when it could not be written.
-    bool WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
+    // Replaces the download-folder file; an error (logged) when it could not be written.
+    Result<void> WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
+    // Replaces the kept file; an error (logged) when it could not be written.
+    Result<void> WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const;
 
     // The same in the background. The storage manager must outlive the routines (it lives for
     // the run).
@@ -59,8 +59,8 @@ public:
     Task<Result<files::Bytes>> GetEmbeddedBinaryFile(std::string fileName) const;
     // The downloaded file, else the kept one, else the shipped one.
     Task<Result<files::Bytes>> GetLocalBinaryFile(std::string fileName) const;
-    Task<bool> SaveBinaryFile(std::string fileName, files::Bytes data) const;
-    Task<bool> SaveKeptBinaryFile(std::string fileName, files::Bytes data) const;
+    Task<Result<void>> SaveBinaryFile(std::string fileName, files::Bytes data) const;
+    Task<Result<void>> SaveKeptBinaryFile(std::string fileName, files::Bytes data) const;
 
     // Documents. The download-folder copy: failure when missing (quietly), unreadable or not a T
     // (logged as "[StorageManager] reason").
@@ -91,7 +91,7 @@ private:
     static void LogFailure(const std::string& message);
     // The bytes of a file in one of the folders; empty when it is not there or cannot be read.
     static Result<files::Bytes> ReadUnder(const std::filesystem::path& folder, std::string_view fileName);
-    bool WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
+    Result<void> WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
                     std::span<const std::uint8_t> data, bool durable) const;
 
     std::filesystem::path downloadsPath_;
