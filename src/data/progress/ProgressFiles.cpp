@@ -16,25 +16,25 @@ bool RemoveIfThere(const std::optional<std::string>& file) {
     return !LoadingBinary::Exists(*file);
 }
 
-bool WriteRecord(const std::string& file, const ImageProgressData& record) {
+Result<void> WriteRecord(const std::string& file, const ImageProgressData& record) {
     return LoadingBinary::SaveBinary(file, [&record](binary::Writer& writer) { record.Write(writer); });
 }
 
 } // namespace
 
-bool MoveAside(const std::string& file, const std::string& what) {
+Result<void> MoveAside(const std::string& file, const std::string& what) {
     auto from = LoadingBinary::PathOf(file);
     auto folder = LoadingBinary::PathOf(DamagedFolder);
-    if (!from || !folder) return false;
+    if (!from || !folder) return Error("unsafe file name " + file);
     auto moved = files::MoveAsideNumbered(*from, *folder);
     if (!moved) {
         Log::Error("[ProgressManager] " + file + " " + what + " and cannot be moved aside (" + moved.Message() +
                    "); it is left as it is and the picture's progress is not saved in this run");
-        return false;
+        return Error(moved.Err());
     }
     Log::Warning("[ProgressManager] " + file + " " + what + "; moved to " + std::string(DamagedFolder) + "/" +
                  moved->filename().string() + " and the picture starts afresh");
-    return true;
+    return {};
 }
 
 std::optional<std::string> StartedFile(std::string_view key) {
@@ -45,14 +45,14 @@ std::optional<std::string> FinishedFile(std::string_view key) {
     return storage::FormatKeyFileName("Progress/{0}.cfs", key);
 }
 
-bool WriteConverted(const ImageProgressData& record) {
+Result<void> WriteConverted(const ImageProgressData& record) {
     auto started = StartedFile(record.Key);
     auto finished = FinishedFile(record.Key);
-    if (!started || !finished) return false;
+    if (!started || !finished) return Error("unsafe picture key " + record.Key);
     if (record.Started && record.Finished) {
-        if (!LoadingBinary::SaveEmpty(*finished)) return false;
+        PG_TRY_VOID(LoadingBinary::SaveEmpty(*finished));
         RemoveIfThere(started);
-        return true;
+        return {};
     }
     if (record.Started) {
         RemoveIfThere(finished);
@@ -60,12 +60,13 @@ bool WriteConverted(const ImageProgressData& record) {
     }
     RemoveIfThere(started);
     RemoveIfThere(finished);
-    return true;
+    return {};
 }
 
-bool WriteLive(const ImageProgressData& record) {
+Result<void> WriteLive(const ImageProgressData& record) {
     std::optional<LiveUpdate> update = TakeLive(record);
-    return update && ApplyLive(*update);
+    if (!update) return Error("the record of " + record.Key + " cannot be written out");
+    return ApplyLive(*update);
 }
 
 std::optional<LiveUpdate> TakeLive(const ImageProgressData& record) {
@@ -114,55 +115,58 @@ bool Clear(const std::filesystem::path& path, std::string_view name) {
 
 } // namespace
 
-bool ApplyLive(const LiveUpdate& update) {
+Result<void> ApplyLive(const LiveUpdate& update) {
+    const Error notAsTheyShouldBe("the progress files of " + update.Key + " are not as they should be");
     switch (update.State) {
     case LiveUpdate::Kind::Finished:
         // The record goes only once the marker is there, so a failed write loses nothing.
-        return Put(update.FinishedPath, update.FinishedName, {}) && Clear(update.StartedPath, update.StartedName);
+        if (Put(update.FinishedPath, update.FinishedName, {}) && Clear(update.StartedPath, update.StartedName)) return {};
+        return notAsTheyShouldBe;
     case LiveUpdate::Kind::Started: {
         bool cleared = Clear(update.FinishedPath, update.FinishedName);
-        return Put(update.StartedPath, update.StartedName, update.Record) && cleared;
+        if (Put(update.StartedPath, update.StartedName, update.Record) && cleared) return {};
+        return notAsTheyShouldBe;
     }
     case LiveUpdate::Kind::None:
         break;
     }
     bool cleared = Clear(update.FinishedPath, update.FinishedName);
-    return Clear(update.StartedPath, update.StartedName) && cleared;
+    if (Clear(update.StartedPath, update.StartedName) && cleared) return {};
+    return notAsTheyShouldBe;
 }
 
-ReadResult ReadStarted(std::string_view key) {
-    ReadResult result;
+Result<ImageProgressData> ReadStarted(std::string_view key) {
     auto file = StartedFile(key);
     auto path = file ? LoadingBinary::PathOf(*file) : std::nullopt;
-    if (!path) return result;
+    if (!path) return Error("no record name for the key");
     files::FileRead read = files::ReadFile(*path);
     std::string what;
     switch (read.State) {
     case files::FileRead::Status::Missing:
-        return result;
+        return Error("no record");
     case files::FileRead::Status::NotRegular:
-        result.Outcome = ReadOutcome::Unreadable;
         what = "is " + files::DescribeNonRegular(*path) + ", not a record";
         break;
     case files::FileRead::Status::Unreadable:
-        result.Outcome = ReadOutcome::Unreadable;
         what = "cannot be read (" + read.Message + ")";
         break;
     case files::FileRead::Status::Read: {
         auto record = ImageProgressData::FromBytes(read.Data);
-        if (record && record->Key == key) {
-            result.Outcome = ReadOutcome::Read;
-            result.Record = std::move(record).Value();
-            return result;
-        }
-        result.Outcome = ReadOutcome::Damaged;
+        if (record && record->Key == key) return record;
         // A record of another picture must never be saved under either name.
         what = record ? "holds the record of another picture" : "is damaged (" + record.Message() + ")";
         break;
     }
     }
-    if (!MoveAside(*file, what)) result.Outcome = ReadOutcome::Kept;
-    return result;
+    if (!MoveAside(*file, what).Ok()) return Error("the record " + what + " and stays where it is");
+    return Error("the record " + what);
+}
+
+bool StartedRecordStays(std::string_view key) {
+    auto file = StartedFile(key);
+    auto path = file ? LoadingBinary::PathOf(*file) : std::nullopt;
+    std::error_code ec;
+    return path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
 }
 
 bool HasFinishedMarker(std::string_view key) {
