@@ -27,6 +27,7 @@ void CameraManager::PositionCamera() {
 
 void CameraManager::LateUpdate(float) {
     if (!cam || !(ViewWidthPerZoom > 0)) return;
+    RefitOnResize();
     const float distance = glm::length(normalized_);
     if (distance <= 0) return;
     const float halfWidth = std::atan(ViewWidthPerZoom / 2 / distance);
@@ -38,6 +39,10 @@ void CameraManager::LateUpdate(float) {
 
 void CameraManager::FitScreenshot(float height, float aspect) {
     if (!screenshotCamera || !(height > 0) || !(aspect > 0)) return;
+    // Over the middle of the picture wherever the rig stands (the overview stands over the band's
+    // middle, not the screen's).
+    const Vec3 rig = Object().GetTransform().Position();
+    screenshotCamera->Object().GetTransform().SetLocalPosition(startZoom_ * normalized_ - Vec3(rig.x, 0, rig.z));
     const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition());
     if (!(distance > 0)) return;
     // The square is as wide as the image: half of it seen from the camera, then as a height.
@@ -64,8 +69,76 @@ float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
     return std::max({zoom, forWidth, forHeight});
 }
 
+float CameraManager::OverviewZoom() const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return startZoom_;
+    // The picture is centred on the band and fits its height.
+    const Vec2 band = Band();
+    const float share = band.y - band.x;
+    if (!(share > 0.05f)) return startZoom_;
+    const float forHeight = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (share * ViewWidthPerZoom);
+    const float forWidth = (overviewSize_.x + overviewCell_ / 2) / ViewWidthPerZoom;
+    return std::max({startZoom_, forWidth, forHeight});
+}
+
+Vec3 CameraManager::OverviewPosition() const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return {0, 0, 0};
+    const Vec2 band = Band();
+    return {0, 0, -((band.x + band.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
+}
+
+void CameraManager::FitOverview(Vec2 size, float cell) {
+    overviewSize_ = size;
+    overviewCell_ = cell;
+    const bool atOverview = currentZoomLevel_ == defaultZoom;
+    defaultZoom = OverviewZoom();
+    if (atOverview && zooming_ == 0) {
+        currentZoomLevel_ = defaultZoom;
+        PositionCamera();
+        Object().GetTransform().SetPosition(OverviewPosition());
+    }
+    const Vec2 band = Band();
+    fittedFor_ = {Aspect(), band.x, band.y};
+}
+
+void CameraManager::KeepZoneFitted(float zoneZoom, Vec2 size, float cell) {
+    zoneBaseZoom_ = zoneZoom;
+    zoneSize_ = size;
+    zoneCell_ = cell;
+}
+
+void CameraManager::RefitOnResize() {
+    const Vec2 band = Band();
+    const Vec3 now{Aspect(), band.x, band.y};
+    const Vec3 change = glm::abs(now - fittedFor_);
+    if (std::max({change.x, change.y, change.z}) < 1e-4f || zooming_ > 0) return;
+    fittedFor_ = now;
+    if (!(overviewSize_.y > 0)) return;
+    defaultZoom = OverviewZoom();
+    if (!zoneOpen_) {
+        currentZoomLevel_ = defaultZoom;
+        PositionCamera();
+        Object().GetTransform().SetPosition(OverviewPosition());
+        return;
+    }
+    if (!(zoneBaseZoom_ > 0)) return;
+    const bool zoomedIn = ZoomedIn();
+    const float keepZoom = currentZoomLevel_;
+    const Vec3 rig = Object().GetTransform().Position();
+    const float oldShift = bandShift_;
+    FocusedGroup(zoneCentre_, FitZone(zoneBaseZoom_, zoneSize_, zoneCell_), true);
+    if (zoomedIn) {
+        // The player's own closer view stays, over the same stretch of the board.
+        currentZoomLevel_ = std::min(keepZoom, zoneZoom_);
+        PositionCamera();
+        Object().GetTransform().SetPosition({rig.x, rig.y, rig.z - oldShift + bandShift_});
+    }
+}
+
 void CameraManager::Initialize(float startingZoom) {
     zooming_ = 0;
+    startZoom_ = startingZoom;
+    overviewSize_ = {0, 0};
+    zoneOpen_ = false;
     Object().GetTransform().SetPosition({0, 0, 0});
     normalized_ = {0, CameraOffset.x, CameraOffset.y};
     currentZoomLevel_ = startingZoom;
@@ -76,6 +149,10 @@ void CameraManager::Initialize(float startingZoom) {
 }
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
+    zoneOpen_ = true;
+    zoneCentre_ = p;
+    const Vec2 fitBand = Band();
+    fittedFor_ = {Aspect(), fitBand.x, fitBand.y};
     pagePosition_ = {p.x, p.y, p.z - 1};
     if (LooksStraightDown() && ViewWidthPerZoom > 0) {
         // The screen's middle shows the rig: off it by as much as the band's middle is.
@@ -126,12 +203,14 @@ void CameraManager::KillFocus() {
 }
 
 void CameraManager::ZoomToDefault(const std::string& placement, std::function<void()> callback) {
+    zoneOpen_ = false;
     ++zooming_;
     const Vec3 before = Object().GetTransform().Position();
-    TweenPosition(Object(), {0, 0, 0}, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
+    const Vec3 overview = OverviewPosition();
+    TweenPosition(Object(), overview, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
     if (grid) grid->ShowOrigin(true, CameraMoveTime);
     if (groups) groups->SwapPlenkaAnimation(false, CameraMoveTime / 6);
-    const bool atOrigin = glm::dot(before, before) < 1e-10f;
+    const bool atOrigin = glm::dot(before - overview, before - overview) < 1e-10f;
     if (currentZoomLevel_ <= 0 || (currentZoomLevel_ == defaultZoom && atOrigin)) {
         --zooming_;
         if (callback) callback();

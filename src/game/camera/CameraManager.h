@@ -42,7 +42,18 @@ public:
     float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
+    // The overview shows the whole picture (size in world units, with a quarter of `cell` around
+    // it) inside the free band, centred on the screen: its zoom is the starting one or farther.
+    void FitOverview(Vec2 size, float cell);
+    // The overview's zoom for the current screen and band, and where the rig stands for it (the
+    // band's middle over the picture's).
+    float OverviewZoom() const;
+    Vec3 OverviewPosition() const;
     void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
+    // The open zone as FitZone fits it (its own zoom, size and cell): when the screen or the band
+    // changes shape (a resize, the panels moving), the view fits the zone again about its middle,
+    // or the overview again, at once.
+    void KeepZoneFitted(float zoneZoom, Vec2 size, float cell);
     void ZoomToDefault(const std::string& placement, std::function<void()> callback);
     void NoKillFocus() { setNoKillFocus_ = true; }
     void KillFocus();
@@ -81,7 +92,19 @@ private:
     Vec2 Band() const;
     float Aspect() const;
 
+    // Fits the view again when the screen's aspect or the band changed since the last fit.
+    void RefitOnResize();
+
     Vec3 normalized_{0, 10, 14};
+    float startZoom_ = 1;
+    Vec2 overviewSize_{0, 0};
+    float overviewCell_ = 0;
+    bool zoneOpen_ = false;
+    Vec3 zoneCentre_{0, 0, 0};
+    float zoneBaseZoom_ = 0;
+    Vec2 zoneSize_{0, 0};
+    float zoneCell_ = 0;
+    Vec3 fittedFor_{0, 0, 0}; // aspect and band of the last fit
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
     // The rig stands this far from the middle of the view (the free band's offset).

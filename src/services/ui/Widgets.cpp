@@ -57,6 +57,12 @@ const Theme& ThemeFor(SkinType skin) {
 }
 
 const Theme& CurrentTheme() { return ThemeFor(Skin()); }
+
+void ScreenCanvas(ui::Canvas& canvas, int sortingOrder) {
+    canvas.Scaling = ui::ScaleMode::Expand;
+    canvas.ReferenceResolution = {1080, 1440};
+    canvas.SortingOrder = sortingOrder;
+}
 void SetCurrentSkin(SkinType skin) { Skin() = skin; }
 
 SpritePtr RoundedSprite(int radius) {

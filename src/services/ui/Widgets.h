@@ -1,7 +1,8 @@
 #pragma once
 // Building blocks of the game's screens: rounded panels and buttons (nine-sliced sprites made
-// once in memory), labels and the skin's colours. Sizes are canvas units (the canvas is
-// 1080 × 1920 units at its reference size).
+// once in memory), labels and the skin's colours. Sizes are canvas units: the screen's canvas is
+// at least 1080 units wide and 1440 tall (1080 × 1920 in a portrait phone's shape, 2560 × 1440 in a
+// 16:9 landscape window), so a unit is as large in pixels in either orientation.
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Math.h"
@@ -14,6 +15,7 @@ namespace pg {
 class GameObject;
 namespace ui {
 class Button;
+class Canvas;
 class CanvasGroup;
 class Image;
 class ScrollArea;
@@ -41,6 +43,9 @@ const Theme& ThemeFor(SkinType skin);
 // The skin in use (the settings and menu read it when they build).
 const Theme& CurrentTheme();
 void SetCurrentSkin(SkinType skin);
+
+// Makes a canvas one of the screen's: the scaling and reference above, drawn in `sortingOrder`.
+void ScreenCanvas(ui::Canvas& canvas, int sortingOrder);
 
 // A white rounded rectangle (corner radius in pixels of the sprite) for tinting and nine-slicing.
 SpritePtr RoundedSprite(int radius = 24);
