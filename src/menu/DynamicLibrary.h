@@ -5,7 +5,7 @@
 // of entries the pool shows). A change of width lays the grid out again about the row in view.
 #include "data/seams/PictureOpener.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "services/windows/WindowTypes.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // 16:9 landscape window), so a unit is as large in pixels in either orientation.
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/ui/Text.h"
 
