@@ -62,21 +62,28 @@ std::array<int, 4> ZoneCells(const Value& game) {
     return {0, 0, 0, 0};
 }
 
-// Every cell of the open zone is on screen, below the top panel and above the palette bar.
-void ExpectZoneBetweenThePanels(const Value& game, WindowSize size) {
+bool Overlap(const Box& a, const Box& b) {
+    return std::min(a.X + a.W, b.X + b.W) - std::max(a.X, b.X) > 1 && std::min(a.Bottom(), b.Bottom()) - std::max(a.Y, b.Y) > 1;
+}
+
+// A rectangle of the board is on screen, below the top panel and clear of the palette (under the
+// board in a portrait window, beside it in a landscape one).
+void ExpectOnTheBoard(const Box& r, const Value& game, WindowSize size, const std::string& what) {
+    EXPECT_GE(r.Y, Box(game["topPanel"]).Bottom() - 1) << what << " under the top panel";
+    EXPECT_FALSE(Overlap(r, Box(game["paletteBar"]))) << what << " under the palette";
+    EXPECT_TRUE(r.X >= -1 && r.Y >= -1 && r.X + r.W <= size.W + 1 && r.Bottom() <= size.H + 1) << what << " off the window";
+}
+
+// Every cell of the open zone is on the board.
+void ExpectZoneOnTheBoard(const Value& game, WindowSize size) {
     ASSERT_TRUE(game["openZone"].is_number_integer());
     const std::array<int, 4> zone = ZoneCells(game);
-    const int top = Box(game["topPanel"]).Bottom(), bottom = Box(game["paletteBar"]).Y;
     int seen = 0;
     for (const auto& c : game["cells"]) {
         const int x = c["x"], y = c["y"];
         if (x < zone[0] || x >= zone[2] || y < zone[1] || y >= zone[3]) continue;
         ++seen;
-        const Box r(c["rect"]);
-        EXPECT_GE(r.Y, top) << x << "," << y << " under the top panel";
-        EXPECT_LE(r.Bottom(), bottom) << x << "," << y << " under the palette bar";
-        EXPECT_GE(r.X, 0) << x << "," << y;
-        EXPECT_LE(r.X + r.W, size.W) << x << "," << y;
+        ExpectOnTheBoard(Box(c["rect"]), game, size, "cell " + std::to_string(x) + "," + std::to_string(y));
     }
     EXPECT_EQ(seen, (zone[2] - zone[0]) * (zone[3] - zone[1])) << "every cell of the zone is on screen";
 }
@@ -117,18 +124,14 @@ TEST(Layout, EveryScreenFitsTheWindowAtEverySize) {
         state = program.State();
         ExpectLaidOut(state, "overview");
         const Value& game = state["game"];
-        const int top = Box(game["topPanel"]).Bottom(), bottom = Box(game["paletteBar"]).Y;
-        for (const auto& z : game["zones"]) {
-            const Box r(z["rect"]);
-            EXPECT_GE(r.Y, top - 1) << "zone " << z["index"];
-            EXPECT_LE(r.Bottom(), bottom + 1) << "zone " << z["index"];
-            EXPECT_GE(r.X, 0);
-            EXPECT_LE(r.X + r.W, size.W);
-        }
+        for (const auto& z : game["zones"]) ExpectOnTheBoard(Box(z["rect"]), game, size, "zone " + z["index"].dump());
         OpenZone(program);
         state = program.State();
         ExpectLaidOut(state, "zone");
-        ExpectZoneBetweenThePanels(state["game"], size);
+        ExpectZoneOnTheBoard(state["game"], size);
+        // The palette: under the board in portrait, in a column beside it in landscape.
+        const Box palette(state["game"]["paletteBar"]);
+        EXPECT_EQ(palette.X > size.W / 2 && palette.H > size.H / 2, landscape) << state["game"]["paletteBar"].dump();
         program.Quit();
         std::filesystem::remove_all(dir);
     }
@@ -153,7 +156,7 @@ TEST(Layout, ResizingWhilePaintingKeepsTheZoneInViewAndThePenOnItsCell) {
         EXPECT_TRUE(pen[0].get<double>() >= 0 && pen[0].get<double>() <= size.W && pen[1].get<double>() >= 0 &&
                     pen[1].get<double>() <= size.H);
         ExpectLaidOut(state, "zone");
-        ExpectZoneBetweenThePanels(game, size);
+        ExpectZoneOnTheBoard(game, size);
     }
     program.Quit();
     std::filesystem::remove_all(dir);

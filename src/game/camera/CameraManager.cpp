@@ -57,6 +57,17 @@ Vec2 CameraManager::Band() const {
     return band;
 }
 
+Vec2 CameraManager::BandX() const {
+    Vec2 band = FreeBandX ? FreeBandX() : Vec2(0, 1);
+    if (!(band.y > band.x) || band.x < 0 || band.y > 1) band = {0, 1};
+    return band;
+}
+
+std::array<float, 5> CameraManager::FitKey() const {
+    const Vec2 band = Band(), across = BandX();
+    return {Aspect(), band.x, band.y, across.x, across.y};
+}
+
 float CameraManager::Aspect() const { return cam && cam->Aspect() > 0 ? cam->Aspect() : 0.5625f; }
 
 float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
@@ -64,7 +75,8 @@ float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
     const Vec2 band = Band();
     const float margin = cell / 2;
     // Seen across: ViewWidthPerZoom × zoom; up the band: that over the aspect, times its share.
-    const float forWidth = (size.x + margin) / ViewWidthPerZoom;
+    const Vec2 across = BandX();
+    const float forWidth = (size.x + margin) / ((across.y - across.x) * ViewWidthPerZoom);
     const float forHeight = (size.y + margin) * Aspect() / ((band.y - band.x) * ViewWidthPerZoom);
     return std::max({zoom, forWidth, forHeight});
 }
@@ -75,15 +87,18 @@ float CameraManager::OverviewZoom() const {
     const Vec2 band = Band();
     const float share = band.y - band.x;
     if (!(share > 0.05f)) return startZoom_;
+    const Vec2 across = BandX();
     const float forHeight = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (share * ViewWidthPerZoom);
-    const float forWidth = (overviewSize_.x + overviewCell_ / 2) / ViewWidthPerZoom;
+    const float forWidth = (overviewSize_.x + overviewCell_ / 2) / ((across.y - across.x) * ViewWidthPerZoom);
     return std::max({startZoom_, forWidth, forHeight});
 }
 
 Vec3 CameraManager::OverviewPosition() const {
     if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return {0, 0, 0};
-    const Vec2 band = Band();
-    return {0, 0, -((band.x + band.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
+    const Vec2 band = Band(), across = BandX();
+    // Screen right is world -x (the camera looks down with +z up).
+    return {((across.x + across.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom, 0,
+            -((band.x + band.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
 }
 
 void CameraManager::FitOverview(Vec2 size, float cell) {
@@ -96,8 +111,7 @@ void CameraManager::FitOverview(Vec2 size, float cell) {
         PositionCamera();
         Object().GetTransform().SetPosition(OverviewPosition());
     }
-    const Vec2 band = Band();
-    fittedFor_ = {Aspect(), band.x, band.y};
+    fittedFor_ = FitKey();
 }
 
 void CameraManager::KeepZoneFitted(float zoneZoom, Vec2 size, float cell) {
@@ -107,10 +121,10 @@ void CameraManager::KeepZoneFitted(float zoneZoom, Vec2 size, float cell) {
 }
 
 void CameraManager::RefitOnResize() {
-    const Vec2 band = Band();
-    const Vec3 now{Aspect(), band.x, band.y};
-    const Vec3 change = glm::abs(now - fittedFor_);
-    if (std::max({change.x, change.y, change.z}) < 1e-4f || zooming_ > 0) return;
+    const std::array<float, 5> now = FitKey();
+    bool changed = false;
+    for (std::size_t i = 0; i < now.size(); ++i) changed = changed || std::abs(now[i] - fittedFor_[i]) >= 1e-4f;
+    if (!changed || zooming_ > 0) return;
     fittedFor_ = now;
     if (!(overviewSize_.y > 0)) return;
     defaultZoom = OverviewZoom();
@@ -124,13 +138,13 @@ void CameraManager::RefitOnResize() {
     const bool zoomedIn = ZoomedIn();
     const float keepZoom = currentZoomLevel_;
     const Vec3 rig = Object().GetTransform().Position();
-    const float oldShift = bandShift_;
+    const float oldShift = bandShift_, oldShiftX = bandShiftX_;
     FocusedGroup(zoneCentre_, FitZone(zoneBaseZoom_, zoneSize_, zoneCell_), true);
     if (zoomedIn) {
         // The player's own closer view stays, over the same stretch of the board.
         currentZoomLevel_ = std::min(keepZoom, zoneZoom_);
         PositionCamera();
-        Object().GetTransform().SetPosition({rig.x, rig.y, rig.z - oldShift + bandShift_});
+        Object().GetTransform().SetPosition({rig.x - oldShiftX + bandShiftX_, rig.y, rig.z - oldShift + bandShift_});
     }
 }
 
@@ -151,16 +165,18 @@ void CameraManager::Initialize(float startingZoom) {
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
     zoneOpen_ = true;
     zoneCentre_ = p;
-    const Vec2 fitBand = Band();
-    fittedFor_ = {Aspect(), fitBand.x, fitBand.y};
+    fittedFor_ = FitKey();
     pagePosition_ = {p.x, p.y, p.z - 1};
     if (LooksStraightDown() && ViewWidthPerZoom > 0) {
-        // The screen's middle shows the rig: off it by as much as the band's middle is.
-        const Vec2 band = Band();
-        const float viewHeight = ViewWidthPerZoom * zoom / Aspect();
-        pagePosition_ = {p.x, p.y, p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
+        // The screen's middle shows the rig: off it by as much as the band's middle is (screen
+        // right is world -x).
+        const Vec2 band = Band(), across = BandX();
+        const float viewWidth = ViewWidthPerZoom * zoom, viewHeight = viewWidth / Aspect();
+        pagePosition_ = {p.x + ((across.x + across.y) / 2 - 0.5f) * viewWidth, p.y,
+                         p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
     }
     bandShift_ = pagePosition_.z - p.z;
+    bandShiftX_ = pagePosition_.x - p.x;
     zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {
@@ -255,7 +271,7 @@ void CameraManager::PanBy(Vec3 delta) {
     Vec3 p = Object().GetTransform().Position() + Vec3(delta.x, 0, delta.z);
     const SurfaceRect& b = PanBounds;
     if (b.Width > 0 && b.Height > 0) {
-        p.x = std::clamp(p.x, b.X, b.X + b.Width);
+        p.x = std::clamp(p.x, b.X + bandShiftX_, b.X + b.Width + bandShiftX_);
         p.z = std::clamp(p.z, b.Y + bandShift_, b.Y + b.Height + bandShift_);
     }
     Object().GetTransform().SetPosition(p);

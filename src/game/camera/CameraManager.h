@@ -9,6 +9,7 @@
 #include "engine/tween/Sequence.h"
 #include "model/PageInfo.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     // The stretch of the screen the board is seen in, between the panels over it: its bottom and
     // top as shares of the screen's height from the bottom. Unset: the whole screen.
     std::function<Vec2()> FreeBand;
+    // The same across: its left and right edges as shares of the screen's width (unset: all of it).
+    std::function<Vec2()> FreeBandX;
     // A camera looking straight down shows a zone inside the free band: FitZone raises a zone's
     // zoom until the zone (size in world units, with a quarter of `cell` around it) fits the band,
     // and a zone flight centres the zone on the band.
@@ -90,6 +93,7 @@ private:
     void Place(Camera& camera, float zoom) const;
     bool LooksStraightDown() const { return normalized_.z == 0 && normalized_.x == 0 && normalized_.y > 0; }
     Vec2 Band() const;
+    Vec2 BandX() const;
     float Aspect() const;
 
     // Fits the view again when the screen's aspect or the band changed since the last fit.
@@ -104,11 +108,14 @@ private:
     float zoneBaseZoom_ = 0;
     Vec2 zoneSize_{0, 0};
     float zoneCell_ = 0;
-    Vec3 fittedFor_{0, 0, 0}; // aspect and band of the last fit
+    // The screen's aspect and the bands (up, then across) the view was last fitted for.
+    std::array<float, 5> fittedFor_{};
+    std::array<float, 5> FitKey() const;
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
-    // The rig stands this far from the middle of the view (the free band's offset).
+    // The rig stands this far from the middle of the view (the free band's offset, up and across).
     float bandShift_ = 0;
+    float bandShiftX_ = 0;
     float zoneZoom_ = 0;
     int zooming_ = 0;
     bool setNoKillFocus_ = false;
