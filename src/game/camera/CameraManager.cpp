@@ -33,8 +33,11 @@ void CameraManager::LateUpdate(float) {
     const float halfWidth = std::atan(ViewWidthPerZoom / 2 / distance);
     const float aspect = cam->Aspect() > 0 ? cam->Aspect() : 0.5625f;
     cam->FieldOfView = glm::degrees(2 * std::atan(std::tan(halfWidth) / aspect));
-    // As tall a view: its wider image shows a margin beside the picture.
-    if (screenshotCamera) screenshotCamera->FieldOfView = cam->FieldOfView;
+    // As tall a view: its wider image shows a margin beside the picture. A landscape screen's
+    // photograph is taken as a portrait (9:16) screen would see the board.
+    if (screenshotCamera)
+        screenshotCamera->FieldOfView =
+            aspect > 1 ? glm::degrees(2 * std::atan(std::tan(halfWidth) / 0.5625f)) : cam->FieldOfView;
 }
 
 void CameraManager::FitScreenshot(float height, float aspect) {

@@ -945,7 +945,10 @@ Task<> GameWindow::FinishRoutine() {
     // The board as the overview showed it when the picture opened, in a square as wide as the
     // screen and a little more.
     const Vec2 screen = GetWorld().ScreenSize();
-    const int shotWidth = int(1.05f * screen.x), shotHeight = int(screen.y);
+    int shotWidth = int(1.05f * screen.x), shotHeight = int(screen.y);
+    // A landscape window is photographed as a portrait phone's screen as tall as it is wide (the
+    // screenshot camera looks as a portrait screen would), so the picture comes out the same.
+    if (screen.x > screen.y) shotWidth = int(1.05f * screen.x * 9 / 16), shotHeight = int(screen.x);
     // A picture taller than wide would lose its top and bottom rows to the square: the view
     // opens up to hold them, with the margin its width has.
     if (shotHeight > 0)
