@@ -213,6 +213,7 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     cameraManager->FitOverview({gridManager->spacing * float(W), gridManager->spacing * float(H)}, gridManager->spacing);
     groupController->size = Vec2(float(W), float(H)) * 0.35f;
     groupController->Initialize(imageInfo_.PageArea, *gridManager, true, firstTutorial_);
+    UpdateFrames();
     if (services.AppData && services.AppData->TutorShown.Value()) penManager->SubsctibeGameTools();
 
     loaded_ = true;

@@ -140,9 +140,10 @@ TEST_F(GamePlay, FinishingThePictureEndsNumbersAndZoneThenReturnsTheCamera) {
     EXPECT_LT(at("app_game_number_ended"), at("app_game_part_ended"));
     EXPECT_FALSE(uiActive_);
     EXPECT_TRUE(gratz_.empty());
+    EXPECT_EQ(finished_, 0);
     Settle(1.5);
     EXPECT_EQ(finished_, 1);
-    // Back where the overview is seen from: the band's middle over the picture's, at its zoom.
+    // Back where the overview is seen from, at its zoom.
     CameraManager& rig = *scene_.CameraRig;
     const Vec3 rigAt = rig.Object().GetTransform().Position(), overview = rig.OverviewPosition();
     EXPECT_NEAR(rigAt.x, overview.x, 1e-4);

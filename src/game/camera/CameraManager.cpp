@@ -86,22 +86,27 @@ float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
 
 float CameraManager::OverviewZoom() const {
     if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return startZoom_;
-    // The picture is centred on the band and fits its height.
-    const Vec2 band = Band();
-    const float share = band.y - band.x;
-    if (!(share > 0.05f)) return startZoom_;
-    const Vec2 across = BandX();
+    // The picture fits the band's height and, when the palette stands beside the board, the
+    // board's part of the width (across the whole screen the starting zoom shows it whole).
+    const Vec2 band = Band(), across = BandX();
+    const float share = band.y - band.x, shareAcross = across.y - across.x;
+    if (!(share > 0.05f) || !(shareAcross > 0.05f)) return startZoom_;
     const float forHeight = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (share * ViewWidthPerZoom);
-    const float forWidth = (overviewSize_.x + overviewCell_ / 2) / ((across.y - across.x) * ViewWidthPerZoom);
+    const float forWidth = shareAcross < 1 ? (overviewSize_.x + overviewCell_ / 2) / (shareAcross * ViewWidthPerZoom) : 0;
     return std::max({startZoom_, forWidth, forHeight});
 }
 
 Vec3 CameraManager::OverviewPosition() const {
-    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return {0, 0, 0};
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0) || !(defaultZoom > 0)) return {0, 0, 0};
     const Vec2 band = Band(), across = BandX();
-    // Screen right is world -x (the camera looks down with +z up).
+    // Up the screen (0 bottom, 1 top) the picture's middle stays at the screen's middle when the
+    // picture fits the band there, else it moves as little as keeps it inside; across, it is the
+    // middle of the board's part of the screen. Screen right is world -x (the camera looks down
+    // with +z up).
+    const float half = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (ViewWidthPerZoom * defaultZoom) / 2;
+    const float middle = std::clamp(0.5f, band.x + half, std::max(band.x + half, band.y - half));
     return {((across.x + across.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom, 0,
-            -((band.x + band.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
+            -(middle - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
 }
 
 void CameraManager::FitOverview(Vec2 size, float cell) {

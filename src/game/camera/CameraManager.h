@@ -46,7 +46,8 @@ public:
 
     void Initialize(float startingZoom);
     // The overview shows the whole picture (size in world units, with a quarter of `cell` around
-    // it) inside the free band, centred on the screen: its zoom is the starting one or farther.
+    // it) inside the free band: its zoom is the starting one or farther (a picture too tall for the
+    // band is seen from farther off), and it stays at the screen's middle when it fits there.
     void FitOverview(Vec2 size, float cell);
     // The overview's zoom for the current screen and band, and where the rig stands for it (the
     // band's middle over the picture's).
