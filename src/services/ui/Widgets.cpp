@@ -65,6 +65,16 @@ void ScreenCanvas(ui::Canvas& canvas, int sortingOrder) {
 }
 void SetCurrentSkin(SkinType skin) { Skin() = skin; }
 
+void FitInParent::LateUpdate(float) {
+    RectTransform* rect = Object().Rect();
+    GameObject* parent = Object().Parent();
+    if (!rect || !parent || !parent->Rect()) return;
+    const Vec2 size = rect->Size(), room = parent->Rect()->Size();
+    if (!(size.x > 0) || !(size.y > 0) || !(room.x > 0) || !(room.y > 0)) return;
+    const float scale = std::min({1.0f, room.x / size.x, room.y / size.y});
+    if (rect->LocalScale() != Vec2(scale, scale)) rect->SetLocalScale({scale, scale});
+}
+
 SpritePtr RoundedSprite(int radius) {
     static std::map<int, SpritePtr> cache;
     radius = std::clamp(radius, 1, 128);

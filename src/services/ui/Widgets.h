@@ -5,6 +5,7 @@
 // 16:9 landscape window), so a unit is as large in pixels in either orientation.
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
 #include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/ui/Text.h"
@@ -43,6 +44,13 @@ const Theme& ThemeFor(SkinType skin);
 // The skin in use (the settings and menu read it when they build).
 const Theme& CurrentTheme();
 void SetCurrentSkin(SkinType skin);
+
+// Scales its object down (never up), keeping its shape, so that it fits inside its parent: a
+// dialog or a sheet taller than a short landscape window stays whole on screen.
+class FitInParent final : public Component {
+protected:
+    void LateUpdate(float dt) override;
+};
 
 // Makes a canvas one of the screen's: the scaling and reference above, drawn in `sortingOrder`.
 void ScreenCanvas(ui::Canvas& canvas, int sortingOrder);
