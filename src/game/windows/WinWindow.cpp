@@ -46,35 +46,6 @@ GameObject& DesignRoot(GameObject& parent) {
     return ui;
 }
 
-// The win window is drawn for a portrait frame of 540 × 960 design units. In a window of that
-// shape or taller the frame covers the window (as DesignRoot places it); in a wider one (a
-// landscape window) it keeps its shape, as tall as the window and centred, so its parts keep their
-// proportions and never run into each other.
-class PortraitFrame final : public Component {
-protected:
-    void LateUpdate(float) override {
-        GameObject* parent = Object().Parent();
-        if (!parent || !parent->Rect()) return;
-        const Vec2 room = parent->Rect()->Size();
-        if (!(room.x > 0) || !(room.y > 0)) return;
-        RectTransform* r = Object().Rect();
-        if (room.y * 540 >= room.x * 960) {
-            r->SetAnchors({0, 0}, {0.5f, 0.5f});
-            r->SetPivot({0, 0});
-            r->SetSizeDelta({0, 0});
-            r->SetAnchoredPosition({0, 0});
-            r->SetLocalScale({2, 2});
-        } else {
-            const float scale = room.y / 960;
-            r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-            r->SetPivot({0.5f, 0.5f});
-            r->SetSizeDelta({540, 960});
-            r->SetAnchoredPosition({0, 0});
-            r->SetLocalScale({scale, scale});
-        }
-    }
-};
-
 void Place(GameObject& o, Vec2 anchor, Vec2 size, Vec2 position, Vec2 pivot = {0.5f, 0.5f}) {
     o.Rect()->SetAnchors(anchor, anchor);
     o.Rect()->SetPivot(pivot);
@@ -110,7 +81,8 @@ void WinWindow::Build() {
     backgroundGroup_ = &background.AddComponent<ui::CanvasGroup>();
 
     GameObject& ui = DesignRoot(root);
-    ui.AddComponent<PortraitFrame>();
+    // Drawn for a portrait screen: in a landscape window it keeps that shape.
+    ui.AddComponent<widgets::PortraitFrame>();
     GameObject& shine = UiChild(ui, "shine");
     Place(shine, {0.5f, 0.62f}, {620, 620}, {0, 0});
     auto& shineImage = shine.AddComponent<ui::Image>();

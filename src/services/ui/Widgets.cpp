@@ -65,6 +65,28 @@ void ScreenCanvas(ui::Canvas& canvas, int sortingOrder) {
 }
 void SetCurrentSkin(SkinType skin) { Skin() = skin; }
 
+void PortraitFrame::LateUpdate(float) {
+    GameObject* parent = Object().Parent();
+    RectTransform* r = Object().Rect();
+    if (!parent || !parent->Rect() || !r || !(Design.x > 0) || !(Design.y > 0) || !(Scale > 0)) return;
+    const Vec2 room = parent->Rect()->Size();
+    if (!(room.x > 0) || !(room.y > 0)) return;
+    if (room.y * Design.x >= room.x * Design.y) {
+        r->SetAnchors({0, 0}, {1 / Scale, 1 / Scale});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta({0, 0});
+        r->SetAnchoredPosition({0, 0});
+        r->SetLocalScale({Scale, Scale});
+    } else {
+        const float scale = room.y / Design.y;
+        r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        r->SetPivot({0.5f, 0.5f});
+        r->SetSizeDelta(Design);
+        r->SetAnchoredPosition({0, 0});
+        r->SetLocalScale({scale, scale});
+    }
+}
+
 void FitInParent::LateUpdate(float) {
     RectTransform* rect = Object().Rect();
     GameObject* parent = Object().Parent();

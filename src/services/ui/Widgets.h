@@ -52,6 +52,19 @@ protected:
     void LateUpdate(float dt) override;
 };
 
+// Keeps a screen drawn for a portrait frame of `Design` units (shown `Scale` times larger) in that
+// shape: in a window of that shape or taller the frame covers its parent (the object is anchored to
+// the parent's lower left corner and 1 / Scale of its size), in a wider one (a landscape window) it
+// is the design's shape, as tall as the parent and centred, so its parts never run into each other.
+class PortraitFrame final : public Component {
+public:
+    Vec2 Design{540, 960};
+    float Scale = 2;
+
+protected:
+    void LateUpdate(float dt) override;
+};
+
 // Makes a canvas one of the screen's: the scaling and reference above, drawn in `sortingOrder`.
 void ScreenCanvas(ui::Canvas& canvas, int sortingOrder);
 
