@@ -196,9 +196,9 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     // The window is drawn for a portrait screen: in a landscape one its parts keep that shape.
     GameObject& portrait = world.CreateUiObject("portrait", &root);
     portrait.Rect()->Stretch();
-    auto& frame = portrait.AddComponent<widgets::PortraitFrame>();
-    frame.Design = {1080, 1920};
-    frame.Scale = 1;
+    auto& portraitFrame = portrait.AddComponent<widgets::PortraitFrame>();
+    portraitFrame.Design = {1080, 1920};
+    portraitFrame.Scale = 1;
     while (root.ChildCount() > 1) root.Child(0)->SetParent(&portrait);
     root.SetActive(false);
     return window;
