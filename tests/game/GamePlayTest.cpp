@@ -352,3 +352,16 @@ TEST_F(GameFixture, TheTutorialHandHidesUnderACoveringWindowAndLeavesAtTheFirstT
     EXPECT_FALSE(object.ActiveSelf());
     EXPECT_TRUE(app_->TutorShown.Value());
 }
+
+TEST_F(GamePlay, ALandscapeScreenPhotographsTheBoardAsAPortraitScreenDoes) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    Settle();
+    const float portrait = scene_.ScreenshotCamera->FieldOfView;
+    world_.SetScreenSize({1280, 720});
+    world_.Frame();
+    // The game camera sees a shorter stretch of the board; the photograph's view stays the same,
+    // so the win window's square holds the whole picture in either orientation.
+    EXPECT_LT(scene_.GameCamera->FieldOfView, portrait * 0.6f);
+    EXPECT_NEAR(scene_.ScreenshotCamera->FieldOfView, portrait, 1e-3);
+}
