@@ -341,16 +341,16 @@ void GameWindow::Build(const GameServices& services) {
         if (!(width > 0) || !panels_ || !panels_->Landscape()) return Vec2(0, 1);
         return Vec2(0, std::clamp(bottomPtr->Rect()->WorldRect().Min.x / width, 0.0f, 1.0f));
     };
-    // At the top the row of tools lies between the back and settings buttons (in a landscape
-    // window it has the column beside the board).
+    // The row of tools takes the width of the panel that holds it, between the back and settings
+    // buttons when that is the top panel.
     {
         GameWindowPanelsController* panels = panels_;
-        GameObject* topPtr = &top;
-        toolViews_->FreeWidth = [panels, topPtr] {
-            // In the column beside the board the row has the column's width.
-            if (panels->Landscape()) return panels->SideWidth - 24;
-            const float width = topPtr->Rect()->LocalRect().Size().x;
-            return panels->Swapped() ? width : width - 2 * panels->TopButtonsWidth;
+        GameObject *topPtr = &top, *toolsPtr = &tools;
+        toolViews_->FreeWidth = [panels, topPtr, toolsPtr] {
+            GameObject* holder = toolsPtr->Parent();
+            if (!holder) return 0.0f;
+            const float width = holder->Rect()->LocalRect().Size().x;
+            return holder == topPtr ? width - 2 * panels->TopButtonsWidth : width;
         };
     }
 
