@@ -194,6 +194,9 @@ private:
     void PlaceGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
     void OnKey(const KeyInput& key);
+    bool InZone() const;
+    void StepNumber(int direction);
+    void MovePenByCell(int dx, int dy);
 };
 
 } // namespace pg
