@@ -10,7 +10,7 @@
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Lifetime.h"
 #include "services/script/StateProviders.h"
 

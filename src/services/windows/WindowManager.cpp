@@ -2,7 +2,7 @@
 
 #include "services/windows/KeyboardFocus.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
