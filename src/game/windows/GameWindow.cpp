@@ -233,6 +233,11 @@ void GameWindow::Build(const GameServices& services) {
         else if (onFail) onFail();
     };
     toolViews_->Build();
+    // Beside the tools: the hint and taking the last placement back.
+    hintButton_ = &toolViews_->AddAction("hint_button", art.Hint);
+    hintButton_->OnClick.Add([this] { HintClick(); });
+    undoButton_ = &toolViews_->AddAction("undo_button", art.Undo);
+    undoButton_->OnClick.Add([this] { UndoClick(); });
 
     // The palette bar's look.
     UIColorBar& bar = *scene_.ColorBar;
@@ -287,6 +292,15 @@ void GameWindow::Build(const GameServices& services) {
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
     panels_->TopButtonsWidth = 14 + 56 + 6;
+    // At the top the row of tools lies between the back and settings buttons.
+    {
+        GameWindowPanelsController* panels = panels_;
+        GameObject* topPtr = &top;
+        toolViews_->FreeWidth = [panels, topPtr] {
+            const float width = topPtr->Rect()->LocalRect().Size().x;
+            return panels->Swapped() ? width : width - 2 * panels->TopButtonsWidth;
+        };
+    }
 
     // Back.
     GameObject& backObject = UiChild(top, "back_button");
@@ -915,9 +929,14 @@ Task<> GameWindow::FinishRoutine() {
 // In a zone the arrows walk the pen cell by cell (over the zone's edge into the neighbouring zone),
 // Return or Space stamps where the pen stands, Tab and Shift+Tab pick the next or previous number
 // and a digit the palette entry at that place of the page shown (1 is the first, 0 the tenth). Z
-// is the zoom button; in the overview Return and Space are too (they open the suggested zone).
+// is the zoom button; in the overview Return and Space are too (they open the suggested zone). H is
+// the hint, Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes.
 void GameWindow::OnKey(const KeyInput& input) {
     if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
+    // Undo and redo (repeating while held), and the hint.
+    if (input.Is(Key::Z, KeyModCtrl)) return UndoClick();
+    if (input.Is(Key::Z, KeyModCtrl | KeyModShift) || input.Is(Key::Y, KeyModCtrl)) return RedoClick();
+    if (input.Is(Key::H)) return HintClick();
     const Key key = input.Code;
     const bool arrow = key == Key::Left || key == Key::Right || key == Key::Up || key == Key::Down;
     if (input.Repeat && !arrow && key != Key::Tab) return;
@@ -1017,6 +1036,23 @@ void GameWindow::UpdateZoomButton() {
 
 void GameWindow::Update(float) {
     UpdateZoomButton();
+    if (undoButton_) undoButton_->Interactable = ready_ && !onAnimate_ && scene_.Game->History().UndoCount() > 0;
+}
+
+// ---- hint and undo ------------------------------------------------------------------------------
+
+bool GameWindow::PlayAllowed() const { return ready_ && !onAnimate_ && !finishing_; }
+
+void GameWindow::HintClick() {
+    if (PlayAllowed() && scene_.Game->Hint() && services_.Audio) services_.Audio->Play(SoundId::Tap);
+}
+
+void GameWindow::UndoClick() {
+    if (PlayAllowed() && scene_.Game->Undo() && services_.Audio) services_.Audio->Play(SoundId::Tap);
+}
+
+void GameWindow::RedoClick() {
+    if (PlayAllowed()) scene_.Game->Redo();
 }
 
 // ---- scripted play ------------------------------------------------------------------------------
@@ -1063,6 +1099,10 @@ json::Value GameWindow::ScriptState() const {
     out["topPanel"] = rectOf(topPanel_->Rect()->WorldRect());
     out["paletteBar"] = scene_.ColorBar->Background ? rectOf(scene_.ColorBar->Background->Object().Rect()->WorldRect())
                                                      : json::Value(nullptr);
+    json::Value history = json::Value::object();
+    history["undo"] = std::int64_t(game.History().UndoCount());
+    history["redo"] = std::int64_t(game.History().RedoCount());
+    out["history"] = std::move(history);
     out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
     json::Value zones = json::Value::array();
     for (const PageInfo& p : model.PageArea.Pages) {
