@@ -1,6 +1,6 @@
-// The whole game without the pointer: the consent, the tutorial's zone and its win window with the
-// keyboard alone and with a game controller alone, the menu walked into a picture by keys, and the
-// stamp walked over a zone's edge into the next zone.
+// The whole game without the pointer: the consent, the hint, an undo, the tutorial's zone and its win
+// window with the keyboard alone and with a game controller alone, the menu walked into a picture
+// by keys, and the stamp walked over a zone's edge into the next zone.
 #include "GameSteps.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,11 @@ const std::string kTwoZones = "1641859200000"; // 14 × 20, two zones of 7 colum
 // The commands of one way of playing: the four ways, the press, the next element.
 struct Controls {
     const char* Name;
-    std::string Left, Right, Up, Down, Press, Next;
+    std::string Left, Right, Up, Down, Press, Next, Undo, Hint;
 };
-const Controls kKeys{"keys", "key Left", "key Right", "key Up", "key Down", "key Return", "key Tab"};
-const Controls kPad{"pad", "pad dpleft", "pad dpright", "pad dpup", "pad dpdown", "pad a", "pad rightshoulder"};
+const Controls kKeys{"keys", "key Left", "key Right", "key Up", "key Down", "key Return", "key Tab", "key ctrl+z", "key h"};
+const Controls kPad{"pad",    "pad dpleft", "pad dpright",       "pad dpup", "pad dpdown",
+                    "pad a",  "pad rightshoulder", "pad x",      "pad y"};
 
 std::string Focus(ScriptedProgram& program) {
     const Value focus = program.State()["focus"];
@@ -86,6 +87,21 @@ TEST(KeysAndPad, TheTutorialsZoneIsPaintedToTheWinWindowWithTheKeysAloneAndWithT
         program.Ok(c.Press);
         program.Ok("wait 0.1");
         EXPECT_EQ(pgtest::Filled(program.State()["game"]), filled);
+        // The hint brings the stamp onto a free cell of the number; a placement there is undone.
+        program.Ok(c.Hint);
+        program.Ok("wait 1");
+        game = program.State()["game"];
+        bool onFree = false;
+        for (const auto& cell : pgtest::Selectable(game))
+            onFree |= game["pen"]["cell"] == Value::array({cell.x, cell.y});
+        EXPECT_TRUE(onFree) << game["pen"];
+        program.Ok(c.Press);
+        program.Ok("wait 0.3");
+        EXPECT_EQ(Remaining(program.State()["game"]), 24);
+        program.Ok(c.Undo);
+        program.Ok("wait 0.3");
+        game = program.State()["game"];
+        EXPECT_EQ(Remaining(game), 25);
         // Every cell of the block in turn, the numbers handing over as they finish.
         int placements = 0;
         for (int i = 0; i < 120 && game.is_object() && Remaining(game) > 0; ++i) {
