@@ -238,7 +238,15 @@ void KeyboardFocus::ShowRing() {
     if (!o) return;
     GameObject& ring = GetWorld().CreateUiObject("focusRing", o);
     // Just outside the element, with rounded corners, in the skin's accent colour.
-    ring.Rect()->Stretch({-14, -14}, {-14, -14});
+    // Where the element meets the screen's edge (a tab of the bar), the ring keeps inside it.
+    const Rect r = o->Rect()->WorldRect();
+    const Vec2 screen = GetWorld().ScreenSize();
+    const Vec2 size = o->Rect()->Size();
+    const float unit = size.x > 0 ? r.Width() / size.x : 1; // screen pixels per canvas unit
+    const float out = 14, reach = out * unit;
+    auto side = [&](bool atEdge) { return atEdge ? 4.0f : -out; };
+    ring.Rect()->Stretch({side(r.Min.x - reach < 0), side(r.Min.y - reach < 0)},
+                         {side(r.Max.x + reach > screen.x), side(r.Max.y + reach > screen.y)});
     auto& image = ring.AddComponent<ui::Image>();
     image.Sprite = widgets::RingSprite(36, 7);
     image.Type = ui::ImageType::Sliced;
