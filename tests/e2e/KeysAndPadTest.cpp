@@ -199,6 +199,19 @@ TEST(KeysAndPad, TheMenuIsWalkedIntoAPictureByKeysAndTheStampCrossesIntoTheNextZ
     game.Ok("wait 2");
     g = game.State()["game"];
     EXPECT_EQ(g["pen"]["cell"], Value::array({beyond, row}));
+    // Zoomed in close, the view follows the stamp walking up the zone: it stays on the screen,
+    // clear of the panels.
+    game.Ok("wheel 270 480 6");
+    game.Ok("wait 0.5");
+    for (int i = 0; i < 8; ++i) {
+        game.Ok("key Up");
+        game.Ok("wait 0.15");
+    }
+    g = game.State()["game"];
+    EXPECT_EQ(g["pen"]["cell"], Value::array({beyond, row + 8})) << g["pen"];
+    const int penY = g["pen"]["screen"][1];
+    EXPECT_GT(penY, g["topPanel"][1].get<int>() + g["topPanel"][3].get<int>()) << g["pen"];
+    EXPECT_LT(penY, g["paletteBar"][1].get<int>()) << g["pen"];
     EXPECT_EQ(game.Quit(), 0);
     std::filesystem::remove_all(dir);
 }

@@ -1008,7 +1008,22 @@ void GameWindow::MovePenByCell(int dx, int dy) {
         return nx >= p.XArea.First && nx < p.XArea.End && ny >= p.YArea.First && ny < p.YArea.End;
     };
     if (inside(*page)) {
-        pen.StepTo(grid.GetPosition(nx, ny));
+        const Vec3 from = grid.GetPosition(x, y), to = grid.GetPosition(nx, ny);
+        if (!pen.StepTo(to)) return;
+        // Zoomed in, the view goes along when the pen would come within a cell of the screen's
+        // edge or of a panel.
+        CameraManager& rig = *scene_.CameraRig;
+        if (!rig.ZoomedIn()) return;
+        const Camera& cam = *scene_.GameCamera;
+        const Vec3 at = cam.WorldToScreenPoint({to.x, 0, to.z});
+        const float cell = glm::distance(Vec2(cam.WorldToScreenPoint({from.x, 0, from.z})), Vec2(at));
+        Rect free{{0, 0}, GetWorld().ScreenSize()};
+        free.Max.y = std::min(free.Max.y, topPanel_->Rect()->WorldRect().Min.y);
+        if (scene_.ColorBar->Background)
+            free.Min.y = std::max(free.Min.y, scene_.ColorBar->Background->Object().Rect()->WorldRect().Max.y);
+        if (at.z <= 0 || at.x < free.Min.x + cell || at.x > free.Max.x - cell || at.y < free.Min.y + cell ||
+            at.y > free.Max.y - cell)
+            rig.PanTo(rig.ViewCentre() + Vec3(to.x - from.x, 0, to.z - from.z));
         return;
     }
     // Over the edge: the unfinished zone on the other side opens, and the pen lands on the cell
