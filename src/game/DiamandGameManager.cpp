@@ -542,11 +542,7 @@ void DiamandGameManager::BeginPlacement(const std::vector<Node*>& cells, GameToo
     p.Number = cells.front()->Number;
     p.Tool = tool;
     for (const Node* n : cells) p.Cells.emplace_back(n->X, n->Y);
-    if (ImageProgressData* record = GetCurrentProgressData()) {
-        p.RecordStarted = record->Started;
-        p.PictureStamps = record->GetStampsAmount();
-        p.ZoneCounters = record->GetZoneStamps(page->Index);
-    }
+    if (const ImageProgressData* record = GetCurrentProgressData()) p.RecordStarted = record->Started;
     history_.Push(std::move(p), redoing);
     placing_ = true;
 }
@@ -589,9 +585,13 @@ bool DiamandGameManager::Undo() {
         RestoreCell(x, y);
     }
     if (record) {
+        // The counters the stamp raised (the picture's, the zone's, and the zone's of its number).
         record->Started = taken->RecordStarted;
-        record->GetStampsAmount() = taken->PictureStamps;
-        record->GetZoneStamps(taken->Zone) = taken->ZoneCounters;
+        record->GetStampsAmount().Decrement(taken->Tool);
+        ZoneStamps& zone = record->GetZoneStamps(taken->Zone);
+        zone.stamps.Decrement(taken->Tool);
+        zone.GetNumberStamps(taken->Number).Decrement(taken->Tool);
+        zone.GetNumberTempStamps(taken->Number).Decrement(taken->Tool);
     }
     if (taken->ChargeUsed && services.Tools) services.Tools->Tool(taken->Tool).GiveBack();
     if (zoomButton) zoomButton->SetProgress(page->GetProgress());
