@@ -8,7 +8,9 @@
 //   pad BUTTON         (a game controller's button by SDL's name: a, b, x, y, back, start,
 //                       leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, ...)
 //   pad-axis AXIS V    (leftx, lefty, rightx, righty, lefttrigger, righttrigger; V from -1 to 1)
-//   background S | shot FILE | state FILE | quit
+//   background S | resize W H | shot FILE | state FILE | quit
+//
+// resize gives the window a new size in window points (whole numbers, 200 to 16384 each).
 //
 // Words are separated by spaces or tabs; numbers are decimal (finite; seconds not negative);
 // FILE is the rest of the line. An empty line or one starting with "#" is no command.
@@ -22,7 +24,7 @@
 
 namespace pg::script {
 
-enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Pad, PadAxis, Background, Shot, State, Quit };
+enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Pad, PadAxis, Background, Resize, Shot, State, Quit };
 
 struct Command {
     CommandKind Kind = CommandKind::Quit;
