@@ -43,8 +43,11 @@ public:
         if (app_.InjectKey(name, mods)) return {};
         return pg::Error("unknown key \"" + name.substr(0, 40) + "\" (an SDL key name: Escape, Return, Tab, Left, F11, a letter, ...)");
     }
+    pg::Result<void> PadButton(const std::string& name, bool pressed) override { return app_.InjectPadButton(name, pressed); }
+    pg::Result<void> PadAxis(const std::string& name, float value) override { return app_.InjectPadAxis(name, value); }
     void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
+    void Resize(int width, int height) override { app_.Resize(width, height); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
     void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {
         app_.OnScreenshotWritten(std::move(done));
@@ -127,6 +130,11 @@ int main(int argc, char** argv) {
     appOptions.FixedStep = options.FixedStep;
     appOptions.IconFile = pg::paths::IconFile(appOptions.AppId);
     appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
+    if (options.WindowSize) {
+        appOptions.Width = options.WindowSize->first;
+        appOptions.Height = options.WindowSize->second;
+        appOptions.SizeGiven = true;
+    }
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         if (pg::InternetManager::HasInstance()) pg::InternetManager::Instance().OnApplicationPause(paused);
