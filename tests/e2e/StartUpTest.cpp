@@ -149,7 +149,8 @@ TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
     ASSERT_TRUE(pg::files::WriteAtomic(dir / "file", std::string_view("x")));
     auto data = dir / "file" / "data";
     {
-        pgtest::ScriptedProgram program(data, {});
+        // Told in the player's language.
+        pgtest::ScriptedProgram program(data, {"--locale", "de"});
         program.Ok("wait 1");
         auto file = dir / "state.json";
         EXPECT_EQ(program.Run("state " + file.string()), "ok 2");
@@ -158,7 +159,7 @@ TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
         auto state = pg::json::Parse(*text);
         ASSERT_TRUE(state);
         ASSERT_EQ((*state)["toasts"].size(), 1u);
-        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("cannot be saved"), std::string::npos);
+        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("nicht gespeichert"), std::string::npos);
         EXPECT_EQ((*state)["top"], "GdprWindow");
         EXPECT_EQ(program.Quit(), 0);
     }

@@ -94,8 +94,8 @@ std::optional<HouseAdPicture> NextPicture(AppServices& services, Previews& previ
         const std::string& key = image->Key;
         FetchPreview(previews, key);
         if (TexturePtr texture = previews.Images.Cached(key))
-            return HouseAdPicture{key, "New in the library", Sprite::FromTexture(texture)};
-        if (previews.Images.Fetching(key)) return HouseAdPicture{key, "New in the library", nullptr};
+            return HouseAdPicture{key, LocalizationManager::Text("house_ad_new_picture"), Sprite::FromTexture(texture)};
+        if (previews.Images.Fetching(key)) return HouseAdPicture{key, LocalizationManager::Text("house_ad_new_picture"), nullptr};
     }
     return std::nullopt;
 }

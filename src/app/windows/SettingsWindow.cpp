@@ -122,7 +122,7 @@ Task<> SettingsWindow::CustomHide() {
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1240}, "settings_title", 50, 70});
+    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1340}, "settings_title", 50, 70});
     SettingsWindow& window = dialog.Self;
     GameObject& card = dialog.Card;
     window.services_ = &services;
@@ -228,6 +228,8 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
     removeAds.OnClick.Add([&services] { services.Ads().OpenRemoveAdsOffer(); });
     window.removeAds_ = &removeAds.Object();
     removeAds.Object().SetActive(false);
+    // Nothing wakes the game to remind the player: reminders wait for it to run.
+    AddTopLocalizedLabel(card, "remindersNote", {800, 110}, 1190, "settings_reminders_note", 34, theme.MutedText);
     return window;
 }
 

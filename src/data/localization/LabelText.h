@@ -15,4 +15,10 @@ std::string ToUpper(std::string_view text);
 // braces are kept. Inserted texts are not scanned again.
 std::string FormatPlaceholders(std::string_view format, std::span<const std::string> arguments);
 
+// A calendar day through a date pattern in the letters ICU uses: "d" the day, "dd" with two
+// digits; "M"/"MM" the month's number, "MMM" and longer its name (monthNames, January first);
+// "y" or "yyyy" the year, "yy" its last two digits. Text between single quotes is taken as it is
+// ("''" is one quote); other characters are kept.
+std::string FormatDate(std::string_view pattern, int year, int month, int day, std::span<const std::string> monthNames);
+
 } // namespace pg::text
