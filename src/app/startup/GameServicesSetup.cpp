@@ -155,7 +155,8 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
                            {"rewarded", house->RewardedShowing()},
                            {"bannerOffer", house->BannerOffer()},
                            {"interstitialOffer", house->InterstitialOffer()},
-                           {"adFree", ads->AdFree()}};
+                           {"adFree", ads->AdFree()},
+                           {"personalised", house->PersonalisedAds()}};
     });
     services.SetAds(std::move(manager));
 }

@@ -19,6 +19,7 @@ using Json = nlohmann::json;
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::atomic<std::uintmax_t> fileLimit{kDefaultFileLimit};
+std::atomic<bool> recording{true};
 
 // Moves a file that the line would take past the limit to NAME.1 (one older part is kept).
 void Rotate(const std::filesystem::path& file, std::size_t lineBytes) {
@@ -33,6 +34,7 @@ void Rotate(const std::filesystem::path& file, std::size_t lineBytes) {
 }
 
 void Append(const std::filesystem::path& file, const std::string& line) {
+    if (!recording.load()) return;
     Rotate(file, line.size());
     auto written = files::AppendLine(file, line);
     if (written) return;
@@ -200,5 +202,6 @@ void DesignAnalyticsPlatform::ProgressionComplete(std::string_view progression, 
 
 void SetFileLimit(std::uintmax_t bytes) { fileLimit = bytes; }
 std::uintmax_t FileLimit() { return fileLimit.load(); }
+void SetRecording(bool on) { recording = on; }
 
 } // namespace pg::analytics

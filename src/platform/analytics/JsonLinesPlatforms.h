@@ -75,4 +75,7 @@ constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;
 void SetFileLimit(std::uintmax_t bytes); // tests use a small one
 std::uintmax_t FileLimit();
 
+// Whether the services write anything (the player may refuse usage statistics); on by default.
+void SetRecording(bool on);
+
 } // namespace pg::analytics
