@@ -13,7 +13,7 @@
 #include "data/net/InternetManager.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/LiveCounts.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"

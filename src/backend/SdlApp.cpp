@@ -5,7 +5,7 @@
 
 #include "platform/camera/Gallery.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

@@ -12,7 +12,7 @@
 #include "backend/SdlAudio.h"
 #include "backend/SdlFonts.h"
 #include "backend/SdlRenderDevice.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "engine/input/Pointer.h"
 
 #include <SDL.h>

@@ -1,5 +1,7 @@
 #include "app/script/ScriptCommand.h"
 
+#include "base/Text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,21 +9,13 @@
 namespace pg::script {
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && Space(s[i])) ++i;
+        while (i < s.size() && text::IsSpace(s[i])) ++i;
         std::size_t start = i;
-        while (i < s.size() && !Space(s[i])) ++i;
+        while (i < s.size() && !text::IsSpace(s[i])) ++i;
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
@@ -79,13 +73,13 @@ Result<void> SplitChord(std::string_view chord, Command& command) {
 } // namespace
 
 Result<std::optional<Command>> ParseCommand(std::string_view line) {
-    line = Trim(line);
+    line = text::Trim(line);
     if (line.empty() || line.front() == '#') return std::optional<Command>();
     if (line.find('\0') != std::string_view::npos) return Error("the line holds a NUL character");
     std::size_t nameEnd = 0;
-    while (nameEnd < line.size() && !Space(line[nameEnd])) ++nameEnd;
+    while (nameEnd < line.size() && !text::IsSpace(line[nameEnd])) ++nameEnd;
     std::string_view name = line.substr(0, nameEnd);
-    std::string_view rest = Trim(line.substr(nameEnd));
+    std::string_view rest = text::Trim(line.substr(nameEnd));
 
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes)

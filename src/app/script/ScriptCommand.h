@@ -9,7 +9,7 @@
 //
 // Words are separated by spaces or tabs; numbers are decimal (finite; seconds not negative);
 // FILE is the rest of the line. An empty line or one starting with "#" is no command.
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "engine/input/Pointer.h"
 
 #include <optional>

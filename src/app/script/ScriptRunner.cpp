@@ -1,6 +1,6 @@
 #include "app/script/ScriptRunner.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/time/Routines.h"
 #include "platform/Files.h"

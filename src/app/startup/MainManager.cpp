@@ -7,7 +7,7 @@
 #include "data/localization/DeviceLocale.h"
 #include "data/localization/LocalizationManager.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

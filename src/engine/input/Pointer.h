@@ -4,7 +4,7 @@
 //   down → (move beyond DragThreshold: begin drag → drag … → end drag) → up → click
 // A click needs the release over the same click handler that was pressed and no drag in
 // between. A long press fires once when the pointer is held still for LongPressTime.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 

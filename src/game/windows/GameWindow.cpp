@@ -3,7 +3,7 @@
 #include "services/skins/SkinElements.h"
 
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
