@@ -1,5 +1,8 @@
 #include "game/camera/CameraManager.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/World.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -73,6 +76,30 @@ void CameraManager::Initialize(float startingZoom) {
     PositionCamera();
     if (screenshotCamera) Place(*screenshotCamera, startingZoom);
     defaultZoom = startingZoom;
+}
+
+void CameraManager::KeepOverviewClearOf(SurfaceRect board, Rect keepOut, float margin) {
+    const Vec2 screen = GetWorld().ScreenSize();
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(currentZoomLevel_ > 0) || !(screen.x > 0) || keepOut.Empty()) return;
+    // Looking straight down at the rig, with +z up the screen and +x to its left: the screen's
+    // middle shows the rig and a world unit spans screen.x / (ViewWidthPerZoom × zoom) pixels.
+    const Vec3 rig = Object().GetTransform().Position();
+    const Vec2 middle = screen / 2.0f;
+    const float pixels = screen.x / (ViewWidthPerZoom * currentZoomLevel_);
+    const Rect shown{{middle.x - (board.X + board.Width - rig.x) * pixels, middle.y + (board.Y - rig.z) * pixels},
+                     {middle.x - (board.X - rig.x) * pixels, middle.y + (board.Y + board.Height - rig.z) * pixels}};
+    const Rect clear{keepOut.Min - Vec2(margin), keepOut.Max + Vec2(margin)};
+    if (shown.Intersect(clear).Empty()) return;
+    // Offsets from the middle shrink as 1 / factor when the zoom grows by the factor.
+    float factor = std::numeric_limits<float>::infinity();
+    const float right = shown.Max.x - middle.x, roomRight = clear.Min.x - middle.x;
+    if (right > 0 && roomRight > 0) factor = std::min(factor, right / roomRight);
+    const float below = middle.y - shown.Min.y, roomBelow = middle.y - clear.Max.y;
+    if (below > 0 && roomBelow > 0) factor = std::min(factor, below / roomBelow);
+    if (!std::isfinite(factor) || factor <= 1) return;
+    defaultZoom = currentZoomLevel_ * factor;
+    currentZoomLevel_ = defaultZoom;
+    PositionCamera();
 }
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {

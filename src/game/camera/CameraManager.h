@@ -42,6 +42,11 @@ public:
     float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
+    // Zooms the overview out (never in) until the board (its extent on the board plane, x and z)
+    // clears `keepOut`, a rectangle of the screen as WorldToScreenPoint gives it, by `margin`
+    // pixels: its right edge left of it or its bottom above it, whichever keeps the board larger.
+    // The photograph's view stays as it was.
+    void KeepOverviewClearOf(SurfaceRect board, Rect keepOut, float margin);
     void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
     void ZoomToDefault(const std::string& placement, std::function<void()> callback);
     void NoKillFocus() { setNoKillFocus_ = true; }
