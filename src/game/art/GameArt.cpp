@@ -382,6 +382,23 @@ TexturePtr DrawToolIcon(int kind) {
             return std::min({Segment(x, y, 28, 48, 70, 48, 6), Segment(x, y, 28, 48, 46, 66, 6), Segment(x, y, 28, 48, 46, 30, 6)});
         }, colors::White);
         break;
+    case 6: // hint: a light bulb with its screw base
+        c.Shape([](float x, float y) {
+            return std::min({Circle(x, y, 48, 56, 21), Segment(x, y, 48, 44, 48, 33, 9), Segment(x, y, 40, 24, 56, 24, 3.5f)});
+        }, colors::White);
+        break;
+    case 7: // undo: an arrow turning back over the top, its head at the left
+        c.Shape([](float x, float y) {
+            const float cx = 52, cy = 42, r = 20;
+            // The arc from the bottom round by the right and the top to the left.
+            const float arc = (x >= cx || y >= cy) ? std::abs(std::hypot(x - cx, y - cy) - r) - 3.5f : 1e9f;
+            const float tail = Segment(x, y, cx, cy - r, cx - 6, cy - r, 3.5f);
+            const float head = std::min({Segment(x, y, cx - r, cy, cx - r, cy - 12, 3.5f),
+                                         Segment(x, y, cx - r, cy - 12, cx - r - 11, cy + 1, 3.5f),
+                                         Segment(x, y, cx - r, cy - 12, cx - r + 11, cy + 1, 3.5f)});
+            return std::min({arc, tail, head});
+        }, colors::White);
+        break;
     }
     return c.ToTexture();
 }
@@ -423,6 +440,8 @@ const GameArt& GameArt::Get() {
         a.ZoomIn = MakeSprite(DrawToolIcon(3));
         a.ZoomOut = MakeSprite(DrawToolIcon(4));
         a.Back = MakeSprite(DrawToolIcon(5));
+        a.Hint = MakeSprite(DrawToolIcon(6));
+        a.Undo = MakeSprite(DrawToolIcon(7));
         a.Digits = DrawDigits(a.DigitCell);
         return a;
     }();

@@ -30,6 +30,7 @@ struct GameArt {
     SpritePtr Star;
     SpritePtr Highlight;       // the pulsing cell highlight
     SpritePtr ToolSingle, ToolRow, ToolColumn, ZoomIn, ZoomOut, Back;
+    SpritePtr Hint, Undo;  // the hint and undo buttons beside the tools
     // Digits 0..9 side by side in one texture (cell k is digit k).
     TexturePtr Digits;
     int DigitCell = 64;

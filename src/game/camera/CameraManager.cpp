@@ -209,6 +209,16 @@ void CameraManager::PanBy(Vec3 delta) {
     Object().GetTransform().SetPosition(p);
 }
 
+Vec3 CameraManager::ViewCentre() const {
+    const Vec3 p = Object().GetTransform().Position();
+    return {p.x, 0, p.z - bandShift_};
+}
+
+void CameraManager::PanTo(Vec3 point) {
+    const Vec3 centre = ViewCentre();
+    PanBy({point.x - centre.x, 0, point.z - centre.z});
+}
+
 void CameraManager::LookToVoid() {
     if (cam) cam->Object().GetTransform().SetLocalPosition({0, 10000, 0});
 }

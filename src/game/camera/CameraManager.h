@@ -70,6 +70,9 @@ public:
     SurfaceRect PanBounds;
     // Moves the view over the board while zoomed in, kept within PanBounds.
     void PanBy(Vec3 worldDelta);
+    // The board point in the middle of the free band, and a pan that brings `point` there.
+    Vec3 ViewCentre() const;
+    void PanTo(Vec3 point);
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }

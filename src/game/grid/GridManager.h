@@ -60,7 +60,7 @@ struct CellDiamond {
 };
 
 struct GridEffect {
-    enum class Kind { Put, Glow } Type = Kind::Put;
+    enum class Kind { Put, Glow, Hint } Type = Kind::Put;
     Vec3 Position{0, 0, 0};
     ColorF Color;
     double Start = 0;    // world time
@@ -114,6 +114,8 @@ public:
     void SelectGroup(bool isSelect, const std::vector<Node*>& nodes, ColorF color, ColorF fromColor);
     void PlayGlowVFXGroup(const std::vector<Node*>& nodes, ColorF color);
     void PlayPutEffect(Vec3 position, ColorF color);
+    // Two glows on one cell, the first as the pen arrives over it (a hint).
+    void PlayHintPulse(int x, int y, ColorF color);
     void ShowOrigin(bool origin, float time);
     // Placed diamonds in their detailed look (a zone) or their simple look (the overview).
     void ShowDetailedDiamonds(bool detailed) { detailedDiamonds_ = detailed; ++version_; }
@@ -122,6 +124,8 @@ public:
     // Diamonds.
     void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen);
     const CellDiamond& Diamond(int x, int y) const { return diamonds_[Index(x, y)]; }
+    // Takes the diamond off a cell (a placement taken back).
+    void RemoveDiamond(int x, int y);
     void ClearDiamonds();
 
     // ICellViews for the next-number rule.

@@ -266,6 +266,17 @@ void EffectsView::Emit(SceneWriter& out) const {
                 stars_.Flat(at, s * 0.22f * (1 - t * 0.6f), Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, 1 - t),
                             t * 180);
             }
+        } else if (e.Type == GridEffect::Kind::Hint) {
+            // A halo that swells out past the pen and fades, with a sparkle in the middle.
+            const float pulse = std::sin(t * kPi);
+            sparks_.Flat(e.Position + Vec3(0, 0.22f, 0), s * (1.2f + 1.8f * t), Color(1, 1, 1, pulse));
+            sparks_.Flat(e.Position + Vec3(0, 0.23f, 0), s * (1.0f + 1.2f * t), Color(1, 1, 1, pulse));
+            for (int k = 0; k < 4; ++k) {
+                const float a = float(k) * kPi / 2 + t * 1.5f;
+                const float r = s * (0.9f + 0.5f * t);
+                stars_.Flat(e.Position + Vec3(std::cos(a) * r, 0.25f, std::sin(a) * r), s * 0.3f * pulse,
+                            Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, pulse), t * 90);
+            }
         } else {
             const float pulse = std::sin(t * kPi);
             sparks_.Flat(e.Position + Vec3(0, 0.22f, 0), s * (0.6f + 0.5f * pulse), Color(c.r, c.g, c.b, 0.6f * pulse));
