@@ -15,6 +15,7 @@
 #include "engine/World.h"
 #include "engine/render/TextureCache.h"
 #include "game/windows/GameWindow.h"
+#include "menu/MenuWindow.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageFiles.h"
@@ -173,6 +174,16 @@ std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices&
             ProgressManager* progress = services.Progress();
             return progress && progress->Ready() ? int(progress->GetInProgressImages().Count()) : 0;
         }));
+    // A chosen reminder brings the game to the front; today's picture's reminder leads to the
+    // daily tab, the others to the library, as a start from one does.
+    notifications::Presenter& presenter = host->Notifications.Shower();
+    presenter.OpenLabel = [] { return LocalizationManager::Text("notification_open"); };
+    presenter.Activated = [raise = devices.RaiseWindow](const std::string& data) {
+        if (raise) raise();
+        WindowManager* windows = WindowManager::Instance();
+        if (auto* menu = windows ? dynamic_cast<MenuWindow*>(windows->TopWindow()) : nullptr)
+            menu->SelectTab(data == "1" ? MenuWindowTabType::Daily : MenuWindowTabType::Library, false);
+    };
     auto& poller = world.CreateObject("Notifications").AddComponent<NotificationPoller>();
     poller.Desktop = &host->Notifications;
     poller.Clock = &services.Clock();
