@@ -211,6 +211,7 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     penManager->SetGroupSelectPosition(true);
     const float startZoom = (MinImageSize.x >= float(H) && MinImageSize.y >= float(W)) ? minScaleState : float(W) / 20.0f;
     cameraManager->Initialize(startZoom);
+    cameraManager->FitOverview(Vec2(float(W), float(H)) * gridManager->spacing, gridManager->spacing);
     // The overview keeps the whole board clear of the zoom button in the bottom right corner.
     if (zoomButton && W > 0 && H > 0) {
         const float half = gridManager->spacing / 2;
@@ -221,6 +222,7 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     }
     groupController->size = Vec2(float(W), float(H)) * 0.35f;
     groupController->Initialize(imageInfo_.PageArea, *gridManager, true, firstTutorial_);
+    UpdateFrames();
     if (services.AppData && services.AppData->TutorShown.Value()) penManager->SubsctibeGameTools();
 
     loaded_ = true;

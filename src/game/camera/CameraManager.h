@@ -42,6 +42,10 @@ public:
     float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
+    // After Initialize, for a camera looking straight down: a picture (size in world units) too
+    // tall for the free band at the overview's zoom is seen from farther off, and the overview's
+    // view moves up or down as little as keeps it inside the band. Returns the overview's zoom.
+    float FitOverview(Vec2 size, float cell);
     // Zooms the overview out (never in) until the board (its extent on the board plane, x and z)
     // clears `keepOut`, a rectangle of the screen as WorldToScreenPoint gives it, by `margin`
     // pixels: its right edge left of it or its bottom above it, whichever keeps the board larger.
@@ -92,6 +96,7 @@ private:
     Vec3 normalized_{0, 10, 14};
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
+    Vec3 overview_{0, 0, 0}; // where the rig stands in the overview
     // The rig stands this far from the middle of the view (the free band's offset).
     float bandShift_ = 0;
     float zoneZoom_ = 0;

@@ -320,7 +320,8 @@ void GridManager::ShowOrigin(bool origin, float time) {
                                                  TweenOptions(time).Target(&originAlpha_).Owner(Object().Token()));
 }
 
-void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen) {
+void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, float smoothness,
+                             bool byPen) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     CellDiamond& d = diamonds_[Index(x, y)];
     d.Placed = true;
@@ -328,6 +329,7 @@ void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw
     d.Color = entry.DiamandColor;
     d.Yaw = yaw;
     d.Scale = scale;
+    d.Smoothness = smoothness;
     d.PlacedAt = byPen ? GetWorld().Time() : -1;
     MarkDirty(x, y);
 }

@@ -56,6 +56,7 @@ struct CellDiamond {
     ColorF Color;
     float Yaw = 0;   // degrees
     float Scale = 1;
+    float Smoothness = 0.5f; // of its colour's material: a smoother one shines more
     double PlacedAt = -1; // world time of a placement by the pen (none for laid-out diamonds)
 };
 
@@ -122,7 +123,7 @@ public:
     bool DetailedDiamonds() const { return detailedDiamonds_; }
 
     // Diamonds.
-    void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen);
+    void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, float smoothness, bool byPen);
     const CellDiamond& Diamond(int x, int y) const { return diamonds_[Index(x, y)]; }
     // Takes the diamond off a cell (a placement taken back).
     void RemoveDiamond(int x, int y);

@@ -341,7 +341,8 @@ void PenManager::PlaceDiamonds(const std::vector<Node*>& nodes) {
         game->Model().Cell(node->X, node->Y).isComplete = true;
         node->SetComplete(true);
         std::uniform_real_distribution<float> yaw(-RotateRange, RotateRange), scale(ScaleRangeMin, ScaleRangeMax);
-        gridManager->LayDiamond(node->X, node->Y, *info, yaw(random_), scale(random_), true);
+        gridManager->LayDiamond(node->X, node->Y, *info, yaw(random_), scale(random_), MaterialSmoothness(info->DiamandColor),
+                                true);
         last = info->DiamandColor;
         OnUseColor.Raise(*node);
     }
@@ -358,8 +359,7 @@ void PenManager::PlaceDiamonds(const std::vector<Node*>& nodes) {
 void PenManager::ColoredNode(int x, int y, const ColorItemInfo& itemInfo) {
     if (!gridManager) return;
     std::uniform_real_distribution<float> yaw(-RotateRange, RotateRange), scale(ScaleRangeMin, ScaleRangeMax);
-    MaterialSmoothness(itemInfo.DiamandColor);
-    gridManager->LayDiamond(x, y, itemInfo, yaw(random_), scale(random_), false);
+    gridManager->LayDiamond(x, y, itemInfo, yaw(random_), scale(random_), MaterialSmoothness(itemInfo.DiamandColor), false);
 }
 
 void PenManager::SetNode(Node& node) { OnTriggeredStay(node, {&node}, false); }

@@ -105,6 +105,16 @@ void OriginView::Emit(SceneWriter& out) const {
 
 // ---- sheets -----------------------------------------------------------------------------------
 
+void SheetsView::Outline(QuadBatch& out, Vec3 middle, Vec2 half, Vec2 width, Color tint) {
+    // Corners as the player sees them: −x is to the right, +z up.
+    auto p = [&](float right, float up) { return middle + Vec3(-right, 0, up); };
+    const float W = half.x, D = half.y, a = width.x, b = width.y;
+    out.Add(p(-W, -D), p(W, -D), p(W, -D + b), p(-W, -D + b), tint);             // bottom
+    out.Add(p(-W, D - b), p(W, D - b), p(W, D), p(-W, D), tint);                 // top
+    out.Add(p(-W, -D + b), p(-W + a, -D + b), p(-W + a, D - b), p(-W, D - b), tint); // left
+    out.Add(p(W - a, -D + b), p(W, -D + b), p(W, D - b), p(W - a, D - b), tint);     // right
+}
+
 const PageBlock& SheetsView::Sheet() {
     static const PageBlock block = [] {
         PageBlock b;
@@ -174,17 +184,31 @@ void SheetsView::Emit(SceneWriter& out) const {
                 sheet.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
             }
         }
-        if (item->FrameVisible && many) {
-            const float f = item->FrameZoomIn ? 0.03f : 0.05f;
+        if (item->FrameVisible && many && item->FrameSize.x > w && item->FrameSize.y > d) {
+            // The zone's frame reaches half its frame width beyond the zone each way; its line is
+            // as wide as that and runs along the zone's edge, shared with the zone beside.
             const Color frame = item->FrameZoomIn ? Color(1, 1, 1, 0.55f) : Color(1, 1, 1, 0.95f);
-            const float fy = pivot.y + 0.02f;
-            const Vec3 base{pivot.x, fy, pivot.z};
-            auto p = [&](float u, float v) { return base + Vec3(dir * u, 0, v); };
-            const float hd = d / 2;
-            frames_.Add(p(0, -hd), p(w, -hd), p(w, -hd + f), p(0, -hd + f), frame);
-            frames_.Add(p(0, hd - f), p(w, hd - f), p(w, hd), p(0, hd), frame);
-            frames_.Add(p(0, -hd), p(f, -hd), p(f, hd), p(0, hd), frame);
-            frames_.Add(p(w - f, -hd), p(w, -hd), p(w, hd), p(w - f, hd), frame);
+            const Vec2 reach = (item->FrameSize - Vec2(w, d)) / 2.0f;
+            const Vec3 middle{pivot.x + dir * w / 2, pivot.y + 0.02f, pivot.z};
+            Outline(frames_, middle, item->FrameSize / 2.0f, reach, frame);
+        }
+    }
+    // The whole picture's frame just outside the board, and the board's shadow on the table
+    // below its bottom edge.
+    if (groups->WhiteFrameSize.x > 0 && groups->WhiteFrameSize.y > 0 && grid->Width() > 0 && grid->Height() > 0) {
+        const SurfaceRect all = grid->CellsRect(0, grid->Width(), 0, grid->Height());
+        const Vec2 half = groups->WhiteFrameSize * groups->WhiteFrameScale / 2.0f;
+        const Vec2 reach = glm::max(half - Vec2(all.Width, all.Height) / 2.0f, Vec2(0));
+        const Vec3 middle{all.X + all.Width / 2, Object().GetTransform().Position().y + 0.015f, all.Y + all.Height / 2};
+        const Color frame = groups->WhiteFrameZoomIn ? Color(1, 1, 1, 0.7f) : Color(1, 1, 1, 1);
+        if (reach.x > 0 && reach.y > 0) Outline(frames_, middle, half, reach, frame);
+        const float deep = std::max(0.02f, float(grid->Height()) / 75.0f * grid->spacing / 0.35f);
+        const float x0 = all.X - 0.025f, x1 = all.X + all.Width + 0.025f, top = all.Y - reach.y, y = middle.y - 0.01f;
+        constexpr int bands = 4;
+        for (int k = 0; k < bands; ++k) {
+            const float z0 = top - deep * float(k) / bands, z1 = top - deep * float(k + 1) / bands;
+            const Color shade(0.18f, 0.12f, 0.28f, 0.22f * (1 - float(k) / bands));
+            frames_.Add({x1, y, z1}, {x0, y, z1}, {x0, y, z0}, {x1, y, z0}, shade);
         }
     }
     frames_.Flush(out, nullptr);
