@@ -61,7 +61,7 @@ void SettingsWindow::Bind(Element& element, prefs::PrefsBool& flag, ui::Button& 
 }
 
 void SettingsWindow::OnActivate(bool) {
-    for (Element* e : {&music_, &sound_, &vibration_, &personalisedAds_, &analytics_})
+    for (Element* e : {&music_, &sound_, &vibration_, &symbols_, &personalisedAds_, &analytics_})
         if (e->Switch && e->Flag && !e->Switch->Locked) {
             e->Switch->SetState(!e->Flag->Value(), true); // forget the shown state
             e->Switch->SetState(e->Flag->Value(), true);
@@ -122,7 +122,7 @@ Task<> SettingsWindow::CustomHide() {
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1520}, "settings_title", 50, 70});
+    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1400}, "settings_title", 50, 70});
     SettingsWindow& window = dialog.Self;
     GameObject& card = dialog.Card;
     window.services_ = &services;
@@ -172,6 +172,7 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
     } rows[] = {{"musicElement", "settings_music", &app.MusicEnabled, &window.music_, true},
                 {"soundElement", "settings_sound", &app.SoundsEnabled, &window.sound_, false},
                 {"vibrationElement", "settings_vibration", &app.VibroEnabled, &window.vibration_, false},
+                {"symbolsElement", "settings_symbols", &app.SymbolsShown, &window.symbols_, false},
                 {"personalisedAdsElement", "gdpr_option_ads", &app.ConsentPersonalisedAds, &window.personalisedAds_, false},
                 {"analyticsElement", "gdpr_option_analytics", &app.ConsentAnalytics, &window.analytics_, false}};
     float y = 230;
@@ -213,7 +214,7 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         switcher.disabledColor = theme.SwitchOff;
         window.Bind(*row.Target, *row.Flag, button, switcher, row.Music);
         switcher.SetState(row.Flag->Value(), true);
-        // A hidden row leaves no gap.
+        // A row left out (vibration on a device that cannot vibrate) leaves no gap.
         if (row.Flag == &app.VibroEnabled && !services.Audio().CanVibrate()) element.SetActive(false);
         else y += 145;
     }
@@ -223,16 +224,18 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         b.OnClick.Add([url] { browser::OpenUrl(url); });
         return &b;
     };
-    link("termsButton", "settings_terms", services.Config().TermsUrl, 1000);
-    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, 1125);
+    link("termsButton", "settings_terms", services.Config().TermsUrl, y + 50);
+    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, y + 175);
     ui::Button& removeAds = AddLocalizedButton(card, "removeAdsButton", "settings_remove_ads", {620, 120}, theme.Accent,
                                                theme.AccentText, 44);
-    PlaceTop(removeAds.Object(), {620, 120}, 1255);
+    PlaceTop(removeAds.Object(), {620, 120}, y + 305);
     removeAds.OnClick.Add([&services] { services.Ads().OpenRemoveAdsOffer(); });
     window.removeAds_ = &removeAds.Object();
     removeAds.Object().SetActive(false);
     // Nothing wakes the game to remind the player: reminders wait for it to run.
-    AddTopLocalizedLabel(card, "remindersNote", {800, 110}, 1390, "settings_reminders_note", 34, theme.MutedText);
+    AddTopLocalizedLabel(card, "remindersNote", {800, 110}, y + 440, "settings_reminders_note", 34, theme.MutedText);
+    // The card ends under the note, however many rows it holds.
+    card.Rect()->SetSizeDelta({card.Rect()->SizeDelta().x, y + 580});
     return window;
 }
 
