@@ -1,6 +1,5 @@
 #include "ads/HouseAds.h"
 
-#include "data/localization/LabelText.h"
 #include "data/localization/LocalizationManager.h"
 #include "data/localization/LocalizedLabel.h"
 #include "base/Log.h"
@@ -342,8 +341,9 @@ Task<> HouseAdsService::RunRewarded(std::string adUnit, std::string placement) {
     (void)placement;
     for (int left = RewardSeconds; left > 0; --left) {
         if (!rewardedScreen_) co_return;
-        const std::string seconds[] = {std::to_string(left)};
-        countdown_->Content = text::FormatPlaceholders(Text("house_ad_reward_in"), seconds);
+        std::string line = Text("house_ad_reward_in");
+        if (auto at = line.find("{0}"); at != std::string::npos) line.replace(at, 3, std::to_string(left));
+        countdown_->Content = line;
         co_await Delay(1.0);
     }
     if (!rewardedScreen_) co_return;
