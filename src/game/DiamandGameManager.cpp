@@ -4,7 +4,6 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "engine/World.h"
-#include "engine/scene/RectTransform.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
 #include "game/camera/CameraManager.h"
@@ -204,15 +203,7 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     penManager->SetGroupSelectPosition(true);
     const float startZoom = (MinImageSize.x >= float(H) && MinImageSize.y >= float(W)) ? minScaleState : float(W) / 20.0f;
     cameraManager->Initialize(startZoom);
-    cameraManager->FitOverview(Vec2(float(W), float(H)) * gridManager->spacing, gridManager->spacing);
-    // The overview keeps the whole board clear of the zoom button in the bottom right corner.
-    if (zoomButton && W > 0 && H > 0) {
-        const float half = gridManager->spacing / 2;
-        const Vec3 first = gridManager->GetPosition(0, 0), last = gridManager->GetPosition(W - 1, H - 1);
-        const float x0 = std::min(first.x, last.x) - half, x1 = std::max(first.x, last.x) + half;
-        const float z0 = std::min(first.z, last.z) - half, z1 = std::max(first.z, last.z) + half;
-        cameraManager->KeepOverviewClearOf({x0, z0, x1 - x0, z1 - z0}, zoomButton->Object().Rect()->WorldRect(), 8);
-    }
+    cameraManager->FitOverview({gridManager->spacing * float(W), gridManager->spacing * float(H)}, gridManager->spacing);
     groupController->size = Vec2(float(W), float(H)) * 0.35f;
     groupController->Initialize(imageInfo_.PageArea, *gridManager, true, firstTutorial_);
     UpdateFrames();
@@ -284,8 +275,9 @@ void DiamandGameManager::SelectPage(PageInfo& page, bool instant) {
         if (window.SetToolsActive) window.SetToolsActive(true);
         gridManager->ShowDetailedDiamonds(true);
         const float s = gridManager->spacing;
-        const float zoom = cameraManager->FitZone(
-            ZoneZoom(page), {s * float(page.XArea.Length()), s * float(page.YArea.Length())}, s);
+        const Vec2 zoneSize{s * float(page.XArea.Length()), s * float(page.YArea.Length())};
+        const float zoom = cameraManager->FitZone(ZoneZoom(page), zoneSize, s);
+        cameraManager->KeepZoneFitted(ZoneZoom(page), zoneSize, s);
         const Vec3 centre = GetPagePos(page);
         {
             // The view may be taken over the zone and its neighbours, never off the picture.
