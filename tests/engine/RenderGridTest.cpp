@@ -522,3 +522,37 @@ TEST(RenderGrid, ChunkImagesAreBoundedAndANewViewFillsInOverAFewFrames) {
     b.Look({200, 200}, 12);
     EXPECT_EQ(fill(), 2);
 }
+
+TEST(RenderGrid, ASymbolStandsBesideItsNumberInsideTheCell) {
+    Board b(8, 8);
+    b.grid->Style.MinNumberPixels = 0;
+    b.atlas.Sizes[1].Symbols = {Rect{{0, 20}, {10, 30}}, Rect{{10, 20}, {20, 30}}};
+    b.atlas.Sizes[1].Pip = Rect{{20, 20}, {24, 24}};
+    b.Look({3.5f, 4.5f}, 4); // 120 px cells
+    const float cell = 120;
+    struct Case {
+        int Number, Symbol, Pips;
+        std::uint32_t Quads; // digits, symbol, pips
+    } cases[] = {
+        {7, -1, 0, 1},  // no symbol: the number alone, as before
+        {7, 1, 0, 2},   // one digit and its symbol
+        {188, 0, 3, 7}, // a long number and pips: scaled down to fit
+        {7, 5, 0, 1},   // a symbol the atlas lacks is left out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Number * 100 + c.Symbol);
+        GridCell cell3 = b.grid->Cell(3, 4);
+        cell3.Number = c.Number;
+        cell3.Symbol = std::int16_t(c.Symbol);
+        cell3.SymbolPips = std::int16_t(c.Pips);
+        b.grid->SetCell(3, 4, cell3);
+        b.Draw();
+        auto numbers = b.With(b.atlas.Texture);
+        ASSERT_EQ(numbers.size(), 1u);
+        EXPECT_EQ(numbers[0]->IndexCount, 6 * c.Quads) << "the change of symbol was drawn";
+        const Rect r = b.Bounds(*numbers[0]);
+        EXPECT_NEAR(r.Center().x, 270, 0.5f) << "centred on the cell";
+        EXPECT_LE(r.Width(), cell * 0.95f) << "inside the cell, clear of its neighbours";
+        EXPECT_LE(r.Height(), cell * b.grid->Style.NumberHeight * 1.2f);
+    }
+}
