@@ -162,6 +162,32 @@ TEST(Layout, ResizingWhilePaintingKeepsTheZoneInViewAndThePenOnItsCell) {
     std::filesystem::remove_all(dir);
 }
 
+// The picture creation window is drawn for a portrait screen; in a landscape window its frame
+// once lay over the title bar and took the close button's taps.
+TEST(Layout, TheCreationWindowKeepsItsPortraitShapeInALandscapeWindow) {
+    auto dir = E2eFolder("layout_create");
+    const std::string photo = (std::filesystem::path(PIXELGEM_SOURCE_DIR) / "tests/create/photos/rocket.jpg").string();
+    ScriptedProgram program(dir, {"--window-size", "1280x720", "--photo", photo});
+    ASSERT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "acceptButton") != nullptr; }));
+    ASSERT_TRUE(program.TapWidget("acceptButton"));
+    ASSERT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "confirm_image/use") != nullptr; }));
+    program.Ok("wait 0.5");
+    for (const char* step : {"the photo to confirm", "shooting"}) {
+        SCOPED_TRACE(step);
+        const Value state = program.State();
+        ExpectLaidOut(state, step);
+        const Value* close = ScriptedProgram::Widget(state, "top/close");
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE((*close)["interactable"].get<bool>()) << "a tap reaches the close button";
+        if (std::string(step) == "shooting") break;
+        ASSERT_TRUE(program.TapWidget("confirm_image/remake"));
+        ASSERT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "set_image/gallery") != nullptr; }));
+        program.Ok("wait 0.5");
+    }
+    program.Quit();
+    std::filesystem::remove_all(dir);
+}
+
 // The menu as drawn at 540 × 960, the carousel's stripe left out (it moves on by itself).
 struct Shot {
     pg::Image Pixels;
