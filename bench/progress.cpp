@@ -5,7 +5,7 @@
 // listing, and a plain write of the same bytes to a new file without flush or rename.
 #include "data/progress/ProgressManager.h"
 #include "data/storage/LoadingLocal.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "platform/Files.h"
 

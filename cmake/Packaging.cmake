@@ -77,7 +77,7 @@ file(GLOB pixelgem_icon_code CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/PngFile.*
   ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/content/Raster.*
   ${CMAKE_SOURCE_DIR}/tools/pixelgem-tool/OptionValues.h
-  ${CMAKE_SOURCE_DIR}/src/platform/image/Image.*
+  ${CMAKE_SOURCE_DIR}/src/base/Image.*
   ${CMAKE_SOURCE_DIR}/src/platform/image/ImageCodec.*
   ${CMAKE_SOURCE_DIR}/src/platform/image/Png*
   ${CMAKE_SOURCE_DIR}/src/platform/Files.*)

@@ -13,7 +13,7 @@
 #include "data/net/InternetManager.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/LiveCounts.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
@@ -39,7 +39,10 @@ class SdlScriptHost final : public pg::script::ScriptHost {
 public:
     explicit SdlScriptHost(pg::backend::SdlApp& app) : app_(app) {}
     void Pointer(pg::PointerAction action, pg::Vec2 window) override { app_.InjectPointer(action, window.x, window.y); }
-    void Key(const std::string& name) override { app_.InjectKey(name); }
+    pg::Result<void> Key(const std::string& name, std::uint8_t mods) override {
+        if (app_.InjectKey(name, mods)) return {};
+        return pg::Error("unknown key \"" + name.substr(0, 40) + "\" (an SDL key name: Escape, Return, Tab, Left, F11, a letter, ...)");
+    }
     void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }

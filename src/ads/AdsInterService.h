@@ -6,7 +6,7 @@
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 #include "platform/ads/MediationService.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "services/ads/AdFreeState.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ads/AdsManager.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Routines.h"
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"

@@ -17,7 +17,7 @@
 #include "services/seams/NotificationService.h"
 #include "platform/analytics/JsonLinesPlatforms.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
 #include <functional>

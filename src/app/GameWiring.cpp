@@ -5,7 +5,7 @@
 #include "data/content/DataManager.h"
 #include "data/localization/LocalizationManager.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Plugs the painting game into the shell: its windows on every window manager, `Gamer` as the
 // picture opener, the application's pauses, and `--open KEY` once start-up has run.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <functional>
 #include <optional>

@@ -17,9 +17,9 @@
 //   --version                       print the version and quit
 //   --help                          print the usage and quit
 // Every option with a value may also be written --option=value.
-#include "engine/Log.h"
-#include "engine/Result.h"
-#include "platform/prefs/DateTime.h"
+#include "base/Log.h"
+#include "base/Result.h"
+#include "base/DateTime.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "platform/camera/Gallery.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -21,6 +21,36 @@
 #include <thread>
 
 namespace pg::backend {
+namespace {
+
+// The keys the game reads, from SDL's key codes.
+std::optional<Key> EngineKey(SDL_Keycode sym) {
+    if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) return Key::Back;
+    if (sym == SDLK_SPACE) return Key::Space;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return Key::Return;
+    if (sym == SDLK_TAB) return Key::Tab;
+    if (sym == SDLK_LEFT) return Key::Left;
+    if (sym == SDLK_RIGHT) return Key::Right;
+    if (sym == SDLK_UP) return Key::Up;
+    if (sym == SDLK_DOWN) return Key::Down;
+    if (sym >= SDLK_0 && sym <= SDLK_9) return Key(int(Key::Digit0) + int(sym - SDLK_0));
+    if (sym >= SDLK_a && sym <= SDLK_z) return Key(int(Key::A) + int(sym - SDLK_a));
+    return std::nullopt;
+}
+
+// Held arrows and Tab repeat (the pen walks, the focus runs on); other keys act once per press.
+bool Repeats(Key key) { return key == Key::Left || key == Key::Right || key == Key::Up || key == Key::Down || key == Key::Tab; }
+
+std::uint8_t EngineMods(Uint16 mod) {
+    std::uint8_t mods = KeyModNone;
+    if (mod & KMOD_SHIFT) mods |= KeyModShift;
+    if (mod & KMOD_CTRL) mods |= KeyModCtrl;
+    if (mod & KMOD_ALT) mods |= KeyModAlt;
+    return mods;
+}
+
+} // namespace
+
 
 bool SdlApp::HeadlessRequested() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -210,16 +240,18 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: HandleFinger(e.tfinger, e.type); break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        const bool fullscreen = sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT));
+        if (!fullscreen) {
+            if (auto key = EngineKey(sym); key && (!e.key.repeat || Repeats(*key)))
+                input.Push(KeyInput{*key, true, EngineMods(e.key.keysym.mod), e.key.repeat != 0});
+        }
         if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.Push(KeyInput{Key::Back, true});
-        if (e.key.keysym.sym == SDLK_SPACE) input.Push(KeyInput{Key::Space, true});
-        if (e.key.keysym.sym >= SDLK_0 && e.key.keysym.sym <= SDLK_9)
-            input.Push(KeyInput{Key(int(Key::Digit0) + int(e.key.keysym.sym - SDLK_0)), true});
-        if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
-            ToggleFullscreen();
-        if (e.key.keysym.sym == SDLK_s) ScreenshotNextFrame(paths::ScreenshotsFolder() / "scr.png");
+        if (fullscreen) ToggleFullscreen();
+        if (sym == SDLK_s && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) ScreenshotNextFrame(paths::ScreenshotsFolder() / "scr.png");
         break;
+    }
     default: break;
     }
 }
@@ -316,18 +348,22 @@ void SdlApp::InjectPointer(PointerAction action, float windowX, float windowY) {
     SDL_PushEvent(&e);
 }
 
-bool SdlApp::InjectKey(const std::string& name) {
-    SDL_Keycode code = SDLK_UNKNOWN;
-    if (name == "Escape") code = SDLK_ESCAPE;
-    else if (name == "Space") code = SDLK_SPACE;
-    else if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-        code = SDL_Keycode(std::tolower(static_cast<unsigned char>(name[0])));
+bool SdlApp::InjectKey(const std::string& name, std::uint8_t mods) {
+    // SDL's own names ("Return", "Tab", "Left", "F11", "a"), in any case; a single character is
+    // that key.
+    SDL_Keycode code = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
     if (code == SDLK_UNKNOWN) return false;
+    Uint16 mod = KMOD_NONE;
+    if (mods & KeyModShift) mod |= KMOD_LSHIFT;
+    if (mods & KeyModCtrl) mod |= KMOD_LCTRL;
+    if (mods & KeyModAlt) mod |= KMOD_LALT;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(window_);
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = code;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;

@@ -12,7 +12,7 @@
 #include "backend/SdlAudio.h"
 #include "backend/SdlFonts.h"
 #include "backend/SdlRenderDevice.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "engine/input/Pointer.h"
 
 #include <SDL.h>
@@ -103,8 +103,9 @@ public:
     void InjectPointer(PointerAction action, float windowX, float windowY);
     // A turn of the mouse wheel over a window point, as SDL reports one.
     void InjectWheel(float windowX, float windowY, float notches);
-    // A key by name: "Escape", a letter or a digit; false for another name.
-    bool InjectKey(const std::string& name);
+    // A key press by SDL's key name ("Escape", "Return", "Tab", "Left", "F11", a letter or a
+    // digit, in any case) with the modifiers held (KeyMod bits); false for a name SDL does not know.
+    bool InjectKey(const std::string& name, std::uint8_t mods = KeyModNone);
     // The application goes to the background (true) or returns, as when the window is minimised
     // or loses focus and comes back; repeated calls with the same value do nothing.
     void SetBackground(bool paused);

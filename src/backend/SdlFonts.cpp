@@ -1,6 +1,6 @@
 #include "backend/SdlFonts.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "backend/SdlRenderDevice.h"
 
 #include "backend/SdlFonts.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // opaque are drawn without blending. Every SDL call is checked: a failure is logged once per kind
 // with SDL's reason and counted.
 #include "engine/render/RenderDevice.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <SDL.h>
 

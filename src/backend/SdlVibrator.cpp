@@ -1,6 +1,6 @@
 #include "backend/SdlVibrator.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "backend/WindowPlacement.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/json/Json.h"
 

@@ -2,7 +2,7 @@
 
 #include "create/UserCreatedLibrary.h"
 #include "data/library/LibraryManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

@@ -5,7 +5,7 @@
 #include "data/library/ImageInfo.h"
 #include "platform/camera/CameraPlatform.h"
 #include "platform/camera/Permissions.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 #include "services/ui/Toasts.h"
 
 #include <functional>

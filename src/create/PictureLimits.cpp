@@ -1,7 +1,7 @@
 #include "create/PictureLimits.h"
 
 #include "model/PageArea.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <string>
 

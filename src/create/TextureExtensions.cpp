@@ -1,7 +1,7 @@
 #include "create/TextureExtensions.h"
 
 #include "create/NeuQuant.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The byte form of a picture used by colour reduction: 3 bytes per pixel (red, green, blue), rows
 // from the top row of the image down, each row left to right. Images keep their rows bottom first,
 // so both conversions walk the rows in reverse.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 #include "data/serialization/Serializer.h"
 #include "data/serialization/SerializerAsync.h"
 #include "data/storage/LoadingLocal.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
 #include "engine/time/Routines.h"
 #include "model/SizeClass.h"

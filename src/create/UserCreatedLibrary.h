@@ -15,7 +15,7 @@
 #include "data/library/LibraryInfo.h"
 #include "data/library/LibraryManager.h"
 #include "engine/time/Task.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <filesystem>

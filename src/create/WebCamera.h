@@ -6,7 +6,7 @@
 #include "engine/Event.h"
 #include "engine/render/Texture.h"
 #include "platform/camera/CameraPlatform.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The image steps of making a picture from a photo: the centred square of a frame scaled so its
 // shorter side is `size` pixels, and turning a captured frame upright.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 namespace pg::WebCameraTools {
 

@@ -4,7 +4,7 @@
 // instead of being read as far as they go.
 //   auto port = ParseNumber<int>("18642", 1, 65535);               // 18642
 //   auto port = NumberOption<int>("--port", "18642x", 1, 65535);   // Error: bad value for --port: ...
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game/DiamandGameManager.h"
 
 #include "data/library/ImageInfo.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

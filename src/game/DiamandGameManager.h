@@ -7,7 +7,7 @@
 // DiamandGameManager::runtime meanwhile and is reused from picture to picture.
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
 #include "game/GameServices.h"

@@ -3,8 +3,8 @@
 // settings, analytics, the tools, advertising, the progress store and the picture images. The
 // start-up (or a test) fills it once; the screen keeps references only.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
-#include "platform/prefs/DateTime.h"
+#include "base/Math.h"
+#include "base/DateTime.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/Gamer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "game/windows/GameWindow.h"
 #include "game/windows/WinWindow.h"
 #include "services/ApplicationData.h"

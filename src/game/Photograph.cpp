@@ -1,6 +1,6 @@
 #include "game/Photograph.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/time/Routines.h"

@@ -3,7 +3,7 @@
 #include "data/localization/LocalizationManager.h"
 #include "data/localization/LocalizedLabel.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/tween/Tween.h"
 #include "menu/ComponentPool.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "services/script/ScriptWidget.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "menu/DynamicLibrary.h"
 
 #include "data/library/LibraryReorder.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "data/progress/ProgressManager.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"

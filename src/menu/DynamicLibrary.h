@@ -4,7 +4,7 @@
 // (DynamicList keeps the window of entries the pool shows).
 #include "data/seams/PictureOpener.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "services/windows/WindowTypes.h"
 
 #include <functional>

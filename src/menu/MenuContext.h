@@ -3,7 +3,7 @@
 // is made. Every pointer is set in the game; tests may leave the optional ones empty.
 #include "data/seams/PictureOpener.h"
 #include "data/seams/UserPictures.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 namespace pg {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A packed bit grid of w × h cells, kept by the older progress format. Cell (x, y) is bit
 // k = y × w + x, in byte k / 8 at bit k mod 8 (least significant first).
-#include "engine/Result.h"
-#include "platform/BinaryStream.h"
-#include "platform/image/Image.h"
+#include "base/Result.h"
+#include "base/BinaryStream.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // Colour helpers for the palette bar, the diamonds and the cell grid: how dark a colour looks,
 // hue/saturation/value, and a grey version of a colour. Channels are floats in 0..1.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 

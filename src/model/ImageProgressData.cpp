@@ -1,6 +1,6 @@
 #include "model/ImageProgressData.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "model/DateTicks.h"
 #include "platform/image/ImageCodec.h"
 

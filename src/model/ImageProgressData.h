@@ -1,13 +1,13 @@
 #pragma once
 // The stored progress of one picture: its filled cells, a PNG preview of them, flags, play times
 // and placement counters. One record per picture key; the progress store reads and writes them.
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "model/OrderedIntMap.h"
 #include "model/ProgressGrid.h"
 #include "model/SizeClass.h"
 #include "model/StampsAmount.h"
-#include "platform/BinaryStream.h"
-#include "platform/prefs/DateTime.h"
+#include "base/BinaryStream.h"
+#include "base/DateTime.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // first appearance, and the page split with per-page counts. Rebuilt each time a picture opens
 // (see SourceImageHelper); never stored.
 #include "model/PageArea.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // A small map from int32 keys that enumerates in insertion order, as the stored records expect.
 // Look-up is a linear scan: the maps hold a picture's zones or numbers, a few hundred at most.
-#include "platform/BinaryStream.h"
+#include "base/BinaryStream.h"
 
 #include <cstdint>
 #include <string>

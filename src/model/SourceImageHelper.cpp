@@ -1,6 +1,6 @@
 #include "model/SourceImageHelper.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "model/SizeClass.h"
 
 #include <algorithm>

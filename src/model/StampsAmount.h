@@ -1,9 +1,9 @@
 #pragma once
 // Counters of diamond placements by tool shape, for a whole picture or one zone.
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "model/GameToolType.h"
 #include "model/OrderedIntMap.h"
-#include "platform/BinaryStream.h"
+#include "base/BinaryStream.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // Plain file access for the private folder and the shipped assets. Every write goes to a temporary
 // file in the same folder, is flushed to disk and renamed over the target, so a crash or a full
 // disk never leaves a partial file where a good one was.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "platform/WriteQueue.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <exception>
 #include <utility>

@@ -4,7 +4,7 @@
 // the once-per-process first-launch and migration steps; NextSession counts a session.
 #include "services/SkinType.h"
 #include "engine/Event.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "platform/prefs/Prefs.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "AdsFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <thread>
 

@@ -1,5 +1,5 @@
 #include "services/config/GameConfig.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>

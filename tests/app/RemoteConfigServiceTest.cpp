@@ -1,5 +1,5 @@
 #include "services/config/RemoteConfigService.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "platform/remoteconfig/LocalRemoteConfig.h"
 
@@ -51,6 +51,8 @@ TEST_F(RemoteConfigServiceTest, TypedGettersOnServiceText) {
         {"12", 12, 12.0f, true}, {"0", 0, 0.0f, false},  {"-3", -3, -3.0f, true}, {" 7 ", 7, 7.0f, true},
         {"5abc", 0, 0.0f, false}, {"2.5", 0, 2.5f, false}, {"", 0, 0.0f, false},  {"yes", 0, 0.0f, false},
         {"99999999999", 0, 99999999999.0f, false},
+        // A downloaded value may end in a line break: integers and decimals both read past it.
+        {"60\n", 60, 60.0f, true}, {"0.05\n", 0, 0.05f, false}, {"\t+4\r\n", 4, 4.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -11,6 +11,7 @@ TEST(ScriptCommand, ReadsEveryCommand) {
         CommandKind Kind;
         std::vector<double> Numbers;
         std::string Text;
+        std::uint8_t Mods = pg::KeyModNone;
     } cases[] = {
         {"wait 1.5", CommandKind::Wait, {1.5}, ""},
         {"tap 270 480", CommandKind::Tap, {270, 480}, ""},
@@ -20,6 +21,13 @@ TEST(ScriptCommand, ReadsEveryCommand) {
         {"up 0 0", CommandKind::Up, {0, 0}, ""},
         {"key Escape", CommandKind::Key, {}, "Escape"},
         {"key 7", CommandKind::Key, {}, "7"},
+        {"key ctrl+z", CommandKind::Key, {}, "z", pg::KeyModCtrl},
+        {"key Ctrl+Shift+Z", CommandKind::Key, {}, "Z", pg::KeyModCtrl | pg::KeyModShift},
+        {"key shift+Tab", CommandKind::Key, {}, "Tab", pg::KeyModShift},
+        {"key alt+Return", CommandKind::Key, {}, "Return", pg::KeyModAlt},
+        {"key ctrl++", CommandKind::Key, {}, "+", pg::KeyModCtrl},
+        {"key Keypad Enter", CommandKind::Key, {}, "Keypad Enter"},
+        {"key Keypad +/-", CommandKind::Key, {}, "Keypad +/-"},
         {"background 1801", CommandKind::Background, {1801}, ""},
         {"shot out/my shot.png", CommandKind::Shot, {}, "out/my shot.png"},
         {"state s.json\r", CommandKind::State, {}, "s.json"},
@@ -33,6 +41,7 @@ TEST(ScriptCommand, ReadsEveryCommand) {
         EXPECT_EQ((*parsed)->Kind, c.Kind);
         EXPECT_EQ((*parsed)->Numbers, c.Numbers);
         EXPECT_EQ((*parsed)->Text, c.Text);
+        EXPECT_EQ((*parsed)->Mods, c.Mods);
     }
 }
 
@@ -46,7 +55,7 @@ TEST(ScriptCommand, EmptyAndCommentLinesAreNoCommand) {
 
 TEST(ScriptCommand, RefusesMalformedLines) {
     for (const char* line : {"jump 1", "wait", "wait -1", "wait 1 2", "wait nan", "wait inf", "tap 1", "tap 1 two",
-                             "tap 0x10 5", "drag 1 2 3 4", "drag 1 2 3 4 -1", "key", "key Enter", "key ab", "shot",
+                             "tap 0x10 5", "drag 1 2 3 4", "drag 1 2 3 4 -1", "key", "key meta+z", "key shift+super+z", "shot",
                              "state   ", "quit now", "background 1e12", "WAIT 1"}) {
         SCOPED_TRACE(line);
         auto parsed = ParseCommand(line);

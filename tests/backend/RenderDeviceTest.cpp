@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GridRenderer.h"

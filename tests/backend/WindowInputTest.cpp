@@ -128,6 +128,49 @@ TEST_F(WindowInput, KeySSavesAScreenshotInThePrivateFolder) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(WindowInput, KeysByNameArriveWithTheirModifiersAndHeldArrowsRepeat) {
+    std::vector<KeyInput> keys;
+    ScopedConnection listen = world.Input().OnKey.Add([&](const KeyInput& k) { keys.push_back(k); });
+    struct Case {
+        const char* Name;
+        std::uint8_t Mods;
+        Key Code;
+    } cases[] = {
+        {"Return", KeyModNone, Key::Return}, {"Tab", KeyModShift, Key::Tab}, {"left", KeyModNone, Key::Left},
+        {"Z", KeyModCtrl, Key::Z},           {"z", KeyModCtrl | KeyModShift, Key::Z}, {"7", KeyModNone, Key::Digit7},
+        {"Keypad Enter", KeyModNone, Key::Return},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        keys.clear();
+        ASSERT_TRUE(app->InjectKey(c.Name, c.Mods));
+        Frames(1);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].Code, c.Code);
+        EXPECT_EQ(keys[0].Mods, c.Mods);
+    }
+    for (const char* unknown : {"", "Enter", "ab", "Ctrl"}) EXPECT_FALSE(app->InjectKey(unknown)) << unknown;
+    // F11 is the window's own (fullscreen) and no key of the game.
+    keys.clear();
+    ASSERT_TRUE(app->InjectKey("F11"));
+    Frames(1);
+    ASSERT_TRUE(app->InjectKey("F11"));
+    Frames(1);
+    EXPECT_TRUE(keys.empty());
+    // A held arrow repeats; a held letter acts once.
+    for (SDL_Keycode sym : {SDLK_LEFT, SDLK_h}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = 1;
+        Push(e);
+    }
+    Frames(1);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].Code, Key::Left);
+    EXPECT_TRUE(keys[0].Repeat);
+}
+
 } // namespace pg::backendtest
 
 namespace pg::backendtest {

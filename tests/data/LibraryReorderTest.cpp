@@ -1,7 +1,7 @@
 #include "data/library/LibraryReorder.h"
 
 #include "data/library/LibraryInfo.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // fall-backs, through the manager the screens use.
 #include "data/localization/LocalizationManager.h"
 #include "data/storage/DocumentBytes.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "data/serialization/Serializer.h"
 #include "data/serialization/SerializerAsync.h"
 #include "engine/testing/RunUntilDone.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>

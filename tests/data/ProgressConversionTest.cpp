@@ -2,7 +2,7 @@
 // start-up and through `pixelgem-tool migrate`.
 #include "ProgressFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include "support/ToolRun.h"
 

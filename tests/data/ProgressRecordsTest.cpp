@@ -3,7 +3,7 @@
 #include "ProgressFixture.h"
 
 #include "data/progress/ProgressFiles.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>

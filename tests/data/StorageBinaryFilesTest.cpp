@@ -1,7 +1,7 @@
 #include "data/storage/StorageManager.h"
 #include "StorageFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "data/storage/StorageManager.h"
 #include "StorageFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 
 using namespace pg;

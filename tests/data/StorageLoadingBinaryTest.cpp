@@ -1,7 +1,7 @@
 #include "data/storage/LoadingBinary.h"
 #include "StorageFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 #include "data/storage/StoragePaths.h"
 #include "StorageFixture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 
 using namespace pg;

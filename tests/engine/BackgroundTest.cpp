@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "engine/time/Routines.h"
 

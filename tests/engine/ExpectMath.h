@@ -1,6 +1,6 @@
 #pragma once
 // Comparisons of engine vectors and rectangles for the engine's tests.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <gtest/gtest.h>
 

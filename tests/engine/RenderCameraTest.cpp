@@ -1,5 +1,5 @@
 #include "engine/ExpectMath.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DigitAtlas.h"
 #include "engine/render/Physics.h"

@@ -1,4 +1,4 @@
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GridRenderer.h"
 #include "engine/scene/TestWorld.h"

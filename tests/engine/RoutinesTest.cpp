@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "engine/time/Clock.h"
 

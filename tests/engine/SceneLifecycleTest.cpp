@@ -1,5 +1,5 @@
 #include "engine/LiveCounts.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/TestWorld.h"
 

@@ -1,6 +1,6 @@
 #include "engine/tween/TweenManager.h"
 
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "model/ImageProgressData.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>

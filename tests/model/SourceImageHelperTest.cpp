@@ -1,6 +1,6 @@
 #include "model/SourceImageHelper.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/testing/RunUntilDone.h"
 #include "engine/time/Routines.h"
 #include "platform/Files.h"

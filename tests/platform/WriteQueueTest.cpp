@@ -1,6 +1,6 @@
 // The background writer: order, the newest write of a slot replacing a waiting one, flushing, and
 // failures told to the caller.
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/WriteQueue.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 // Shipped copies (--assets): the first library page(s) and every daily page with every daily
 // picture, so that a device without a network has each day's picture for as long as the release
 // lasts. A release whose daily pictures end less than 12 months after the build date is refused.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -19,7 +19,7 @@
 #include "data/storage/DocumentBytes.h"
 #include "data/storage/LoadingLocal.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "model/ImageProgressData.h"
 #include "platform/Files.h"
 #include "platform/WriteQueue.h"

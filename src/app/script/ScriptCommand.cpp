@@ -1,5 +1,7 @@
 #include "app/script/ScriptCommand.h"
 
+#include "base/Text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,21 +9,13 @@
 namespace pg::script {
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && Space(s[i])) ++i;
+        while (i < s.size() && text::IsSpace(s[i])) ++i;
         std::size_t start = i;
-        while (i < s.size() && !Space(s[i])) ++i;
+        while (i < s.size() && !text::IsSpace(s[i])) ++i;
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
@@ -51,20 +45,41 @@ constexpr Shape kShapes[] = {
     {"quit", CommandKind::Quit, 0, -1},
 };
 
-bool KeyName(std::string_view name) {
-    return name == "Escape" || name == "Space" || (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])));
+bool Equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// "ctrl+shift+z" → modifiers and "z". A "+" that ends the text is the key itself ("ctrl++"), and a
+// part with a space before a "+" belongs to the name (SDL's "Keypad +/-").
+Result<void> SplitChord(std::string_view chord, Command& command) {
+    while (true) {
+        const std::size_t plus = chord.find('+');
+        if (plus == std::string_view::npos || plus == 0 || plus + 1 == chord.size()) break;
+        const std::string_view mod = chord.substr(0, plus);
+        if (mod.find(' ') != std::string_view::npos) break;
+        if (Equal(mod, "ctrl") || Equal(mod, "control")) command.Mods |= KeyModCtrl;
+        else if (Equal(mod, "shift")) command.Mods |= KeyModShift;
+        else if (Equal(mod, "alt")) command.Mods |= KeyModAlt;
+        else return Error("unknown modifier \"" + std::string(mod.substr(0, 40)) + "\" (ctrl, shift or alt)");
+        chord.remove_prefix(plus + 1);
+    }
+    command.Text = std::string(chord);
+    return {};
 }
 
 } // namespace
 
 Result<std::optional<Command>> ParseCommand(std::string_view line) {
-    line = Trim(line);
+    line = text::Trim(line);
     if (line.empty() || line.front() == '#') return std::optional<Command>();
     if (line.find('\0') != std::string_view::npos) return Error("the line holds a NUL character");
     std::size_t nameEnd = 0;
-    while (nameEnd < line.size() && !Space(line[nameEnd])) ++nameEnd;
+    while (nameEnd < line.size() && !text::IsSpace(line[nameEnd])) ++nameEnd;
     std::string_view name = line.substr(0, nameEnd);
-    std::string_view rest = Trim(line.substr(nameEnd));
+    std::string_view rest = text::Trim(line.substr(nameEnd));
 
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes)
@@ -75,8 +90,11 @@ Result<std::optional<Command>> ParseCommand(std::string_view line) {
     command.Kind = shape->Kind;
     if (shape->Numbers < 0) {
         if (rest.empty()) return Error(std::string(name) + " needs " + (shape->Kind == CommandKind::Key ? "a key name" : "a file"));
-        if (shape->Kind == CommandKind::Key && !KeyName(rest))
-            return Error("unknown key \"" + std::string(rest.substr(0, 40)) + "\" (Escape, Space, a letter or a digit)");
+        if (shape->Kind == CommandKind::Key) {
+            // The name itself is checked by the window, which knows the keyboard's names.
+            if (auto split = SplitChord(rest, command); !split) return split.Err();
+            return std::optional<Command>(std::move(command));
+        }
         command.Text = std::string(rest);
         return std::optional<Command>(std::move(command));
     }

@@ -2,12 +2,15 @@
 // One line of scripted play (`pixelgem --script FILE`), parsed. The reader is a plain function of
 // the line's text so it can be tested and fuzzed on its own:
 //
-//   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | key NAME  (NAME: Escape, Space, a letter or a digit)
+//   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | wheel X Y N
+//   key [MOD+]...NAME  (NAME: an SDL key name such as Escape, Return, Tab, Left, F11, a letter or a
+//                       digit; MOD: ctrl, shift or alt, any case: ctrl+z, shift+Tab, ctrl+shift+z)
 //   background S | shot FILE | state FILE | quit
 //
 // Words are separated by spaces or tabs; numbers are decimal (finite; seconds not negative);
 // FILE is the rest of the line. An empty line or one starting with "#" is no command.
-#include "engine/Result.h"
+#include "base/Result.h"
+#include "engine/input/Pointer.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@ struct Command {
     CommandKind Kind = CommandKind::Quit;
     std::vector<double> Numbers; // in the order written
     std::string Text;            // key name or file
+    std::uint8_t Mods = KeyModNone; // key: the modifiers held (KeyMod bits)
 };
 
 // The longest stretch `background` may skip (a hundred years), so dates never overflow.

@@ -1,6 +1,6 @@
 #include "app/script/ScriptRunner.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/time/Routines.h"
 #include "platform/Files.h"
@@ -190,7 +190,7 @@ Task<Result<void>> ScriptRunner::Execute(const Command& c) {
         co_await NextFrame();
         break;
     case CommandKind::Key:
-        host_.Key(c.Text);
+        if (auto pressed = host_.Key(c.Text, c.Mods); !pressed) co_return pressed;
         co_await NextFrame();
         co_await NextFrame();
         break;

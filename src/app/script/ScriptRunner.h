@@ -32,7 +32,9 @@ public:
     virtual ~ScriptHost() = default;
     // Input at window pixels, origin top left; handled at the next frame.
     virtual void Pointer(PointerAction action, Vec2 window) = 0;
-    virtual void Key(const std::string& name) = 0;
+    // A key press by its keyboard name with the modifiers held (KeyMod bits); an error names a
+    // key the keyboard does not have.
+    virtual Result<void> Key(const std::string& name, std::uint8_t mods) = 0;
     // The mouse wheel turned by `notches` (> 0 away from the user) over a window point.
     virtual void Wheel(Vec2 window, float notches) = 0;
     // The application goes to the background (true) or returns (false), at once.

@@ -7,7 +7,7 @@
 //              order: {"path", "kind", "text", "rect": [x, y, w, h], "interactable", "value"}
 //   ...        then one member per registered state provider ("menu", "game", ...)
 // Rectangles are in window pixels with the origin top left (the pixels `tap` uses).
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "platform/json/Json.h"
 
 #include <functional>

@@ -11,7 +11,7 @@
 #include "services/script/StateProviders.h"
 #include "data/notifications/GameNotifications.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/render/TextureCache.h"
 #include "game/windows/GameWindow.h"

@@ -8,7 +8,7 @@
 #include "data/localization/LocalizationManager.h"
 #include "data/net/InternetManager.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

@@ -8,7 +8,7 @@
 #include "engine/time/Lifetime.h"
 #include "engine/time/Scheduler.h"
 #include "engine/time/Task.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <cstdint>
 #include <optional>

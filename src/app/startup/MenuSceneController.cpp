@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/windows/GdprWindow.h"
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Routines.h"
 #include "engine/ui/Canvas.h"
 #include "services/windows/WindowManager.h"

@@ -10,7 +10,7 @@
 #include "data/progress/ProgressFiles.h"
 #include "data/progress/ProgressManager.h"
 #include "data/seams/UserPictures.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "game/DiamandGameManager.h"
 #include "engine/time/Routines.h"
 #include "platform/camera/V4l2Camera.h"

@@ -1,6 +1,6 @@
 #include "app/startup/SceneManager.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"

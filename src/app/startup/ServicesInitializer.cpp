@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/startup/SignalCatcher.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
 

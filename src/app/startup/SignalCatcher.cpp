@@ -1,9 +1,9 @@
 #include "app/startup/SignalCatcher.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "platform/QuitSignals.h"
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -26,22 +26,13 @@ extern "C" void OnSignal(int signal) {
     ::_exit(128 + signal);
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 std::vector<int> ParseSignals(std::string_view list) {
     std::vector<int> signals;
     while (true) {
         std::size_t comma = list.find(',');
-        std::string_view piece = Trim(list.substr(0, comma));
-        int value = 0;
-        auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) signals.push_back(value);
+        if (auto value = text::ParseInt<int>(text::Trim(list.substr(0, comma)))) signals.push_back(*value);
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
     }

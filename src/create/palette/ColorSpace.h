@@ -1,6 +1,6 @@
 #pragma once
 // Perceptual colour distances for palette reduction: sRGB to Oklab (Björn Ottosson's model).
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 namespace pg::palette {
 

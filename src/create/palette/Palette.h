@@ -2,7 +2,7 @@
 // Reduces the colours of a piece of art to a small palette without dithering: k-means in Oklab,
 // seeded deterministically, where each cluster is then represented by its most frequent exact
 // colour, so flat art keeps its own colours instead of averages.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <span>

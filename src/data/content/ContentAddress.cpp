@@ -1,6 +1,6 @@
 #include "data/content/ContentAddress.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include "data/library/ServersInfo.h"
 #include "data/storage/LoadingLocal.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
 #include "engine/time/Routines.h"
 #include "platform/image/ImageCodec.h"

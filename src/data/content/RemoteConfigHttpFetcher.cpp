@@ -2,7 +2,7 @@
 
 #include "data/content/ContentAddress.h"
 #include "data/net/NetworkManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Routines.h"
 #include "platform/json/Json.h"
 

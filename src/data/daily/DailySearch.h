@@ -11,7 +11,7 @@
 #include "data/library/ImageInfo.h"
 #include "data/progress/DailyLibrary.h"
 #include "data/progress/LibraryProgressData.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <string_view>
 #include <vector>

@@ -15,7 +15,7 @@
 // that appears twice in one list is written once and read back as one shared entry.
 #include "data/library/ImageInfo.h"
 #include "data/serialization/NrbfBuilder.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <string_view>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 // publishes it in pages; the device assembles it and caches the result.
 #include "data/library/IVersionedData.h"
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "data/library/ImageInfo.h"
 #include "data/library/LibraryReorder.h"
 #include "engine/time/Task.h"

@@ -2,7 +2,7 @@
 // One page of the library as the server publishes it: a JSON array of picture entries.
 #include "data/library/IVersionedData.h"
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "data/library/ImageInfo.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // page number in decimal); pages keep the order the document lists them in.
 #include "data/library/IVersionedData.h"
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "platform/json/JsonCodec.h"
 
 #include <cstdint>

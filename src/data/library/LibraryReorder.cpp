@@ -1,6 +1,6 @@
 #include "data/library/LibraryReorder.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <algorithm>
 #include <unordered_set>

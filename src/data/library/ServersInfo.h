@@ -2,7 +2,7 @@
 // The list of content servers: base addresses to try in turn. Its version is never read from JSON.
 #include "data/library/IVersionedData.h"
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <string>
 #include <string_view>

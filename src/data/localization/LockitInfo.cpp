@@ -3,7 +3,7 @@
 #include "data/library/LibraryGraphs.h"
 #include "data/serialization/NrbfBuilder.h"
 #include "data/serialization/NrbfLookup.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/json/Json.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 //   pixelgem.LockitLocale  Texts (Dictionary<String, String>)
 #include "data/library/IVersionedData.h"
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <map>
 #include <span>

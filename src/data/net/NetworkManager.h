@@ -13,7 +13,7 @@
 // document or file, because a failed transfer carries no body. Document requests are
 // conditional once an answer with validators was kept (SetConditionalFolder).
 #include "data/library/IVersionedData.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Routines.h"
 #include "engine/time/Task.h"
 #include "platform/http/HttpClient.h"

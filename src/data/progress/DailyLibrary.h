@@ -3,7 +3,7 @@
 // calendar order) and day of month, at most one picture per day. The progress store clears and
 // refills it from each library that arrives; it is never stored.
 #include "data/library/ImageInfo.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <cstdint>
 #include <map>

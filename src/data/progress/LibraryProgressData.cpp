@@ -1,6 +1,6 @@
 #include "data/progress/LibraryProgressData.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "services/config/GameConfig.h"
 

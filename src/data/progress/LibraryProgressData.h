@@ -8,7 +8,7 @@
 #include "data/progress/DailyLibrary.h"
 #include "data/progress/HashList.h"
 #include "model/ImageProgressData.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "data/storage/LoadingBinary.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include "data/storage/LoadingBinary.h"
 #include "data/storage/LoadingLocal.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Routines.h"
 #include "model/DateTicks.h"
 

@@ -4,7 +4,7 @@
 // the old store's conversion). Each member may be left empty: it then reads as empty, false or
 // the smallest date, and the clock as the system's local time.
 #include "data/progress/LibraryProgressData.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "data/seams/PictureOpener.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg {
 

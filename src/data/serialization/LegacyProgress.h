@@ -4,7 +4,7 @@
 // not known, so members are found by field name in any of the usual spellings. Only the record
 // fields are read; the rest of the old store is rebuilt from the library.
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "model/ImageProgressData.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // Reading fields out of graphs written by other programs, whose member names follow the usual
 // spellings of one field: Key, key, _key, m_key or the compiler's <Key>k__BackingField.
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <optional>
 #include <string>

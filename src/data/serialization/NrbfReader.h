@@ -3,7 +3,7 @@
 // checked against the bytes that remain and the limits below; a malformed stream gives an error,
 // never a crash or an allocation out of proportion to the input.
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // writes back the same bytes; nodes without one are numbered as the reference writer numbers them
 // (one counter shared with libraries, negative ids for in-place objects).
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,8 +5,8 @@
 // A FromGraph that meets a root of another class fails: that is the cast failure of reading a
 // graph as the wrong type.
 #include "data/serialization/NrbfGraph.h"
-#include "engine/Log.h"
-#include "engine/Result.h"
+#include "base/Log.h"
+#include "base/Result.h"
 
 #include <filesystem>
 #include <iosfwd>

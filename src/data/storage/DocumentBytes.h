@@ -4,7 +4,7 @@
 #include "data/serialization/NrbfReader.h"
 #include "data/serialization/NrbfWriter.h"
 #include "data/serialization/Serializer.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <span>

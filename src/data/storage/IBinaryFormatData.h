@@ -1,8 +1,8 @@
 #pragma once
 // A record that writes itself field by field through a binary writer and reads itself back in
 // the same order. Records start with their layout version byte.
-#include "engine/Result.h"
-#include "platform/BinaryStream.h"
+#include "base/Result.h"
+#include "base/BinaryStream.h"
 
 #include <cstdint>
 

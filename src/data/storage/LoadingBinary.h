@@ -7,9 +7,9 @@
 // saver that fails part-way, a crash or a full disk never leaves a partial or empty file where a
 // good record was. Works synchronously on the calling thread.
 #include "data/storage/IBinaryFormatData.h"
-#include "engine/Log.h"
-#include "engine/Result.h"
-#include "platform/BinaryStream.h"
+#include "base/Log.h"
+#include "base/Result.h"
+#include "base/BinaryStream.h"
 #include "platform/Files.h"
 
 #include <concepts>

@@ -2,7 +2,7 @@
 // Reads of the content shipped with the program (the assets folder). On the desktop these are
 // plain file reads; a phone build reads them from its package instead. Paths are relative to
 // StreamingPath and must stay inside it (see StoragePaths.h).
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "platform/Files.h"
 
 #include <filesystem>

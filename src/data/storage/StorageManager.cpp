@@ -3,7 +3,7 @@
 #include "data/storage/LoadingLocal.h"
 #include "data/storage/LoadingStreaming.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
 
 namespace pg {

@@ -13,9 +13,9 @@
 #include "data/storage/DocumentBytes.h"
 #include "data/storage/LoadingStreaming.h"
 #include "data/storage/StoragePaths.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "engine/time/Task.h"
 #include "platform/Files.h"
 

@@ -1,6 +1,6 @@
 #include "data/storage/StoragePaths.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 namespace pg::storage {

@@ -4,7 +4,7 @@
 // accepted only when every "/"-separated part is a plain file name (files::IsSafeFileName), so no
 // absolute path, "..", backslash or control character ever becomes part of a path. A refused
 // name is logged and touches nothing.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <filesystem>
 #include <optional>

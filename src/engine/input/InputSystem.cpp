@@ -59,11 +59,11 @@ void InputSystem::Process(double dt) {
     queue_.clear();
     for (auto& event : queue) {
         if (auto* key = std::get_if<KeyInput>(&event)) {
-            if (key->Code == Key::Back && key->Down) {
+            if (key->Code == Key::Back && key->Down && !key->Repeat) {
                 backPressed_ = true;
                 OnBack.Raise();
-            } else if (key->Down) {
-                OnKey.Raise(key->Code);
+            } else if (key->Down && key->Code != Key::Back) {
+                OnKey.Raise(*key);
             }
             continue;
         }

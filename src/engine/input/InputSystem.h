@@ -61,8 +61,8 @@ public:
 
     // Listeners for the back key, called during the input phase in the order added.
     Event<> OnBack;
-    // Every other key that went down, during the input phase.
-    Event<Key> OnKey;
+    // Every other key that went down (or repeats while held), during the input phase.
+    Event<const KeyInput&> OnKey;
     // Scroll and zoom that no handler under the pointer took.
     Event<const ScrollInput&> OnScroll;
     Event<const ZoomInput&> OnZoom;

@@ -4,7 +4,7 @@
 //   down → (move beyond DragThreshold: begin drag → drag … → end drag) → up → click
 // A click needs the release over the same click handler that was pressed and no drag in
 // between. A long press fires once when the pointer is held still for LongPressTime.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 
@@ -14,8 +14,15 @@ class Camera;
 class GameObject;
 
 enum class PointerAction { Down, Move, Up, Cancel };
-// Back is the phone's back key (Escape); the others are the desktop keyboard's.
-enum class Key { Back, Space, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9 };
+// Back is the phone's back key (Escape); the others are the desktop keyboard's (a gamepad's
+// buttons arrive as the keys they stand for).
+enum class Key {
+    Back, Space, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Return, Tab, Left, Right, Up, Down,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+};
+// Modifier keys held with a key, as bits.
+enum KeyMod : std::uint8_t { KeyModNone = 0, KeyModShift = 1u << 0, KeyModCtrl = 1u << 1, KeyModAlt = 1u << 2 };
 
 // What the backend pushes: one pointer sample in screen pixels (bottom-left origin). Pointer
 // MouseId is the mouse; a touch screen's finger routed as the pointer has another id.
@@ -69,6 +76,9 @@ struct Touch {
 struct KeyInput {
     Key Code = Key::Back;
     bool Down = true;
+    std::uint8_t Mods = KeyModNone; // KeyMod bits
+    bool Repeat = false;            // the key is held and repeats
+    bool Is(Key code, std::uint8_t mods = KeyModNone) const { return Code == code && Mods == mods; }
 };
 
 enum PointerEventKind : std::uint32_t {

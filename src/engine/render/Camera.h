@@ -7,7 +7,7 @@
 // camera along its view direction, in world units.
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 

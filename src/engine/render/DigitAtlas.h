@@ -4,7 +4,7 @@
 // a board picks the size nearest to a cell's height on screen and draws each digit as a quad.
 // Regions are texture pixels with row 0 at the bottom, as everywhere in the engine.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <array>
 #include <vector>

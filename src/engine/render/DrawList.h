@@ -8,7 +8,7 @@
 #include "engine/render/GlyphSource.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 #include <string>

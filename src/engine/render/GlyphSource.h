@@ -4,7 +4,7 @@
 // from the same texture. The backend implements it from the real font files; without one (tests,
 // tools) text stays a plain run in the draw list.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 

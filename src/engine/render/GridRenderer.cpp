@@ -1,6 +1,6 @@
 #include "engine/render/GridRenderer.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 

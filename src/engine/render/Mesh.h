@@ -2,7 +2,7 @@
 // Triangle geometry in local space. Colours and texture coordinates are optional (white and
 // (0,0) when shorter than the positions). Replace the contents at any time; every change must
 // be followed by MarkChanged() if a consumer caches it.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 #include <memory>

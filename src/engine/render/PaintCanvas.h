@@ -2,7 +2,7 @@
 // A small canvas for art drawn in code: anti-aliased shapes from signed distances ("over"
 // blending, straight alpha), turned into a texture at the end; and the distance functions.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The seam to the backend that draws: it takes a finished draw list, and reads back what was
 // drawn into an off-screen target. The engine never draws by itself.
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "engine/render/DrawList.h"
 
 #include <cstdint>

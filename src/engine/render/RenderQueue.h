@@ -4,7 +4,7 @@
 // frame the keys are read again and checked in one pass; the list is sorted only when renderers
 // came or went or the order no longer holds, so a still scene of many sprites is never re-sorted.
 #include "engine/scene/ComponentSet.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 #include <vector>

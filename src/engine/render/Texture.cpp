@@ -1,6 +1,6 @@
 #include "engine/render/Texture.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/LiveCounts.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // it and again whenever its Version changes: only the rectangle of pixels changed since its last
 // upload when it can (ChangedRect), the whole texture otherwise. Row 0 is the bottom row, as in
 // screen space.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include "engine/LiveCounts.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // - LocalScale scales the object and its children about the pivot.
 // An object under a Canvas is placed in canvas units; WorldRect() is in screen pixels. The
 // transform's 3D position and rotation are not used for interface objects.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 

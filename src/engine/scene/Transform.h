@@ -2,7 +2,7 @@
 // Placement of a 3D object: local position, rotation and scale relative to the parent object, and
 // the world matrix they compose to. The world matrix is cached and recomputed only after this
 // transform or one of its ancestors changed.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Scheduler.h"
 
 namespace pg {

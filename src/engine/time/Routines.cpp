@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg::detail {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
 
 namespace pg {

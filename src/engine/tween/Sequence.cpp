@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // Canvases draw after the 3D scene, in increasing SortingOrder; inside a canvas children draw
 // in sibling order. The canvas must sit on an interface object (World::CreateUiObject).
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg::ui {
 

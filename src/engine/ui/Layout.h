@@ -6,7 +6,7 @@
 // their RectTransforms) and settings are as when it last ran is skipped, so a still or merely
 // scrolling interface costs no layout. Call RunLayout to lay out at once after changing things.
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Finds the interface element under a screen point: the last-drawn graphic with RaycastTarget
 // whose rectangle (clipped by masks above it) contains the point, skipping subtrees of groups
 // that do not block raycasts. `interactable` is false when a group above it refuses input.
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 class GameObject;

@@ -7,7 +7,7 @@
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 class GameObject;

@@ -11,7 +11,7 @@
 // up the screen, as the painting screen's camera does); zooming raises or lowers it within
 // ZoomBounds.
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 

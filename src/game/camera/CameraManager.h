@@ -5,7 +5,7 @@
 // returning to the overview moves it back to the origin and tweens the zoom to its default.
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/tween/Sequence.h"
 #include "model/PageInfo.h"
 

@@ -12,7 +12,7 @@
 // notch.
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/ui/Graphic.h"
 
 namespace pg {

@@ -6,7 +6,7 @@
 // point as far as the fingers turned. Nothing of the painting flow needs it; a scene that wants
 // it adds one. It reads the touches of each frame.
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <optional>
 

@@ -11,7 +11,7 @@
 #include "engine/Event.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/tween/Tween.h"
 #include "model/ImageViewInfo.h"
 

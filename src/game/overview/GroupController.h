@@ -6,7 +6,7 @@
 // with a short fade. Everything lies in the board plane (world x and z; a rectangle's y is z).
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/tween/Sequence.h"
 #include "model/PageArea.h"
 

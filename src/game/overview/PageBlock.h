@@ -3,7 +3,7 @@
 // joined along their outer rows and columns, so it can be curled vertex by vertex (PageCurlCone)
 // and still look like a sheet with a back and an edge.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/ui/Graphic.h"
 #include "model/PageInfo.h"
 

@@ -6,10 +6,10 @@
 #include "engine/Event.h"
 #include "engine/input/Pointer.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/tween/Sequence.h"
 #include "model/PageInfo.h"
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <functional>
 #include <map>

@@ -7,7 +7,7 @@
 // zones open and close, and keeps the diamonds that lie on the picture (in the grid view's state).
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Sequence.h"
 #include "model/GameToolType.h"

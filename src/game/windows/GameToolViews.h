@@ -3,7 +3,7 @@
 // with the uses left ("AD" when a rewarded video would refill it; none for an unlimited tool).
 #include "engine/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 #include <array>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "services/skins/SkinElements.h"
 
 #include "data/progress/ProgressManager.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -501,7 +501,7 @@ void GameWindow::Build(const GameServices& services) {
         StartRoutine(work_, NumberFinishedRoutine(!scene_.Groups->SelectionModeOn));
     });
     stateRegistration_ = script::StateProviders::Add("game", [this] { return ScriptState(); });
-    keys_ = world.Input().OnKey.Add([this](Key key) { OnKey(key); });
+    keys_ = world.Input().OnKey.Add([this](const KeyInput& key) { OnKey(key); });
     content3d_->SetActive(false);
 }
 
@@ -914,8 +914,10 @@ Task<> GameWindow::FinishRoutine() {
 
 // Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
 // the first, 0 the tenth).
-void GameWindow::OnKey(Key key) {
+void GameWindow::OnKey(const KeyInput& input) {
     if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
+    if (input.Mods != KeyModNone || input.Repeat) return;
+    const Key key = input.Code;
     if (key == Key::Space) {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
         return;

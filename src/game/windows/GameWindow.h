@@ -193,7 +193,7 @@ private:
     void CompleteGratz();
     void PlaceGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
-    void OnKey(Key key);
+    void OnKey(const KeyInput& key);
 };
 
 } // namespace pg

@@ -2,7 +2,7 @@
 // A burst of sparks and stars flying out from a point of an interface object and fading: the win
 // window's fireworks and the congratulation ribbon's sparkle.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 
 namespace pg {
 

@@ -1,6 +1,6 @@
 #include "platform/analytics/JsonLinesPlatforms.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -7,7 +7,7 @@
 //   std::unique_ptr<camera::LiveCamera> live = cameras.Open(devices[0]);
 //   live->Play(devices[0].Resolutions.front());
 //   if (auto frame = live->TakeFrame()) texture->SetPixels(...);
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "platform/camera/V4l2Camera.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <libv4l2.h>
 #include <linux/videodev2.h>

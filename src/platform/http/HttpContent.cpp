@@ -1,5 +1,7 @@
 #include "platform/http/HttpContent.h"
 
+#include "base/Text.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,12 +16,6 @@ std::string Lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 // windowBits: 15 + 32 reads a zlib or gzip stream (from its header); -15 a raw deflate stream.
@@ -59,7 +55,7 @@ Result<std::vector<std::uint8_t>> Inflate(const std::vector<std::uint8_t>& in, i
 bool IsEncoded(const Headers& headers) {
     std::optional<std::string> encoding = FindHeader(headers, "Content-Encoding");
     if (!encoding) return false;
-    std::string value = Lower(Trim(*encoding));
+    std::string value = Lower(text::Trim(*encoding));
     return !value.empty() && value != "identity";
 }
 
@@ -72,7 +68,7 @@ Result<std::vector<std::uint8_t>> DecodeContent(const Headers& headers, std::vec
     std::string_view list = *encoding;
     while (!list.empty()) {
         std::size_t comma = list.find(',');
-        std::string coding = Lower(Trim(list.substr(0, comma)));
+        std::string coding = Lower(text::Trim(list.substr(0, comma)));
         if (!coding.empty() && coding != "identity") codings.push_back(coding);
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }

@@ -7,7 +7,7 @@
 //
 // The inflated size is capped as bodies are: a small answer that would inflate past maxBytes (a
 // compression bomb) is refused without making more than maxBytes.
-#include "engine/Result.h"
+#include "base/Result.h"
 #include "platform/http/HttpHeaders.h"
 
 #include <cstddef>

@@ -1,18 +1,13 @@
 #include "platform/http/HttpHeaders.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 
 namespace pg::http {
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 } // namespace
 
@@ -30,8 +25,8 @@ std::optional<std::string> FindHeader(const Headers& headers, std::string_view n
 void AddHeaderLine(Headers& headers, std::string_view line) {
     auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    std::string_view name = Trim(line.substr(0, colon));
-    std::string_view value = Trim(line.substr(colon + 1));
+    std::string_view name = text::Trim(line.substr(0, colon));
+    std::string_view value = text::Trim(line.substr(colon + 1));
     if (name.empty()) return;
     auto it = headers.find(name);
     if (it == headers.end()) {

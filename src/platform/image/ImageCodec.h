@@ -2,7 +2,7 @@
 // Decoding PNG and JPEG bytes into an Image and encoding PNG. Malformed, truncated or oversized
 // input (a side above Image::MaxSide or more than Image::MaxPixels pixels) gives an error; no
 // decoder allocates for a size it has not checked first.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <span>

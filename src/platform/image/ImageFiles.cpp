@@ -1,6 +1,6 @@
 #include "platform/image/ImageFiles.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "engine/time/Background.h"
 #include "engine/time/Routines.h"
 #include "platform/Files.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Resampling an image to a new size.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 namespace pg::image {
 

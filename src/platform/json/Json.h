@@ -6,7 +6,7 @@
 //
 // Parse and Dump never throw. The typed reading and writing lives in JsonCodec.h and
 // JsonMapping.h; this header is the document itself.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <nlohmann/json.hpp>
 

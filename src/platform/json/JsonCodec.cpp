@@ -1,14 +1,16 @@
 #include "platform/json/JsonCodec.h"
 
+#include "base/Text.h"
+
 #include <cstdlib>
 
 namespace pg::json {
 namespace detail {
 
 bool ParseInteger(std::string_view text, long long& out) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    auto value = text::ParseInt<long long>(text);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 bool ParseUnsigned(std::string_view text, unsigned long long& out) {

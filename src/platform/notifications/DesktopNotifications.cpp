@@ -1,6 +1,6 @@
 #include "platform/notifications/DesktopNotifications.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -1,6 +1,6 @@
 #include "platform/notifications/FreedesktopPresenter.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #ifdef PIXELGEM_HAVE_DBUS
 #include <dbus/dbus.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The device's local notifications: channels, scheduling at a local date and time with an
 // optional repeat and intent data, cancelling by id or all at once.
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 //   text lists   every item followed by "\n"
 //   dates        text "MM/dd/yyyy HH:mm:ss"
 //   bool lists   one character per item, "1" or "0"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <string>

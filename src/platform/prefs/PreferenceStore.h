@@ -1,7 +1,7 @@
 #pragma once
 // The device's key-value preference store: integers, floats and texts under text keys. Each key
 // holds one value of one kind; reading it as another kind reads as missing.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,18 +1,10 @@
 #include "platform/prefs/Prefs.h"
 
+#include "base/Text.h"
+
 #include <charconv>
 
 namespace pg::prefs {
-namespace {
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
-
 void PrefsInt::Save() { (void)store_.SetInt(key_, value_); }
 std::int32_t PrefsInt::Load(const std::int32_t& defaultValue) { return store_.GetInt(key_).value_or(defaultValue); }
 
@@ -26,7 +18,7 @@ std::string PrefsFloat::Encode(float v) {
 }
 
 std::optional<float> PrefsFloat::Decode(std::string_view text) {
-    text = Trim(text);
+    text = text::Trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     float v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -54,11 +46,9 @@ void PrefsDateTime::Save() { (void)store_.SetText(key_, std::to_string(value_.To
 DateTime PrefsDateTime::Load(const DateTime& defaultValue) {
     auto text = store_.GetText(key_);
     if (!text) return defaultValue;
-    std::string_view digits = Trim(*text);
-    std::int64_t binary = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), binary);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return defaultValue;
-    return DateTime::FromBinary(binary).value_or(defaultValue);
+    auto binary = text::ParseInt<std::int64_t>(text::Trim(*text));
+    if (!binary) return defaultValue;
+    return DateTime::FromBinary(*binary).value_or(defaultValue);
 }
 
 } // namespace pg::prefs

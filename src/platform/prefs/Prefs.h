@@ -7,7 +7,7 @@
 //   PrefsDateTime text, the 64-bit binary date in decimal
 //   PrefsEnum   integer, the enumerator's number
 #include "engine/Event.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <cstdint>

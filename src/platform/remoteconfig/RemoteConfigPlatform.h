@@ -1,7 +1,7 @@
 #pragma once
 // The remote configuration service as the game sees it: named text values with defaults; a fetch
 // brings new values, and only an activation makes them the ones that are read.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <functional>
 #include <map>

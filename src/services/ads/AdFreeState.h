@@ -3,7 +3,7 @@
 // or for good ("no-ads-subscribed"). Ads are on when neither holds. Every change raises
 // OnChanged; the banner, the banner spaces of the menu and the settings window follow it.
 #include "engine/Event.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 #include "platform/prefs/Prefs.h"
 
 namespace pg {

@@ -2,7 +2,7 @@
 
 #include "services/ApplicationData.h"
 #include "services/config/RemoteConfigService.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "services/config/GameConfig.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

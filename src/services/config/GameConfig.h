@@ -3,7 +3,7 @@
 // value, the content server's paths and the local file names, the locales, the first pictures of
 // the library and the digit images.
 #include "services/config/RemoteConfigs.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <filesystem>
 #include <map>

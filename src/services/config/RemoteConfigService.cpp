@@ -1,10 +1,10 @@
 #include "services/config/RemoteConfigService.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "engine/time/Routines.h"
 #include "platform/prefs/Prefs.h"
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -12,22 +12,8 @@
 namespace pg {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Decimal integer with optional sign and surrounding spaces; nothing else may follow.
-std::optional<std::int32_t> ParseInt(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
+std::optional<std::int32_t> ParseInt(std::string_view value) { return text::ParseInt<std::int32_t>(text::Trim(value)); }
 
 // Remote values read floats exactly as stored preferences do.
 std::optional<float> ParseFloat(std::string_view text) { return prefs::PrefsFloat::Decode(text); }

@@ -2,7 +2,7 @@
 // One reminder as the game builds it, and the notification channel that hands reminders to the
 // device: sorted, past ones skipped, emoji removed on old systems, intent data from the kind.
 #include "platform/notifications/NotificationPlatform.h"
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "services/script/StateProviders.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg::script {
 namespace {

@@ -1,6 +1,6 @@
 #include "services/seams/Browser.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg::browser {
 namespace {

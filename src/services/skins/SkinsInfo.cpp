@@ -2,7 +2,7 @@
 
 #include "services/skins/SkinArt.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -5,7 +5,7 @@
 // sprites (asset image names), colours ([r, g, b, a], 0..1), vectors ([x, y]) and flags by the
 // field names below.
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "services/SkinType.h"
 
 #include <filesystem>

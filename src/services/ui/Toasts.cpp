@@ -1,6 +1,6 @@
 #include "services/ui/Toasts.h"
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace pg {
 namespace {

@@ -4,7 +4,7 @@
 // 1080 × 1920 units at its reference size).
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/ui/Text.h"
 

@@ -8,7 +8,7 @@
 // A window keeps at most one show or hide animation: starting one ends the other.
 #include "services/windows/WindowTypes.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Math.h"
+#include "base/Math.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
 

@@ -1,9 +1,9 @@
 #include "services/windows/RateDialog.h"
 
+#include "base/Text.h"
 #include "services/ApplicationData.h"
 #include "services/config/RemoteConfigService.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace pg {
@@ -18,13 +18,9 @@ bool IsTimeForRateDialog(ApplicationData& app, const RemoteConfigService& remote
     std::string_view rest = list;
     while (true) {
         std::size_t comma = rest.find(',');
-        std::string_view part = rest.substr(0, comma);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-        std::int32_t value = 0;
-        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return false;
-        if (value == completed) found = true;
+        auto value = text::ParseInt<std::int32_t>(text::Trim(rest.substr(0, comma)));
+        if (!value) return false;
+        if (*value == completed) found = true;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }

@@ -11,7 +11,7 @@
 #include "content/Quality.h"
 #include "content/Raster.h"
 #include "content/SvgRender.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <string>
 #include <span>

@@ -10,7 +10,7 @@
 //     "daily": [ENTRY...] }       // one per day, by date
 //   ENTRY: { "name", "file" (relative to the manifest), "set", "icon", "title", "category",
 //            "width", "height", "colors", "difficulty", "licence", "date" (daily only, YYYY-MM-DD) }
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <filesystem>
 #include <string>

@@ -2,7 +2,7 @@
 // PNG files of rasters for the content tools, through the game's image codec. Opaque rasters
 // are written as RGB.
 #include "content/Raster.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 // Plain 8-bit RGBA rasters used while turning vector art into pictures. Row 0 is the top row, as
 // in PNG files; the game's bottom-up cell rows are a reading convention of the picture model.
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdint>
 #include <vector>

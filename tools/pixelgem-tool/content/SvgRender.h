@@ -2,7 +2,7 @@
 // Renders SVG documents into RGBA rasters (librsvg and cairo). Without librsvg in the build every
 // call fails with a clear message.
 #include "content/Raster.h"
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <memory>
 #include <string_view>

@@ -2,7 +2,7 @@
 // Shared by the fuzz targets. A target returns quietly for input a decoder refuses; anything a
 // decoder accepts must survive the same round trip the game puts it through, and a broken promise
 // aborts with a line saying which (libFuzzer keeps the input as a crash).
-#include "engine/Log.h"
+#include "base/Log.h"
 
 #include <cstdint>
 #include <cstdio>

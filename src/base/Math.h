@@ -1,13 +1,13 @@
 #pragma once
-// The engine's maths vocabulary: glm vectors, matrices and quaternions, colours as four floats in
-// 0..1, and axis-aligned rectangles.
+// The maths vocabulary of every layer: glm vectors, matrices and quaternions, colours (Color.h)
+// and axis-aligned rectangles.
 //
 // Conventions used everywhere in the engine:
 // - 3D is right-handed, +Y up; a camera looks along its local -Z.
 // - Screen space is in pixels with the origin at the bottom-left corner and +Y up. The backend
 //   converts from and to its window's top-left convention at the seam.
-#define GLM_FORCE_SILENT_WARNINGS
-#include <glm/glm.hpp>
+#include "base/Color.h"
+
 #include <glm/gtc/quaternion.hpp>
 
 namespace pg {
@@ -17,13 +17,6 @@ using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Mat4 = glm::mat4;
 using Quat = glm::quat;
-using Color = glm::vec4;
-
-namespace colors {
-inline constexpr Color White{1, 1, 1, 1};
-inline constexpr Color Black{0, 0, 0, 1};
-inline constexpr Color Clear{0, 0, 0, 0};
-} // namespace colors
 
 // An axis-aligned rectangle given by its lower-left and upper-right corners.
 struct Rect {

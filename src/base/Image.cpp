@@ -1,4 +1,4 @@
-#include "platform/image/Image.h"
+#include "base/Image.h"
 
 #include <cstdio>
 

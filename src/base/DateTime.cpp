@@ -1,4 +1,4 @@
-#include "platform/prefs/DateTime.h"
+#include "base/DateTime.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 // The reader never reads past its input: the first failed read marks it failed, keeps the first
 // error text, and every later read returns zero values. Check Ok() (or Finish()) before trusting
 // what was read; use ReadCount() before allocating for a stored count.
-#include "engine/Result.h"
+#include "base/Result.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,34 +1,14 @@
 #pragma once
 // An RGBA8 picture in memory. Pixels are addressed (x, y) with x from the left and y from the
 // bottom row, the way the game addresses cells; the codecs flip rows on the way in and out.
-#include "engine/Result.h"
+#include "base/Color.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace pg {
-
-// One pixel, 8 bits per channel. The game's colours are four floats v / 255; that mapping is
-// one-to-one on bytes, so comparing the bytes is the same as comparing the floats exactly.
-struct Rgba8 {
-    std::uint8_t R = 0, G = 0, B = 0, A = 0;
-
-    constexpr std::uint32_t Packed() const {
-        return std::uint32_t(R) | std::uint32_t(G) << 8 | std::uint32_t(B) << 16 | std::uint32_t(A) << 24;
-    }
-    static constexpr Rgba8 FromPacked(std::uint32_t v) {
-        return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-    }
-    friend constexpr bool operator==(Rgba8 a, Rgba8 b) { return a.Packed() == b.Packed(); }
-};
-
-// The same colour as four channels in 0..1 (an 8-bit value v reads as v / 255).
-struct ColorF {
-    float R = 0, G = 0, B = 0, A = 0;
-    friend constexpr bool operator==(const ColorF&, const ColorF&) = default;
-};
-constexpr ColorF ToColorF(Rgba8 c) { return {c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, c.A / 255.0f}; }
 
 class Image {
 public:
