@@ -234,7 +234,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : rend
 SdlRenderDevice::~SdlRenderDevice() {
     for (auto& [id, t] : textures_) t.Destroy();
     for (auto& [id, t] : targets_) t.Destroy();
-    DropKept(true);
+    DropKept(true, 0);
 }
 
 bool SdlRenderDevice::Check(int result, const char* what) {
@@ -517,17 +517,26 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
 
 namespace {
 
-// Commands worth a kept copy: at least this many pixels, of few vertices (a panel's nine slices).
+// Commands worth a kept copy: at least this many pixels, of not too many vertices (a panel's nine
+// slices, a board's sheets and lines).
 constexpr float kKeptMinimumPixels = 64 * 64;
-constexpr std::size_t kKeptMostVertices = 64;
-// What the kept copies may hold at most, in pixels (about four screens).
-constexpr std::uint64_t kKeptMostPixels = 2'200'000;
+constexpr std::size_t kKeptMostVertices = 1024;
+// What the kept copies may hold at most, in screens.
+constexpr std::uint64_t kKeptMostScreens = 4;
+// Commands remembered at most (drawn once, waiting for a second frame alike).
+constexpr std::size_t kKeptMostSeen = 512;
 // A copy not drawn for this many frames is let go.
 constexpr std::uint64_t kKeptFrames = 120;
 
 std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
@@ -538,6 +547,25 @@ bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
 }
 
 } // namespace
+
+// Whether every quad (six indices) of vertices_ / indices_ lies apart from every other.
+bool SdlRenderDevice::QuadsApart() {
+    if (indices_.size() % 6 != 0) return false;
+    std::vector<SDL_FRect>& boxes = keptBoxes_;
+    boxes.clear();
+    for (std::size_t i = 0; i < indices_.size(); i += 6) {
+        float a = vertices_[indices_[i]].position.x, b = a, p = vertices_[indices_[i]].position.y, q = p;
+        for (std::size_t j = i + 1; j < i + 6; ++j) {
+            const SDL_FPoint& at = vertices_[indices_[j]].position;
+            a = std::min(a, at.x), b = std::max(b, at.x), p = std::min(p, at.y), q = std::max(q, at.y);
+        }
+        constexpr float touch = 0.01f; // quads that meet along an edge do not overlap
+        for (const SDL_FRect& o : boxes)
+            if (a + touch < o.x + o.w && o.x + touch < b && p + touch < o.y + o.h && o.y + touch < q) return false;
+        boxes.push_back({a, p, b - a, q - p});
+    }
+    return true;
+}
 
 bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::uint64_t version, Vec2 target) {
     if (vertices_.empty() || vertices_.size() > kKeptMostVertices) return false;
@@ -599,7 +627,13 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
                       k.Vertices.size() == vertices_.size() &&
                       std::equal(k.Vertices.begin(), k.Vertices.end(), vertices_.begin(), SameVertex);
     if (!same) {
-        // First seen (or another command under the same key): drawn as it is this time.
+        // First seen (or another command under the same key): drawn as it is this time. Commands
+        // that change every frame are not remembered past a bound.
+        if (!k.Texture && k.Vertices.empty() && kept_.size() > kKeptMostSeen) {
+            kept_.erase(key);
+            restore();
+            return false;
+        }
         if (k.Texture) {
             keptPixels_ -= std::uint64_t(k.Width) * std::uint64_t(k.Height);
             SDL_DestroyTexture(k.Texture);
@@ -611,11 +645,23 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
     if (!k.Texture) {
         // Drawn alike a frame or two before: made now, unless the copies hold enough already.
         const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-        if (k.LastFrame + 2 < frames_ || keptPixels_ + pixels > kKeptMostPixels) {
+        const std::uint64_t most = kKeptMostScreens * std::uint64_t(target.x * target.y);
+        auto notNow = [&] {
             k.LastFrame = frames_;
             restore();
             return false;
+        };
+        if (k.LastFrame + 2 < frames_ || k.Refused) return notNow();
+        // The copy is taken without blending, so blended parts of the command must not overlap
+        // (each quad, two triangles, apart from every other).
+        if (!c.Opaque && indices_.size() > 6 && !QuadsApart()) {
+            k.Refused = true;
+            restore();
+            return false;
         }
+        // Room is made from the copies the last frames did not draw (another screen's).
+        if (keptPixels_ + pixels > most) DropKept(false, 2);
+        if (keptPixels_ + pixels > most) return notNow();
         const Uint32 format = c.Opaque ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
         SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!made) {
@@ -658,10 +704,10 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
     return true;
 }
 
-void SdlRenderDevice::DropKept(bool all) {
+void SdlRenderDevice::DropKept(bool all, std::uint64_t unusedFrames) {
     for (auto it = kept_.begin(); it != kept_.end();) {
         Kept& k = it->second;
-        if (all || k.LastFrame + kKeptFrames < frames_) {
+        if (all || k.LastFrame + unusedFrames < frames_) {
             if (k.Texture) {
                 keptPixels_ -= std::uint64_t(k.Width) * std::uint64_t(k.Height);
                 SDL_DestroyTexture(k.Texture);
@@ -707,7 +753,7 @@ static void DropExpired(Map& map) {
 }
 
 void SdlRenderDevice::TargetsLost() {
-    DropKept(true);
+    DropKept(true, 0);
     for (auto& [id, t] : targets_)
         if (auto target = t.Source.lock()) target->MarkContentsLost();
 }
@@ -715,7 +761,7 @@ void SdlRenderDevice::TargetsLost() {
 void SdlRenderDevice::Forget() {
     DropExpired(textures_);
     DropExpired(targets_);
-    DropKept(false);
+    DropKept(false, kKeptFrames);
 }
 
 } // namespace pg::backend

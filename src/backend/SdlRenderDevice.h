@@ -100,7 +100,9 @@ private:
     // Draws the command in vertices_ / indices_ from its kept copy (made now when it was drawn
     // alike in the frame before); false when it is to be drawn as it is.
     bool DrawKept(const DrawCommand& c, SDL_Texture* texture, std::uint64_t version, Vec2 target);
-    void DropKept(bool all);
+    // Lets go of every copy, or of those not drawn in the last `unusedFrames` frames.
+    void DropKept(bool all, std::uint64_t unusedFrames);
+    bool QuadsApart();
     void ClearScreen(Color color);
     void SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
@@ -129,9 +131,11 @@ private:
         std::vector<SDL_Vertex> Vertices;
         std::vector<int> Indices;
         std::uint64_t LastFrame = 0;
+        bool Refused = false; // its parts overlap: drawn as it is
     };
     std::unordered_map<std::uint64_t, Kept> kept_;
     std::uint64_t keptPixels_ = 0;
+    std::vector<SDL_FRect> keptBoxes_;
     std::uint64_t keptDrawn_ = 0;
     bool drawingScreen_ = false;
     Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGBA32; // opaque targets: the screen's format

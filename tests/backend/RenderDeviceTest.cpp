@@ -587,7 +587,8 @@ namespace pg::backendtest {
 
 TEST_F(Headless, CommandsDrawnFromTheirKeptCopiesLookAsDrawnDirectly) {
     // A screen of large commands drawn alike frame after frame (a stretched opaque background, a
-    // shaded translucent band, a tinted stretch, a point-filtered one under a clip), then moved by
+    // shaded translucent band, two translucent quads of one command over each other, a tinted
+    // stretch, a point-filtered one under a clip), then moved by
     // whole pixels, then with a texture changed: drawn from kept copies, every frame must look as
     // drawn directly, to a level, and a changed texture must show at once.
     auto background = Gradient(27, TextureFilter::Bilinear);
@@ -614,6 +615,15 @@ TEST_F(Headless, CommandsDrawnFromTheirKeptCopiesLookAsDrawnDirectly) {
         const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
         out.AddTriangles(nullptr, band, 4, idx, 6);
         quad(tinted, {{40, 60}, {300, 330}}, {1, 0.8f, 0.6f, 0.7f}, false);
+        // Two translucent quads of one command overlapping: blended over each other.
+        const Color a{0.9f, 0.9f, 0.1f, 0.5f}, b{0.1f, 0.9f, 0.9f, 0.6f};
+        const float ox = 300 + shift.x, oy = 520 + shift.y;
+        const DrawVertex pair[8] = {{{ox, oy}, a, {0, 0}},           {{ox + 150, oy}, a, {1, 0}},
+                                    {{ox + 150, oy + 100}, b, {1, 1}}, {{ox, oy + 100}, b, {0, 1}},
+                                    {{ox + 60, oy + 40}, b, {0, 0}},   {{ox + 220, oy + 40}, b, {1, 0}},
+                                    {{ox + 220, oy + 160}, a, {1, 1}}, {{ox + 60, oy + 160}, a, {0, 1}}};
+        const std::uint32_t pairIdx[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        out.AddTriangles(nullptr, pair, 8, pairIdx, 12);
         pg::Rect clip{{200, 100}, {400, 500}};
         out.SetClip(&clip);
         quad(cells, {{150, 120}, {470, 440}}, colors::White, false);

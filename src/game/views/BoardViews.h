@@ -59,7 +59,7 @@ public:
     void Emit(SceneWriter& out) const override;
 
 private:
-    mutable QuadBatch film_, plainFilm_, frames_;
+    mutable QuadBatch film_, tipFilm_, plainFilm_, frames_;
     mutable std::uint64_t meanFor_ = ~0ull; // the film texture filmMean_ was taken from
     mutable Color filmMean_;
 };
