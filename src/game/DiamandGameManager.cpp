@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
+#include <utility>
 
 namespace pg {
 
@@ -149,6 +151,10 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     const int W = image.Width(), H = image.Height();
 
     penManager->ResetPool();
+    history_.Clear();
+    placing_ = false;
+    hintLater_.Kill();
+    hintBack_.Kill();
     if (zoomButton) zoomButton->SetZoom(false, true);
 
     if (record->Finished) {
@@ -204,8 +210,10 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     penManager->SetGroupSelectPosition(true);
     const float startZoom = (MinImageSize.x >= float(H) && MinImageSize.y >= float(W)) ? minScaleState : float(W) / 20.0f;
     cameraManager->Initialize(startZoom);
+    cameraManager->FitOverview(Vec2(float(W), float(H)) * gridManager->spacing, gridManager->spacing);
     groupController->size = Vec2(float(W), float(H)) * 0.35f;
     groupController->Initialize(imageInfo_.PageArea, *gridManager, true, firstTutorial_);
+    UpdateFrames();
     if (services.AppData && services.AppData->TutorShown.Value()) penManager->SubsctibeGameTools();
 
     loaded_ = true;
@@ -258,6 +266,8 @@ void DiamandGameManager::SelectPage(PageInfo& page, bool instant) {
         ImageProgressData* record = GetCurrentProgressData();
         if (record) record->InitNumTime(page.GetMaxColorNumber());
         area.SetSelectPage(&page);
+        history_.Clear();
+        placing_ = false;
         gridManager->ActivateNodesByPage(area, page);
         if (zoomButton) {
             zoomButton->SetZoom(true, instant);
@@ -311,6 +321,9 @@ void DiamandGameManager::MoveToSelectMode(bool block, const std::string& placeme
         if (record) zoomButton->SetProgress(record->ProgressPercent());
     }
     if (touchPanel) touchPanel->IsBeginDrag = false;
+    history_.Clear();
+    placing_ = false;
+    hintLater_.Kill();
     penManager->SetGroupSelectPosition(true);
     gridManager->DespawnPool();
     colorBar->Hide();
@@ -434,6 +447,9 @@ void DiamandGameManager::SelectNextColor(bool finishNumber) {
     if (ItemInfo* next = page->GetNextWorkColorItem(gridManager, mode)) {
         SelectNumber(*next);
     } else {
+        // A finished zone (or picture) is not taken back.
+        history_.Clear();
+        placing_ = false;
         UpdateVisibleFrames();
         ImageProgressData* record = GetCurrentProgressData();
         analytics::Params p{{"picture_id", CurrentImageKey},
@@ -513,6 +529,193 @@ void DiamandGameManager::OnInstrumentSelectionUpdate(GameTool& from, GameTool& t
         }
         if (n % 5 == 0) Send("app_change_tool_5_repeat", p);
     }
+}
+
+// ---- undo, redo and hint ----------------------------------------------------------------------
+
+void DiamandGameManager::BeginPlacement(const std::vector<Node*>& cells, GameToolType tool, bool redoing) {
+    placing_ = false;
+    PageInfo* page = imageInfo_.PageArea.CurrentPage();
+    if (!page || cells.empty()) return;
+    PlacedStamp p;
+    p.Zone = page->Index;
+    p.Number = cells.front()->Number;
+    p.Tool = tool;
+    for (const Node* n : cells) p.Cells.emplace_back(n->X, n->Y);
+    if (ImageProgressData* record = GetCurrentProgressData()) {
+        p.RecordStarted = record->Started;
+        p.PictureStamps = record->GetStampsAmount();
+        p.ZoneCounters = record->GetZoneStamps(page->Index);
+    }
+    history_.Push(std::move(p), redoing);
+    placing_ = true;
+}
+
+void DiamandGameManager::EndPlacement(bool chargeUsed) {
+    if (!std::exchange(placing_, false)) return;
+    if (PlacedStamp* p = history_.Newest()) p->ChargeUsed = chargeUsed;
+}
+
+void DiamandGameManager::RestoreCell(int x, int y) {
+    Node* node = gridManager->ExistingNode(x, y);
+    if (!node) return;
+    node->SetComplete(false);
+    node->ActivateView(true);
+    node->SelectNode(node->Number == colorBar->SelectIndex);
+    gridManager->MarkDirty(x, y);
+}
+
+bool DiamandGameManager::Undo() {
+    PageInfo* page = imageInfo_.PageArea.CurrentPage();
+    if (!loaded_ || !page || groupController->SelectionModeOn || penManager->IsGroupSelectMode) return false;
+    PlacedStamp undone;
+    if (!history_.Undo(undone)) return false;
+    const PlacedStamp* taken = &undone;
+    if (taken->Zone != page->Index) {
+        history_.Clear();
+        return false;
+    }
+    penManager->FinishPress();
+    ImageProgressData* record = GetCurrentProgressData();
+    ItemInfo* item = page->GetItemInfoByNumber(taken->Number);
+    const bool wasComplete = item && item->IsComplete();
+    for (auto [x, y] : taken->Cells) {
+        if (x < 0 || y < 0 || x >= imageInfo_.Width || y >= imageInfo_.Height || !imageInfo_.Cell(x, y).isComplete) continue;
+        imageInfo_.Cell(x, y).isComplete = false;
+        if (record && record->Progress && record->Progress->Contains(x, y)) record->Progress->Set(x, y, false);
+        gridManager->RemoveDiamond(x, y);
+        imageInfo_.UnuseColor(taken->Number);
+        if (imageInfo_.DiamondInRawForSave > 0) --imageInfo_.DiamondInRawForSave;
+        RestoreCell(x, y);
+    }
+    if (record) {
+        record->Started = taken->RecordStarted;
+        record->GetStampsAmount() = taken->PictureStamps;
+        record->GetZoneStamps(taken->Zone) = taken->ZoneCounters;
+    }
+    if (taken->ChargeUsed && services.Tools) services.Tools->Tool(taken->Tool).GiveBack();
+    if (zoomButton) zoomButton->SetProgress(page->GetProgress());
+    if (item) {
+        // A number finished by the placement is open again: the palette shows it as before.
+        if (wasComplete) colorBar->Initialize(*page);
+        if (wasComplete || colorBar->SelectIndex != item->Number) SelectNumber(*item);
+        else colorBar->SendUseColor(*item);
+    }
+    Send("app_game_undo", {{"picture_id", CurrentImageKey}, {"count", std::int32_t(taken->Cells.size())}});
+    return true;
+}
+
+bool DiamandGameManager::Redo() {
+    PageInfo* page = imageInfo_.PageArea.CurrentPage();
+    if (!loaded_ || !page || groupController->SelectionModeOn || penManager->IsGroupSelectMode ||
+        history_.RedoCount() == 0)
+        return false;
+    PlacedStamp redone;
+    history_.Redo(redone);
+    const PlacedStamp* again = &redone;
+    ItemInfo* item = page->GetItemInfoByNumber(again->Number);
+    std::vector<Node*> nodes;
+    bool fits = again->Zone == page->Index && item && !item->IsComplete();
+    for (auto [x, y] : again->Cells) {
+        Node* node = fits ? gridManager->ExistingNode(x, y) : nullptr;
+        fits = node && !node->isComplete && node->Number == again->Number && !imageInfo_.Cell(x, y).isComplete;
+        nodes.push_back(node);
+    }
+    if (fits && again->ChargeUsed && services.Tools) fits = services.Tools->Tool(again->Tool).CanUse();
+    if (!fits) {
+        history_.Clear();
+        return false;
+    }
+    if (!item->IsSelect || colorBar->SelectIndex != item->Number) SelectNumber(*item);
+    const ColorItemInfo* current = penManager->CurrentInfo();
+    if (!current || current->Number != again->Number) {
+        history_.Clear();
+        return false;
+    }
+    penManager->Replay(nodes, again->Tool);
+    return true;
+}
+
+Node* DiamandGameManager::HintCell() const {
+    const Vec3 pen = penManager->Object().GetTransform().Position();
+    Node* best = nullptr;
+    std::tuple<float, int, int> bestKey{1e30f, 0, 0};
+    for (Node* node : gridManager->ColorGroup(colorBar->SelectIndex)) {
+        if (node->isComplete || imageInfo_.Cell(node->X, node->Y).isComplete) continue;
+        const Vec3 at = gridManager->GetPosition(node->X, node->Y);
+        const std::tuple<float, int, int> key{glm::distance(Vec2(at.x, at.z), Vec2(pen.x, pen.z)), node->Y, node->X};
+        if (key < bestKey) bestKey = key, best = node;
+    }
+    return best;
+}
+
+bool DiamandGameManager::Hint() {
+    const ImageProgressData* record = GetCurrentProgressData();
+    if (!loaded_ || (record && record->Finished) || imageInfo_.PageArea.IsComplete()) return false;
+    PageArea& area = imageInfo_.PageArea;
+    PageInfo* page = area.CurrentPage();
+    const bool inZone = page && !groupController->SelectionModeOn && !penManager->IsGroupSelectMode;
+    if (inZone) {
+        if (Node* cell = HintCell()) {
+            const Vec3 at = gridManager->GetPosition(cell->X, cell->Y);
+            const Vec3 onPlane{at.x, 0, at.z};
+            if (!penManager->FlyTo(onPlane)) return false;
+            // Zoomed in on another part of the zone: the view follows.
+            if (cameraManager->ZoomedIn() && penManager->CanStampAt && !penManager->CanStampAt(onPlane)) {
+                const Vec3 from = cameraManager->ViewCentre();
+                hintPan_.Kill();
+                hintPan_ = GetWorld().Tweens().FromTo<float>(
+                    [this, from, onPlane](const float& t) { cameraManager->PanTo(glm::mix(from, onPlane, t)); }, 0.0f, 1.0f,
+                    TweenOptions(0.3).Ease(Ease::OutQuad).Owner(Object().Token()));
+            }
+            const ColorItemInfo* entry = imageInfo_.GetColorItemInfoByNumber(cell->Number);
+            gridManager->PlayHintPulse(cell->X, cell->Y, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
+            Send("app_game_hint", {{"picture_id", CurrentImageKey}});
+            return true;
+        }
+    }
+    // Nothing of the number left here (or no zone open): the next unfinished zone.
+    if (cameraManager->zooming() > 0 || area.Pages.empty()) return false;
+    const std::size_t n = area.Pages.size();
+    std::size_t start = 0;
+    for (std::size_t i = 0; page && i < n; ++i)
+        if (&area.Pages[i] == page) start = inZone ? i + 1 : i;
+    for (std::size_t k = 0; k < n; ++k) {
+        PageInfo& next = area.Pages[(start + k) % n];
+        if (next.IsComplete() || (inZone && &next == page)) continue;
+        if (inZone) MoveToSelectMode(false, "hint");
+        Send("app_game_hint", {{"picture_id", CurrentImageKey}});
+        const std::int32_t index = next.Index;
+        auto open = [this, index] {
+            OnClickGroup(index, false);
+            // Once the pen has landed in the zone, on to its nearest cell.
+            hintLater_.Kill();
+            Sequence later = GetWorld().Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
+            later.AppendInterval(1.8).AppendCallback([this, index] {
+                const PageInfo* open = imageInfo_.PageArea.CurrentPage();
+                if (!open || open->Index != index || groupController->SelectionModeOn) return;
+                if (Node* cell = HintCell()) {
+                    const Vec3 at = gridManager->GetPosition(cell->X, cell->Y);
+                    if (penManager->FlyTo({at.x, 0, at.z})) {
+                        const ColorItemInfo* entry = imageInfo_.GetColorItemInfoByNumber(cell->Number);
+                        gridManager->PlayHintPulse(cell->X, cell->Y, entry ? entry->DiamandColor : ColorF{1, 1, 1, 1});
+                    }
+                }
+            });
+            hintLater_ = later;
+        };
+        if (inZone) {
+            // After the flight back to the overview.
+            hintBack_.Kill();
+            Sequence back = GetWorld().Tweens().CreateSequence(TweenOptions().Owner(Object().Token()));
+            back.AppendInterval(cameraManager->CameraMoveTime + 0.1).AppendCallback(open);
+            hintBack_ = back;
+        } else {
+            open();
+        }
+        return true;
+    }
+    return false;
 }
 
 // ---- events -----------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/tween/Tween.h"
+#include "model/GameToolType.h"
 #include "game/GameServices.h"
+#include "game/history/PlacementHistory.h"
 #include "model/ImageInfoWithProgress.h"
 #include "model/ImageViewInfo.h"
 #include "model/PageArea.h"
@@ -101,6 +103,18 @@ public:
     void SendEventTapZone(std::int32_t pageIndex);
     void SendEventOpenZone(const PageInfo& page);
 
+    // Placements and taking them back. The pen reports every stamp (before its cells are filled,
+    // and once its tool use is spent); undo and redo work on the open zone's last placements.
+    void BeginPlacement(const std::vector<Node*>& cells, GameToolType tool, bool redoing);
+    void EndPlacement(bool chargeUsed);
+    bool Undo();
+    bool Redo();
+    const PlacementHistory& History() const { return history_; }
+    // Flies the pen (and the view, when the cell is out of it) to the nearest cell of the selected
+    // number in the open zone and makes it glow; in the overview, opens the next unfinished zone.
+    // Nothing is placed. False when there is nowhere to go.
+    bool Hint();
+
     // Developer fills; each stops when the screen is no longer active.
     Task<> FillAllPages();
     Task<> ForceFinishPage();
@@ -138,6 +152,17 @@ private:
     Task<> FillPage(PageInfo& page, bool wait);
     Task<> FillPages(bool wait);
 
+    // The zone's unfilled cell of the selected number nearest to the pen, or none.
+    Node* HintCell() const;
+    void RestoreCell(int x, int y);
+
+    PlacementHistory history_;
+    // The placement being stamped (until its tool use is known).
+    bool placing_ = false;
+    bool redoing_ = false;
+    Tween hintPan_;
+    Tween hintLater_;
+    Tween hintBack_;
     ImageViewInfo imageInfo_;
     ImageInfoWithProgress imageData_;
     std::function<void(bool)> loadedCallback_;

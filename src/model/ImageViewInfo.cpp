@@ -25,4 +25,11 @@ bool ImageViewInfo::UseColor(std::int32_t number) {
     return page->UseColorAndCheckIsComplete(number);
 }
 
+void ImageViewInfo::UnuseColor(std::int32_t number) {
+    PageInfo* page = PageArea.CurrentPage();
+    if (!page) return;
+    if (ColorItemInfo* entry = GetColorItemInfoByNumber(number)) entry->UnuseColor();
+    if (ItemInfo* item = page->GetItemInfoByNumber(number)) item->Unuse();
+}
+
 } // namespace pg

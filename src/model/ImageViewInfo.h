@@ -32,6 +32,10 @@ struct ColorItemInfo {
         ++CompleteCount;
         return false;
     }
+    // Takes one filled cell back (never below none).
+    void UnuseColor() {
+        if (CompleteCount > 0) --CompleteCount;
+    }
 };
 
 class ImageViewInfo {
@@ -59,6 +63,9 @@ public:
     // Counts one filled cell of `number` on the whole picture and on the current page; true when
     // the number is now complete on the current page. Without a current page nothing changes.
     bool UseColor(std::int32_t number);
+    // Takes back one filled cell of `number` on the whole picture and on the current page (the
+    // reverse of UseColor).
+    void UnuseColor(std::int32_t number);
 
 private:
     friend class SourceImageHelper;

@@ -31,6 +31,7 @@ struct ItemInfo {
     // The share still to fill: 1 at the start, 0 when complete.
     float GetProgress() const { return Count > 0 ? 1.0f - float(CompleteCount) / float(Count) : 0.0f; }
     void Use() { CompleteCount = CompleteCount < Count ? CompleteCount + 1 : Count; }
+    void Unuse() { CompleteCount = CompleteCount > 0 ? CompleteCount - 1 : 0; }
 };
 
 // What the next-number rule needs to know about the live cell views of the grid view.

@@ -1,6 +1,7 @@
 // The painting screen as a player meets it, through the real program: its music, what a drag
 // does, the zone in view and the layouts the remote configuration may choose.
 #include "GameSteps.h"
+#include "model/ImageProgressData.h"
 #include "model/PageArea.h"
 #include "platform/Files.h"
 #include "platform/image/ImageCodec.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 using namespace pgtest;
 using pg::json::Value;
@@ -232,42 +234,54 @@ TEST(GameFeel, ADragPlacesFromItsFirstMoveAndASwipeFillsEveryLitCellItCrossesInT
     EXPECT_EQ(program.Quit(), 0);
 }
 
-TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar) {
-    // The shipped pictures' tallest zones: for each height of them, the widest and a picture.
+TEST(GameFeel, TheOverviewAndEveryCellOfTheTallestZonesLieBetweenTheTopPanelAndThePaletteBar) {
+    // The shipped pictures' tallest zones: for each height of them, the widest and a picture; and
+    // the picture tallest for its width, whose overview is the hardest to fit.
     std::map<int, std::pair<int, std::pair<std::string, int>>> byHeight; // height → width, picture, zone
+    std::pair<double, std::pair<std::string, int>> narrowest{0, {}};      // height / width, picture, zone
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets" / "Images")) {
-        // The library pictures and one month of the daily ones (December 2026; a daily key is its
-        // day's midnight UTC + 1 ms): the shipped copy holds every daily picture.
-        const long long key = std::atoll(entry.path().stem().string().c_str());
-        if (key % 86400000 == 1 && (key < 1796083200001 || key > 1798675200001)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         unsigned char header[24] = {};
         if (!in.read(reinterpret_cast<char*>(header), 24)) continue;
         auto word = [&](int at) { return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 | int(header[at + 3]); };
-        const pg::PageArea area = pg::CreatePageInfos(word(16), word(20), pg::PageSize{10, 20});
+        const int width = word(16), height = word(20);
+        const pg::PageArea area = pg::CreatePageInfos(width, height, pg::PageSize{10, 20});
         const pg::PageInfo* tallest = nullptr;
         for (const pg::PageInfo& p : area.Pages)
             if (!tallest || std::pair(p.YArea.Length(), p.XArea.Length()) > std::pair(tallest->YArea.Length(), tallest->XArea.Length()))
                 tallest = &p;
-        if (!tallest) continue;
+        if (!tallest || width <= 0) continue;
         auto& widest = byHeight[tallest->YArea.Length()];
         if (tallest->XArea.Length() > widest.first)
             widest = {tallest->XArea.Length(), {entry.path().stem().string(), tallest->Index}};
+        if (area.Pages.size() > 1 && double(height) / width > narrowest.first)
+            narrowest = {double(height) / width, {entry.path().stem().string(), tallest->Index}};
     }
     ASSERT_GE(byHeight.size(), 5u);
     ASSERT_EQ(byHeight.rbegin()->first, 20) << "zones of 20 rows are among them";
-    for (const auto& [height, widest] : byHeight) {
-        const auto& picture = widest.second;
-        SCOPED_TRACE(picture.first + ": a zone of " + std::to_string(widest.first) + " × " + std::to_string(height));
+    ASSERT_GT(narrowest.first, 2.0) << "a picture more than twice as tall as wide is among them";
+    std::vector<std::pair<std::string, int>> pictures{narrowest.second};
+    for (const auto& [height, widest] : byHeight)
+        if (widest.second != narrowest.second) pictures.push_back(widest.second);
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.first + ", zone " + std::to_string(picture.second));
         auto dir = E2eFolder("zones_" + picture.first);
         ScriptedProgram program(dir, {"--open", picture.first});
         Consent(program);
-        OpenZone(program, picture.second);
-        const Value game = program.State()["game"];
-        ASSERT_EQ(game["openZone"], picture.second);
-        const std::array<int, 4> zone = ZoneCells(game);
+        Value game = program.State()["game"];
         const int top = game["topPanel"][1].get<int>() + game["topPanel"][3].get<int>();
         const int bottom = game["paletteBar"][1].get<int>();
+        // The overview shows every zone between the panels, so a tap on a zone's middle opens it.
+        for (const auto& z : game["zones"]) {
+            if (z["rect"].is_null()) continue;
+            const auto& r = z["rect"];
+            EXPECT_GE(r[1].get<int>(), top) << "zone " << z["index"] << " in the overview";
+            EXPECT_LE(r[1].get<int>() + r[3].get<int>(), bottom) << "zone " << z["index"] << " in the overview";
+        }
+        OpenZone(program, picture.second);
+        game = program.State()["game"];
+        ASSERT_EQ(game["openZone"], picture.second);
+        const std::array<int, 4> zone = ZoneCells(game);
         int seen = 0;
         for (const auto& c : game["cells"]) {
             const int x = c["x"], y = c["y"];
@@ -283,6 +297,60 @@ TEST(GameFeel, EveryCellOfTheTallestZonesOpensBetweenTheTopPanelAndThePaletteBar
         program.Quit();
         std::filesystem::remove_all(dir);
     }
+}
+
+TEST(GameFeel, ThePaletteTurnsItsPageAtEverySwipeFromTheMomentAZoneOpens) {
+    // A picture in progress of 28 numbers in two zones of 10 × 20, each holding every number, so
+    // a zone's palette has pages.
+    auto dir = E2eFolder("palette_pages");
+    const std::string key = "1999999999997";
+    std::filesystem::create_directories(dir / "Progress");
+    std::filesystem::create_directories(dir / "Downloads/Images");
+    pg::Image picture(20, 20, {0, 0, 0, 255});
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y) {
+            const int n = (x % 10 + 10 * y) % 28;
+            picture.SetPixel(x, y, {std::uint8_t(30 + 8 * n), std::uint8_t(n % 2 ? 60 : 200), std::uint8_t(n % 4 < 2 ? 90 : 220), 255});
+        }
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Downloads/Images" / (key + ".png"), *pg::image::EncodePng(picture)).Ok());
+    pg::ImageProgressData record(key);
+    record.Progress = pg::ProgressGrid(20, 20);
+    record.Progress->Set(19, 19, true);
+    record.UpdateProgress();
+    ASSERT_TRUE(pg::files::WriteAtomic(dir / "Progress" / (key + ".sfs"), record.ToBytes()).Ok());
+
+    ScriptedProgram program(dir, {"--open", key});
+    Consent(program);
+    Value game = program.State()["game"];
+    ASSERT_EQ(game["key"], key);
+    ASSERT_EQ(game["palette"].size(), 28u);
+    const auto& zone = game["zones"][0]["rect"];
+    program.Ok("tap " + Centre(zone));
+    // The first palette number on screen, once the bar shows the zone's palette.
+    auto first = [](const Value& s) {
+        int number = 0;
+        for (const auto& e : s["game"]["palette"])
+            if (!e["rect"].is_null() && e["rect"][0].get<int>() >= 0 && e["rect"][0].get<int>() < 540 &&
+                (number == 0 || e["number"].get<int>() < number))
+                number = e["number"].get<int>();
+        return number;
+    };
+    ASSERT_TRUE(program.WaitUntil([&](const Value& s) { return !s["game"]["openZone"].is_null() && first(s) > 0; }, 30));
+    const int y = Value(program.State()["game"]["paletteBar"])[1].get<int>() + 60;
+    // Swipes across the bar as a finger makes them, one after the other while the camera still
+    // flies in and after: three pages on, then one back.
+    int page = first(program.State());
+    for (const auto& [from, to] : {std::pair{470, 120}, std::pair{470, 120}, std::pair{470, 120}, std::pair{120, 470}}) {
+        program.Ok("drag " + std::to_string(from) + " " + std::to_string(y) + " " + std::to_string(to) + " " +
+                   std::to_string(y) + " 0.25");
+        program.Ok("wait 0.6");
+        const int now = first(program.State());
+        if (to < from) EXPECT_GT(now, page) << "a swipe to the left shows the next page";
+        else EXPECT_LT(now, page) << "a swipe to the right shows the page before";
+        page = now;
+    }
+    program.Quit();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable) {

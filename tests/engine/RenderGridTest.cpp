@@ -237,6 +237,84 @@ TEST(RenderGrid, LayersDrawInOrderAndDiamondsCoverTheirNumbers) {
     EXPECT_TRUE(b.With(b.grid->Style.Diamond->Texture).empty());
 }
 
+TEST(RenderGrid, EachDiamondShowsItsOwnLookAndSizeAndAChangedLookIsDrawn) {
+    Board b(20, 20);
+    b.grid->CacheChunks = false;
+    b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));
+    b.grid->Style.DiamondSize = 1;
+    const Rect left{{0, 0}, {0.5f, 1}}, right{{0.5f, 0}, {1, 1}};
+    b.grid->Style.DiamondLooks = {left, right};
+    auto place = [&b](int x, int y, std::uint16_t look, float scale) {
+        GridCell c = b.grid->Cell(x, y);
+        c.HasDiamond = true;
+        c.DiamondLook = look;
+        c.DiamondScale = scale;
+        b.grid->SetCell(x, y, c);
+    };
+    place(3, 3, 1, 0.5f);
+    place(4, 3, 7, 1); // past the last look: the last
+    b.Look({4, 4}, 10); // 48 px cells
+    // The diamonds' quads, left to right: their texture rectangles and widths on screen.
+    auto quads = [&b] {
+        std::vector<std::pair<Rect, float>> out;
+        const auto diamonds = b.With(b.grid->Style.Diamond->Texture);
+        if (diamonds.size() != 1) return out;
+        const auto v = CommandVertices(b.world.LastDrawList(), *diamonds[0]);
+        for (std::size_t q = 0; q + 5 < v.size(); q += 6) {
+            Rect uv{v[q].Uv, v[q].Uv}, at{v[q].Position, v[q].Position};
+            for (std::size_t k = q; k < q + 6; ++k) {
+                uv = {glm::min(uv.Min, v[k].Uv), glm::max(uv.Max, v[k].Uv)};
+                at = {glm::min(at.Min, v[k].Position), glm::max(at.Max, v[k].Position)};
+            }
+            out.push_back({uv, at.Width()});
+        }
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& c) { return a.second < c.second; });
+        return out;
+    };
+    b.Draw();
+    auto drawn = quads();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].first, right);
+    EXPECT_NEAR(drawn[0].second, 24, 0.01f) << "half a cell at scale 0.5";
+    EXPECT_EQ(drawn[1].first, right);
+    EXPECT_NEAR(drawn[1].second, 48, 0.01f);
+
+    place(3, 3, 0, 0.5f);
+    b.Draw();
+    drawn = quads();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].first, left) << "a new look alone redraws the diamond";
+
+    // Glints lie untinted over the diamonds' glint area, by look; none over small diamonds.
+    b.grid->Style.Glint = Sprite::FromTexture(Texture::Solid(4, 4, colors::White));
+    b.grid->Style.GlintLooks = {right, left};
+    b.grid->Style.GlintArea = {{0, 0.5f}, {0.5f, 1}};
+    b.grid->Style.SmallDiamond = Sprite::FromTexture(Texture::Solid(2, 2, colors::White));
+    b.grid->Style.SmallDiamondPixels = 30;
+    b.Draw();
+    auto glints = b.With(b.grid->Style.Glint->Texture);
+    ASSERT_EQ(glints.size(), 1u);
+    EXPECT_EQ(glints[0]->IndexCount, 12u) << "one a diamond";
+    // The left halves of a 24 px diamond in cell 3 and a 48 px one in cell 4: from a quarter cell
+    // into cell 3 to the middle of cell 4.
+    EXPECT_NEAR(b.Bounds(*glints[0]).Width(), 48 * 1.25f, 0.01f);
+    b.Look({4, 4}, 40); // 12 px cells: small diamonds
+    b.Draw();
+    EXPECT_TRUE(b.With(b.grid->Style.Glint->Texture).empty());
+    b.grid->Style.Glint = nullptr;
+    b.Look({4, 4}, 10);
+
+    // Without looks every diamond is the whole sprite at DiamondSize.
+    b.grid->Style.DiamondLooks.clear();
+    b.Draw();
+    drawn = quads();
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const auto& [uv, width] : drawn) {
+        EXPECT_EQ(uv, (Rect{{0, 0}, {1, 1}}));
+        EXPECT_NEAR(width, 48, 0.01f);
+    }
+}
+
 TEST(RenderGrid, APulsingHighlightRebuildsNothingAndOnlyRecoloursItsWash) {
     Board b(40, 40);
     b.grid->Style.Diamond = Sprite::FromTexture(Texture::Solid(8, 8, colors::White));

@@ -2,9 +2,12 @@
 // crossing, the palette strip's pages.
 #include "GameFixture.h"
 #include "engine/ui/Text.h"
+#include "game/art/GameArt.h"
+#include "game/views/GridBoardView.h"
 #include "game/overview/PageBlock.h"
 
 #include <map>
+#include <set>
 
 using namespace pg;
 using namespace pgtest;
@@ -143,6 +146,76 @@ TEST(BorderCrossing, FindsWhereTheLineFromTheCentreLeavesTheZone) {
             EXPECT_NEAR(got->y, k.expected->y, 1e-5);
         }
     }
+}
+
+TEST_F(GameBoard, InAZoneEveryDiamondShowsItsOwnLookAndSizeAndTheOverviewThePlainGem) {
+    // Two zones of 20 × 20, the left one painted but for its top row.
+    pictures_["two"] = Stripes(20, 20, 4);
+    auto record = std::make_shared<ImageProgressData>("two");
+    record->Progress = ProgressGrid(20, 20);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 19; ++y) record->Progress->Set(x, y, true);
+    record->UpdateProgress();
+    GridBoardView& board = world_.CreateObject("board").AddComponent<GridBoardView>();
+    board.grid = &Grid();
+    ASSERT_TRUE(Open("two", record));
+    world_.Frame();
+    const GameArt& art = GameArt::Get();
+    const GridRenderer& drawn = *board.Renderer();
+    EXPECT_EQ(drawn.Style.Diamond, art.DiamondFlat) << "the overview";
+    EXPECT_TRUE(drawn.Style.DiamondLooks.empty());
+
+    Game().OnClickGroup(0, false);
+    Settle();
+    EXPECT_EQ(drawn.Style.Diamond, art.Diamonds) << "a zone";
+    EXPECT_EQ(drawn.Style.DiamondLooks.size(), art.DiamondLooks.size());
+    std::set<int> looks;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 19; ++y) {
+            const CellDiamond& d = Grid().Diamond(x, y);
+            const GridCell& c = drawn.Cell(x, y);
+            ASSERT_TRUE(c.HasDiamond);
+            EXPECT_EQ(c.DiamondLook, GameArt::DiamondLook(d.Model, d.Yaw, d.Smoothness));
+            EXPECT_FLOAT_EQ(c.DiamondScale, d.Scale);
+            EXPECT_FLOAT_EQ(d.Smoothness, PenManager::Smoothness(d.Color)) << "its colour's material";
+            looks.insert(c.DiamondLook);
+        }
+    EXPECT_GE(looks.size(), 4u) << "the diamonds are turned apart";
+
+    // The nearest look drawn: a model's turns and shines.
+    EXPECT_EQ(GameArt::DiamondLook(2, 0, 0.8f), GameArt::DiamondLookIndex(2, GameArt::DiamondTurns / 2, GameArt::DiamondShines - 1));
+    EXPECT_EQ(GameArt::DiamondLook(1, -5, 0.4f), GameArt::DiamondLookIndex(1, 0, 0));
+    EXPECT_EQ(GameArt::DiamondLook(9, 99, 7), GameArt::DiamondLookIndex(GameArt::DiamondModels - 1, GameArt::DiamondTurns - 1, GameArt::DiamondShines - 1))
+        << "out of range: the last";
+}
+
+TEST_F(GameBoard, TheHighlightBreathesFromItsNumbersColourAndTheFramesAreSizedFromTheStart) {
+    pictures_["two"] = Stripes(20, 20, 4);
+    GridBoardView& board = world_.CreateObject("board").AddComponent<GridBoardView>();
+    board.grid = &Grid();
+    ASSERT_TRUE(Open("two"));
+    // The frames have their overview size before any zone was opened.
+    auto& groups = *scene_.Groups;
+    const float wide = GroupController::FrameWidthZoomOut;
+    for (GroupViewItem* item : groups.Pool())
+        if (item->Object().ActiveSelf()) {
+            EXPECT_FLOAT_EQ(item->FrameSize.x, item->size.x + wide);
+            EXPECT_FLOAT_EQ(item->FrameSize.y, item->size.y + wide);
+        }
+    EXPECT_FLOAT_EQ(groups.WhiteFrameSize.x, groups.size.x + wide);
+
+    Game().OnClickGroup(0, true);
+    world_.Frame();
+    // Right after the selection the lit cells wear their own number's colour, half a pulse later
+    // the highlight colour.
+    const ColorItemInfo* entry = Game().Model().GetColorItemInfoByNumber(scene_.ColorBar->SelectIndex);
+    ASSERT_NE(entry, nullptr);
+    auto wash = [&] { return Vec3(board.Renderer()->Style.HighlightColor); };
+    const ColorF from = entry->NumberColor, to = Grid().SelectNumberColor;
+    EXPECT_LT(glm::distance(wash(), Vec3(from.R, from.G, from.B)), 0.05f);
+    world_.RunFor(1.2);
+    EXPECT_LT(glm::distance(wash(), Vec3(to.R, to.G, to.B)), 0.05f);
+    EXPECT_GT(board.Renderer()->Style.HighlightColor.a, 0.8f) << "strongest at the highlight colour";
 }
 
 TEST_F(GameBoard, PaletteSplitsIntoPagesWithDots) {

@@ -74,8 +74,9 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     bool background = old.Background != cell.Background ||
                       (old.Highlighted && old.HasDiamond) != (cell.Highlighted && cell.HasDiamond);
     // The highlight also changes the number's colour, so it dirties the chunk too.
-    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted ||
-                 old.HasDiamond != cell.HasDiamond || (cell.HasDiamond && old.DiamondColor != cell.DiamondColor);
+    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted || old.HasDiamond != cell.HasDiamond ||
+                 (cell.HasDiamond && (old.DiamondColor != cell.DiamondColor || old.DiamondLook != cell.DiamondLook ||
+                                      old.DiamondScale != cell.DiamondScale));
     if (old.Highlighted != cell.Highlighted) highlightedStale_ = true;
     old = cell;
     if (background) WriteBackground(x, y);
@@ -149,6 +150,7 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
     chunk.Size = size;
     chunk.Numbers.clear();
     chunk.Diamonds.clear();
+    chunk.Glints.clear();
     chunk.Lit.clear();
     chunk.LitNumbers.clear();
     const float cs = Style.CellSize;
@@ -185,7 +187,19 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
             const GridCell& c = cells_[std::size_t(y) * width_ + x];
             const Vec2 center((float(x) + 0.5f) * cs, (float(y) + 0.5f) * cs);
             if (c.HasDiamond) {
-                AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
+                if (Style.DiamondLooks.empty()) {
+                    AddQuad(chunk.Diamonds, center - Vec2(half), center + Vec2(half), diamondUv, c.DiamondColor);
+                } else {
+                    const std::size_t index = std::min<std::size_t>(c.DiamondLook, Style.DiamondLooks.size() - 1);
+                    const float h = half * (std::isfinite(c.DiamondScale) ? std::clamp(c.DiamondScale, 0.0f, 1.0f) : 1.0f);
+                    const Vec2 lo = center - Vec2(h), hi = center + Vec2(h);
+                    AddQuad(chunk.Diamonds, lo, hi, Style.DiamondLooks[index], c.DiamondColor);
+                    if (Style.Glint && !Style.GlintLooks.empty()) {
+                        const pg::Rect& glint = Style.GlintLooks[std::min(index, Style.GlintLooks.size() - 1)];
+                        AddQuad(chunk.Glints, glm::mix(lo, hi, Style.GlintArea.Min), glm::mix(lo, hi, Style.GlintArea.Max), glint,
+                                Color(1, 1, 1, c.DiamondColor.a));
+                    }
+                }
                 continue;
             }
             if (!numbers || c.Number <= 0) continue;
@@ -294,6 +308,7 @@ void GridRenderer::DrawImage(DrawWriter& out, int cx, int cy, Chunk& chunk) cons
 
     if (Digits && !Digits->Empty()) PixelQuads(out, Digits->Texture, chunk.Numbers, -offset, nullptr);
     PixelQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, chunk.Diamonds, -offset, nullptr);
+    if (Glints()) PixelQuads(out, Style.Glint->Texture, chunk.Glints, -offset, nullptr);
     out.EndPassBefore();
 }
 
@@ -370,7 +385,17 @@ void GridRenderer::EmitDirect(SceneWriter& out, const std::vector<int>& chunks) 
         batch_.insert(batch_.end(), d.begin(), d.end());
     }
     EmitQuads(out, drawnDiamond_ ? drawnDiamond_->Texture : nullptr, batch_);
+
+    if (!Glints()) return;
+    batch_.clear();
+    for (int index : chunks) {
+        const auto& g = chunks_[std::size_t(index)].Glints;
+        batch_.insert(batch_.end(), g.begin(), g.end());
+    }
+    EmitQuads(out, Style.Glint->Texture, batch_);
 }
+
+bool GridRenderer::Glints() const { return Style.Glint && drawnDiamond_ == Style.Diamond && drawnDiamond_; }
 
 void GridRenderer::Emit(SceneWriter& out) const {
     drawnChunks_ = 0;

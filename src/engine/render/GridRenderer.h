@@ -44,6 +44,9 @@ struct GridCell {
     bool Highlighted = false; // background washed towards Style.HighlightColor
     bool HasDiamond = false;
     Color DiamondColor = colors::White; // tints Style.Diamond
+    // With Style.DiamondLooks: which of them the diamond shows, and its size (times DiamondSize).
+    std::uint16_t DiamondLook = 0;
+    float DiamondScale = 1;
 
     bool operator==(const GridCell&) const = default;
 };
@@ -63,6 +66,16 @@ struct GridStyle {
     // rectangle as Diamond (whole textures both, usually).
     SpritePtr SmallDiamond;
     float SmallDiamondPixels = 0;
+    // The looks a diamond may take: texture rectangles (0..1) of Diamond's texture, the same of
+    // SmallDiamond's, by GridCell::DiamondLook (one past the last shows the last). None: every
+    // diamond shows Diamond's rectangle at DiamondSize, whatever its cell's look and scale.
+    std::vector<pg::Rect> DiamondLooks;
+    // A glint laid untinted over each diamond drawn with Diamond (not with SmallDiamond): the
+    // texture rectangle of Glint's texture by the cell's look (as DiamondLooks), over the part
+    // GlintArea (fractions) of the diamond. None: no glints.
+    SpritePtr Glint;
+    std::vector<pg::Rect> GlintLooks;
+    pg::Rect GlintArea{{0, 0}, {1, 1}};
 
     bool operator==(const GridStyle&) const = default;
 };
@@ -117,6 +130,7 @@ private:
     struct Chunk {
         std::vector<WorldVertex> Numbers;  // local space, four per quad (not the highlighted cells')
         std::vector<WorldVertex> Diamonds; // local space, four per quad
+        std::vector<WorldVertex> Glints;   // local space, four per quad, over Diamonds
         std::vector<WorldVertex> Lit;        // the highlight's quads over row runs of highlighted cells
         std::vector<WorldVertex> LitNumbers; // the highlighted cells' numbers, drawn over the wash
         const DigitSize* Size = nullptr;   // the digits Numbers were built with
@@ -171,6 +185,7 @@ private:
     mutable bool highlightedStale_ = false;
     mutable std::uint64_t chunkBuilds_ = 0;
     mutable SpritePtr drawnDiamond_; // Diamond or SmallDiamond, for the zoom of the current draw
+    bool Glints() const; // drawn this draw
     mutable std::size_t drawnChunks_ = 0;
     // Chunk images: the zoom they are drawn at, counted up whenever it changes.
     mutable Vec2 imageScale_{0, 0};

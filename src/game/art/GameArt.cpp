@@ -74,30 +74,46 @@ TexturePtr DrawDiamond(int model, int S = 96) {
     return c.ToTexture();
 }
 
-// A diamond lying on its cell: the soft shadow below and right, the faceted gem, its glint.
-TexturePtr DrawBoardDiamond(int S = 96) {
+// The soft shadow a diamond casts on its cell, below and right of it.
+Canvas DrawDiamondShadow(int S) {
     Canvas c(S, S);
     c.Shape([&](float x, float y) { return Circle(x, y, S * 0.53f, S * 0.45f, S * 0.47f); },
             [&](float x, float y) {
                 float d = std::hypot(x - S * 0.53f, y - S * 0.45f) / (S * 0.47f);
                 return Color(0.15f, 0.1f, 0.2f, 0.45f * std::clamp(1 - d, 0.0f, 1.0f) * 2);
             });
-    TexturePtr gem = DrawDiamond(1, S);
-    const float inset = 0.9f;
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float u = (float(x) - S / 2.0f) / inset + S / 2.0f, v = (float(y) - S / 2.0f) / inset + S / 2.0f;
-            if (u < 0 || v < 0 || u >= S || v >= S) continue;
-            Color g = gem->GetPixel(int(u), int(v));
-            c.Blend(x, y, Color(g.r, g.g, g.b, 1), g.a);
+    return c;
+}
+
+// A texture read between its texels (straight alpha in, premultiplied out; none outside).
+Vec4 SampleBilinear(const Texture& t, float u, float v) {
+    const float fx = u - 0.5f, fy = v - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float ax = fx - float(x0), ay = fy - float(y0);
+    Vec4 sum(0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int x = x0 + i, y = y0 + j;
+            if (x < 0 || y < 0 || x >= t.Width() || y >= t.Height()) continue;
+            const Color c = t.GetPixel(x, y);
+            const float w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay);
+            sum += Vec4(c.r * c.a, c.g * c.a, c.b * c.a, c.a) * w;
         }
-    const float gx = S * 0.36f, gy = S * 0.63f, gr = S * 0.073f;
-    c.Shape([&](float x, float y) { return Circle(x, y, gx, gy, gr); },
-            [&](float x, float y) {
-                float d = std::hypot(x - gx, y - gy) / gr;
-                return Color(1, 1, 1, std::clamp(0.95f - d * 0.85f, 0.0f, 1.0f));
-            });
-    return c.ToTexture();
+    return sum;
+}
+
+// Blends `gem` (S × S) into the canvas turned by `degrees` about the middle and shrunk to `size`.
+void BlendTurned(Canvas& c, const Texture& gem, float degrees, float size) {
+    const float a = degrees * kPi / 180.0f, cs = std::cos(a), sn = std::sin(a);
+    const float h = float(c.W) / 2.0f, k = float(gem.Width()) / float(c.W);
+    for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x) {
+            // Back from the canvas pixel to the gem's texel: unturn, then unshrink.
+            const float dx = float(x) + 0.5f - h, dy = float(y) + 0.5f - h;
+            const float u = (cs * dx + sn * dy) / size + h, v = (-sn * dx + cs * dy) / size + h;
+            const Vec4 p = SampleBilinear(gem, u * k, v * k);
+            if (p.a > 0.002f) c.Blend(x, y, Color(p.r / p.a, p.g / p.a, p.b / p.a, 1), p.a);
+        }
 }
 
 // The gem for cells seen small: an octagon shaded from a light upper left to a darker lower right
@@ -133,6 +149,80 @@ TexturePtr DrawSmallDiamond(int S) {
                 return Color(1, 1, 1, std::clamp(1.0f - d * 0.6f, 0.0f, 1.0f));
             });
     return c.ToTexture();
+}
+
+// Every look of the diamonds on the board in one texture, `S` pixels each with a clear gutter
+// around (see GameArt::DiamondLook; a look's shine is the glint's, drawn over it): large, from
+// the faceted models; small, from the plain gem with its own spot.
+struct DiamondAtlas {
+    TexturePtr Texture;
+    std::vector<Rect> Looks;
+};
+
+DiamondAtlas DrawDiamondAtlas(int S, bool small, const std::array<SpritePtr, GameArt::DiamondModels>& models) {
+    constexpr int gutter = 2, columns = GameArt::DiamondTurns;
+    const int pitch = S + 2 * gutter;
+    Canvas atlas(pitch * columns, pitch * GameArt::DiamondModels);
+    DiamondAtlas out;
+    out.Looks.resize(std::size_t(GameArt::DiamondModels * GameArt::DiamondTurns * GameArt::DiamondShines));
+    const Canvas shadow = DrawDiamondShadow(S);
+    const TexturePtr plain = small ? DrawSmallDiamond(S) : nullptr;
+    const Vec2 size(float(atlas.W), float(atlas.H));
+    for (int model = 0; model < GameArt::DiamondModels; ++model)
+        for (int turn = 0; turn < GameArt::DiamondTurns; ++turn) {
+            const float degrees = (float(turn) - float(GameArt::DiamondTurns / 2)) * GameArt::DiamondTurnStep;
+            Canvas c(S, S);
+            if (small) {
+                // A gem seen small: its shadow and spot turn with it (a pixel at most).
+                BlendTurned(c, *plain, degrees + 6.0f * float(model), 1.0f);
+            } else {
+                // The shadow stays where the light puts it; the gem turns.
+                c.px = shadow.px;
+                BlendTurned(c, *models[std::size_t(model)]->Texture, degrees, 0.9f);
+            }
+            const int ox = turn * pitch + gutter, oy = model * pitch + gutter;
+            for (int y = 0; y < S; ++y)
+                std::copy_n(&c.px[std::size_t(y * S * 4)], S * 4, &atlas.px[std::size_t(((oy + y) * atlas.W + ox) * 4)]);
+            const Rect cell{Vec2(float(ox), float(oy)) / size, Vec2(float(ox + S), float(oy + S)) / size};
+            for (int shine = 0; shine < GameArt::DiamondShines; ++shine)
+                out.Looks[std::size_t(GameArt::DiamondLookIndex(model, turn, shine))] = cell;
+        }
+    out.Texture = atlas.ToTexture();
+    return out;
+}
+
+// The glints laid over the diamonds, untinted, one a shine side by side: a soft spot and, on
+// the smoother materials, a four-pointed sparkle. Each covers GameArt::GlintArea of its diamond.
+DiamondAtlas DrawGlints(const std::vector<Rect>& looksFor) {
+    constexpr int G = 40, gutter = 2, pitch = G + 2 * gutter;
+    Canvas atlas(pitch * GameArt::DiamondShines, pitch);
+    const float cell = float(G) / GameArt::GlintArea.Width(); // glint pixels a diamond's width
+    std::vector<Rect> cells;
+    for (int shine = 0; shine < GameArt::DiamondShines; ++shine) {
+        const float t = float(shine) / float(GameArt::DiamondShines - 1);
+        const float cx = float(shine * pitch + gutter) + G / 2.0f, cy = float(gutter) + G / 2.0f;
+        const float r = cell * (0.06f + 0.035f * t), peak = 0.45f + 0.5f * t;
+        atlas.Shape([&](float x, float y) { return Circle(x, y, cx, cy, r); },
+                    [&](float x, float y) {
+                        const float d = std::hypot(x - cx, y - cy) / r;
+                        return Color(1, 1, 1, std::clamp(peak * (1 - d * 0.85f), 0.0f, 1.0f));
+                    });
+        if (shine > 0) {
+            const float len = cell * (0.05f + 0.1f * t), alpha = 0.3f + 0.6f * t;
+            for (auto [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}})
+                atlas.Shape([&, dx = dx, dy = dy](float x, float y) {
+                    return Segment(x, y, cx - dx * len, cy - dy * len, cx + dx * len, cy + dy * len, 0.6f + 0.5f * t);
+                }, Color(1, 1, 1, alpha));
+        }
+        const Vec2 size(float(atlas.W), float(atlas.H));
+        cells.push_back({Vec2(float(shine * pitch + gutter), float(gutter)) / size,
+                         Vec2(float(shine * pitch + gutter + G), float(gutter + G)) / size});
+    }
+    DiamondAtlas out;
+    out.Texture = atlas.ToTexture();
+    out.Looks.resize(looksFor.size());
+    for (std::size_t i = 0; i < looksFor.size(); ++i) out.Looks[i] = cells[i % std::size_t(GameArt::DiamondShines)];
+    return out;
 }
 
 TexturePtr DrawGlint() {
@@ -382,11 +472,42 @@ TexturePtr DrawToolIcon(int kind) {
             return std::min({Segment(x, y, 28, 48, 70, 48, 6), Segment(x, y, 28, 48, 46, 66, 6), Segment(x, y, 28, 48, 46, 30, 6)});
         }, colors::White);
         break;
+    case 6: // hint: a light bulb with its screw base
+        c.Shape([](float x, float y) {
+            return std::min({Circle(x, y, 48, 56, 21), Segment(x, y, 48, 44, 48, 33, 9), Segment(x, y, 40, 24, 56, 24, 3.5f)});
+        }, colors::White);
+        break;
+    case 7: // undo: an arrow turning back over the top, its head at the left
+        c.Shape([](float x, float y) {
+            const float cx = 52, cy = 42, r = 20;
+            // The arc from the bottom round by the right and the top to the left.
+            const float arc = (x >= cx || y >= cy) ? std::abs(std::hypot(x - cx, y - cy) - r) - 3.5f : 1e9f;
+            const float tail = Segment(x, y, cx, cy - r, cx - 6, cy - r, 3.5f);
+            const float head = std::min({Segment(x, y, cx - r, cy, cx - r, cy - 12, 3.5f),
+                                         Segment(x, y, cx - r, cy - 12, cx - r - 11, cy + 1, 3.5f),
+                                         Segment(x, y, cx - r, cy - 12, cx - r + 11, cy + 1, 3.5f)});
+            return std::min({arc, tail, head});
+        }, colors::White);
+        break;
     }
     return c.ToTexture();
 }
 
 } // namespace
+
+int GameArt::DiamondLookIndex(int model, int turn, int shine) {
+    model = std::clamp(model, 0, DiamondModels - 1);
+    turn = std::clamp(turn, 0, DiamondTurns - 1);
+    shine = std::clamp(shine, 0, DiamondShines - 1);
+    return (model * DiamondTurns + turn) * DiamondShines + shine;
+}
+
+int GameArt::DiamondLook(int model, float yaw, float smoothness) {
+    const int turn = int(std::lround(yaw / DiamondTurnStep)) + DiamondTurns / 2;
+    // The materials' smoothness runs from 0.4 (dark colours) to 0.8 (light ones).
+    const int shine = int(std::lround((smoothness - 0.4f) / 0.4f * float(DiamondShines - 1)));
+    return DiamondLookIndex(model, std::isfinite(yaw) ? turn : DiamondTurns / 2, std::isfinite(smoothness) ? shine : 0);
+}
 
 SpritePtr GameArt::Digit(int d) const {
     auto s = std::make_shared<Sprite>();
@@ -400,9 +521,14 @@ const GameArt& GameArt::Get() {
     static const GameArt art = [] {
         GameArt a;
         for (int m = 0; m < DiamondModels; ++m) a.Diamond[std::size_t(m)] = MakeSprite(DrawDiamond(m));
-        a.DiamondFlat = MakeSprite(DrawCircle(48, 0));
-        a.DiamondOnBoard = MakeSprite(DrawBoardDiamond());
-        a.DiamondSmall = MakeSprite(DrawSmallDiamond(32));
+        a.DiamondFlat = MakeSprite(DrawSmallDiamond(32));
+        DiamondAtlas large = DrawDiamondAtlas(96, false, a.Diamond), small = DrawDiamondAtlas(32, true, a.Diamond);
+        DiamondAtlas glints = DrawGlints(large.Looks);
+        a.Diamonds = MakeSprite(large.Texture);
+        a.DiamondsSmall = MakeSprite(small.Texture);
+        a.DiamondLooks = std::move(large.Looks);
+        a.DiamondGlints = MakeSprite(glints.Texture);
+        a.DiamondGlintLooks = std::move(glints.Looks);
         a.Glint = MakeSprite(DrawGlint());
         a.Shadow = MakeSprite(DrawBlob(64, 0.8f, Color(0.1f, 0.05f, 0.2f, 0.55f)));
         a.FilmZoomOut = MakeSprite(DrawFilm(false));
@@ -423,6 +549,8 @@ const GameArt& GameArt::Get() {
         a.ZoomIn = MakeSprite(DrawToolIcon(3));
         a.ZoomOut = MakeSprite(DrawToolIcon(4));
         a.Back = MakeSprite(DrawToolIcon(5));
+        a.Hint = MakeSprite(DrawToolIcon(6));
+        a.Undo = MakeSprite(DrawToolIcon(7));
         a.Digits = DrawDigits(a.DigitCell);
         return a;
     }();

@@ -38,7 +38,7 @@ void CameraManager::LateUpdate(float) {
 
 void CameraManager::FitScreenshot(float height, float aspect) {
     if (!screenshotCamera || !(height > 0) || !(aspect > 0)) return;
-    const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition());
+    const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition() + overview_);
     if (!(distance > 0)) return;
     // The square is as wide as the image: half of it seen from the camera, then as a height.
     const float halfSquare = std::atan(height / 2 / distance);
@@ -66,13 +66,37 @@ float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
 
 void CameraManager::Initialize(float startingZoom) {
     zooming_ = 0;
-    Object().GetTransform().SetPosition({0, 0, 0});
+    overview_ = {0, 0, 0};
+    Object().GetTransform().SetPosition(overview_);
     normalized_ = {0, CameraOffset.x, CameraOffset.y};
     currentZoomLevel_ = startingZoom;
     zoneZoom_ = 0;
     PositionCamera();
     if (screenshotCamera) Place(*screenshotCamera, startingZoom);
     defaultZoom = startingZoom;
+}
+
+float CameraManager::FitOverview(Vec2 size, float cell) {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(defaultZoom > 0)) return defaultZoom;
+    const Vec2 band = Band();
+    const float tall = size.y + cell / 2;
+    auto share = [&](float zoom) { return tall * Aspect() / (ViewWidthPerZoom * zoom); }; // of the screen's height
+    float zoom = defaultZoom;
+    if (share(zoom) > band.y - band.x) zoom = FitZone(zoom, size, cell);
+    const float half = share(zoom) / 2;
+    // The picture's middle on the screen (0 bottom, 1 top): the screen's middle when it fits there.
+    const float middle = std::clamp(0.5f, band.x + half, std::max(band.x + half, band.y - half));
+    overview_ = {0, 0, -(middle - 0.5f) * ViewWidthPerZoom * zoom / Aspect()};
+    defaultZoom = currentZoomLevel_ = zoom;
+    Object().GetTransform().SetPosition(overview_);
+    PositionCamera();
+    if (screenshotCamera) {
+        // The photograph stays centred on the picture.
+        Place(*screenshotCamera, zoom);
+        Transform& t = screenshotCamera->Object().GetTransform();
+        t.SetLocalPosition(t.LocalPosition() - overview_);
+    }
+    return zoom;
 }
 
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
@@ -128,10 +152,11 @@ void CameraManager::KillFocus() {
 void CameraManager::ZoomToDefault(const std::string& placement, std::function<void()> callback) {
     ++zooming_;
     const Vec3 before = Object().GetTransform().Position();
-    TweenPosition(Object(), {0, 0, 0}, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
+    TweenPosition(Object(), overview_, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
     if (grid) grid->ShowOrigin(true, CameraMoveTime);
     if (groups) groups->SwapPlenkaAnimation(false, CameraMoveTime / 6);
-    const bool atOrigin = glm::dot(before, before) < 1e-10f;
+    const Vec3 away = before - overview_;
+    const bool atOrigin = glm::dot(away, away) < 1e-10f;
     if (currentZoomLevel_ <= 0 || (currentZoomLevel_ == defaultZoom && atOrigin)) {
         --zooming_;
         if (callback) callback();
@@ -180,6 +205,16 @@ void CameraManager::PanBy(Vec3 delta) {
         p.z = std::clamp(p.z, b.Y + bandShift_, b.Y + b.Height + bandShift_);
     }
     Object().GetTransform().SetPosition(p);
+}
+
+Vec3 CameraManager::ViewCentre() const {
+    const Vec3 p = Object().GetTransform().Position();
+    return {p.x, 0, p.z - bandShift_};
+}
+
+void CameraManager::PanTo(Vec3 point) {
+    const Vec3 centre = ViewCentre();
+    PanBy({point.x - centre.x, 0, point.z - centre.z});
 }
 
 void CameraManager::LookToVoid() {

@@ -42,6 +42,10 @@ public:
     float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
+    // After Initialize, for a camera looking straight down: a picture (size in world units) too
+    // tall for the free band at the overview's zoom is seen from farther off, and the overview's
+    // view moves up or down as little as keeps it inside the band. Returns the overview's zoom.
+    float FitOverview(Vec2 size, float cell);
     void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
     void ZoomToDefault(const std::string& placement, std::function<void()> callback);
     void NoKillFocus() { setNoKillFocus_ = true; }
@@ -65,6 +69,9 @@ public:
     SurfaceRect PanBounds;
     // Moves the view over the board while zoomed in, kept within PanBounds.
     void PanBy(Vec3 worldDelta);
+    // The board point in the middle of the free band, and a pan that brings `point` there.
+    Vec3 ViewCentre() const;
+    void PanTo(Vec3 point);
 
     int zooming() const { return zooming_; }
     float CurrentZoomLevel() const { return currentZoomLevel_; }
@@ -84,6 +91,7 @@ private:
     Vec3 normalized_{0, 10, 14};
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
+    Vec3 overview_{0, 0, 0}; // where the rig stands in the overview
     // The rig stands this far from the middle of the view (the free band's offset).
     float bandShift_ = 0;
     float zoneZoom_ = 0;

@@ -285,6 +285,19 @@ void GridManager::PlayGlowVFXGroup(const std::vector<Node*>& nodes, ColorF color
     }
 }
 
+void GridManager::PlayHintPulse(int x, int y, ColorF color) {
+    const double now = GetWorld().Time();
+    for (double after : {0.1, 1.0}) {
+        GridEffect e;
+        e.Type = GridEffect::Kind::Hint;
+        e.Position = GetPosition(x, y);
+        e.Color = color;
+        e.Start = now + after;
+        e.Duration = 0.9;
+        effects_.push_back(e);
+    }
+}
+
 void GridManager::PlayPutEffect(Vec3 position, ColorF color) {
     GridEffect e;
     e.Type = GridEffect::Kind::Put;
@@ -307,7 +320,8 @@ void GridManager::ShowOrigin(bool origin, float time) {
                                                  TweenOptions(time).Target(&originAlpha_).Owner(Object().Token()));
 }
 
-void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen) {
+void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, float smoothness,
+                             bool byPen) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     CellDiamond& d = diamonds_[Index(x, y)];
     d.Placed = true;
@@ -315,7 +329,14 @@ void GridManager::LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw
     d.Color = entry.DiamandColor;
     d.Yaw = yaw;
     d.Scale = scale;
+    d.Smoothness = smoothness;
     d.PlacedAt = byPen ? GetWorld().Time() : -1;
+    MarkDirty(x, y);
+}
+
+void GridManager::RemoveDiamond(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    diamonds_[Index(x, y)] = CellDiamond{};
     MarkDirty(x, y);
 }
 

@@ -56,11 +56,12 @@ struct CellDiamond {
     ColorF Color;
     float Yaw = 0;   // degrees
     float Scale = 1;
+    float Smoothness = 0.5f; // of its colour's material: a smoother one shines more
     double PlacedAt = -1; // world time of a placement by the pen (none for laid-out diamonds)
 };
 
 struct GridEffect {
-    enum class Kind { Put, Glow } Type = Kind::Put;
+    enum class Kind { Put, Glow, Hint } Type = Kind::Put;
     Vec3 Position{0, 0, 0};
     ColorF Color;
     double Start = 0;    // world time
@@ -114,14 +115,18 @@ public:
     void SelectGroup(bool isSelect, const std::vector<Node*>& nodes, ColorF color, ColorF fromColor);
     void PlayGlowVFXGroup(const std::vector<Node*>& nodes, ColorF color);
     void PlayPutEffect(Vec3 position, ColorF color);
+    // Two glows on one cell, the first as the pen arrives over it (a hint).
+    void PlayHintPulse(int x, int y, ColorF color);
     void ShowOrigin(bool origin, float time);
     // Placed diamonds in their detailed look (a zone) or their simple look (the overview).
     void ShowDetailedDiamonds(bool detailed) { detailedDiamonds_ = detailed; ++version_; }
     bool DetailedDiamonds() const { return detailedDiamonds_; }
 
     // Diamonds.
-    void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, bool byPen);
+    void LayDiamond(int x, int y, const ColorItemInfo& entry, float yaw, float scale, float smoothness, bool byPen);
     const CellDiamond& Diamond(int x, int y) const { return diamonds_[Index(x, y)]; }
+    // Takes the diamond off a cell (a placement taken back).
+    void RemoveDiamond(int x, int y);
     void ClearDiamonds();
 
     // ICellViews for the next-number rule.

@@ -307,18 +307,38 @@ void UIColorBarScroller::Setup(float viewportSize, float fullsize, int pageCount
     }
 }
 
+void UIColorBarScroller::OnBeginDrag(PointerEventData&) { recent_.clear(); }
+
 void UIColorBarScroller::OnDrag(PointerEventData& e) {
     if (!Enabled()) return;
-    lastDelta_ = e.Delta.x;
+    const double now = GetWorld().Time();
+    recent_.push_back({now, e.Delta.x});
+    std::erase_if(recent_, [now](const Motion& m) { return m.At < now - FlickWindow; });
     value = std::clamp(value + e.Delta.x / 2.3f, left, right);
     Place();
 }
 
+float UIColorBarScroller::FlickSpeed(double now) const {
+    // The finger's mean motion a frame over the end of the drag: a frame or two at rest before it
+    // lifts (or a repeated position) leaves a swipe a swipe, a finger held still ends none.
+    double first = now;
+    float moved = 0;
+    for (const Motion& m : recent_)
+        if (m.At >= now - FlickWindow) {
+            first = std::min(first, m.At);
+            moved += m.Dx;
+        }
+    const double frames = std::clamp((now - first) * 60 + 1, 1.0, FlickWindow * 60 + 1);
+    return float(moved / frames);
+}
+
 void UIColorBarScroller::OnEndDrag(PointerEventData&) {
     if (!Enabled()) return;
+    const float flick = FlickSpeed(GetWorld().Time());
+    recent_.clear();
     int k = RoundHalfEven(-value / pageSize);
-    if (lastDelta_ > velocityMin && k == currentPage) k -= 1;
-    else if (lastDelta_ < -velocityMin && k == currentPage) k += 1;
+    if (flick > velocityMin && k == currentPage) k -= 1;
+    else if (flick < -velocityMin && k == currentPage) k += 1;
     k = std::clamp(k, 0, std::max(0, pages - 1));
     Snap(-pageSize * float(k));
     if (Dots) Dots->SetCurrentDot(k);

@@ -115,9 +115,13 @@ public:
     void Setup(float viewportSize, float fullsize, int pageCount);
     void SelectPage(int page);
     std::uint32_t Events() const override { return AllDragEvents; }
-    void OnBeginDrag(PointerEventData&) override {}
+    void OnBeginDrag(PointerEventData&) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    // A drag that ends moving faster than velocityMin a frame turns the page that way: its mean
+    // motion a frame (of 1/60 s) over the last FlickWindow seconds of the drag.
+    static constexpr double FlickWindow = 0.1;
+    float FlickSpeed(double now) const;
 
 protected:
     void OnEnable() override;
@@ -127,7 +131,11 @@ private:
     void Place();
     void Snap(float target);
     Tween snapTween_;
-    float lastDelta_ = 0;
+    struct Motion {
+        double At; // world time
+        float Dx;
+    };
+    std::vector<Motion> recent_; // the drag's moves over the last FlickWindow
 };
 
 class UIColorBar : public Component {

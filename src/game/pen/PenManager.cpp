@@ -251,11 +251,13 @@ void PenManager::MoveTo(Vec3 point) {
 
 // ---- stamping ---------------------------------------------------------------------------------
 
-void PenManager::OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks) {
+void PenManager::OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks,
+                                 std::optional<GameToolType> replayed) {
     if (checkLocks && (locked_ || CollisionLock)) return;
     DiamandGameManager* game = DiamandGameManager::runtime;
-    const GameToolType tool = tools ? tools->Selected().ToolType() : GameToolType::Single;
+    const GameToolType tool = replayed ? *replayed : tools ? tools->Selected().ToolType() : GameToolType::Single;
     if (game) {
+        game->BeginPlacement(nodes, tool, replayed.has_value());
         if (ImageProgressData* record = game->GetCurrentProgressData()) {
             record->GetStampsAmount().Increment(tool);
             const PageInfo* page = game->Model().PageArea.CurrentPage();
@@ -268,7 +270,32 @@ void PenManager::OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool ch
     }
     if (animateSequence_.Active()) animateSequence_.Complete(Callbacks::Run);
     AnimatePaint(center, nodes);
-    if (tools) tools->Selected().Use();
+    if (tools) {
+        GameTool& used = replayed ? tools->Tool(tool) : tools->Selected();
+        const std::int32_t before = used.Count();
+        used.Use();
+        if (game) game->EndPlacement(used.Count() < before);
+    } else if (game) {
+        game->EndPlacement(false);
+    }
+}
+
+void PenManager::Replay(const std::vector<Node*>& nodes, GameToolType tool) {
+    if (nodes.empty()) return;
+    LeavePath();
+    OnTriggeredStay(*nodes[0], nodes, false, tool);
+}
+
+void PenManager::FinishPress() {
+    if (animateSequence_.Active()) animateSequence_.Complete(Callbacks::Run);
+}
+
+bool PenManager::FlyTo(Vec3 point) {
+    if (Hidden || IsGroupSelectMode || (locked_ && !pressing_)) return false;
+    FinishPress();
+    LeavePath();
+    Glide({point.x, 0, point.z});
+    return true;
 }
 
 void PenManager::AnimatePaint(Node& center, const std::vector<Node*>& nodes) {
@@ -314,7 +341,8 @@ void PenManager::PlaceDiamonds(const std::vector<Node*>& nodes) {
         game->Model().Cell(node->X, node->Y).isComplete = true;
         node->SetComplete(true);
         std::uniform_real_distribution<float> yaw(-RotateRange, RotateRange), scale(ScaleRangeMin, ScaleRangeMax);
-        gridManager->LayDiamond(node->X, node->Y, *info, yaw(random_), scale(random_), true);
+        gridManager->LayDiamond(node->X, node->Y, *info, yaw(random_), scale(random_), MaterialSmoothness(info->DiamandColor),
+                                true);
         last = info->DiamandColor;
         OnUseColor.Raise(*node);
     }
@@ -331,8 +359,7 @@ void PenManager::PlaceDiamonds(const std::vector<Node*>& nodes) {
 void PenManager::ColoredNode(int x, int y, const ColorItemInfo& itemInfo) {
     if (!gridManager) return;
     std::uniform_real_distribution<float> yaw(-RotateRange, RotateRange), scale(ScaleRangeMin, ScaleRangeMax);
-    MaterialSmoothness(itemInfo.DiamandColor);
-    gridManager->LayDiamond(x, y, itemInfo, yaw(random_), scale(random_), false);
+    gridManager->LayDiamond(x, y, itemInfo, yaw(random_), scale(random_), MaterialSmoothness(itemInfo.DiamandColor), false);
 }
 
 void PenManager::SetNode(Node& node) { OnTriggeredStay(node, {&node}, false); }

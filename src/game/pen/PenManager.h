@@ -16,6 +16,7 @@
 #include <functional>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -113,6 +114,13 @@ public:
     // Developer stamping of one cell: without the lock test, and waiting for the locks.
     void SetNode(Node& node);
     Task<> PublicOnTriggeredStay(Node& node);
+    // Stamps the given cells again with the given tool (a redo), as the finger would.
+    void Replay(const std::vector<Node*>& nodes, GameToolType tool);
+    // Ends a running press at once (its diamonds are already down).
+    void FinishPress();
+    // Glides to a point of the open zone without stamping (a hint); false while the pen is away
+    // or flying.
+    bool FlyTo(Vec3 point);
 
     void SetActiveDiamondsGO();
     void SetNonActiveDiamondsGO();
@@ -140,7 +148,8 @@ private:
     void Glide(Vec3 target);
     // Forgets the finger's path (a flight takes the pen).
     void LeavePath();
-    void OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks);
+    void OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks,
+                         std::optional<GameToolType> tool = std::nullopt);
     void AnimatePaint(Node& center, const std::vector<Node*>& nodes);
     void PlaceDiamonds(const std::vector<Node*>& nodes);
     void Release();

@@ -28,6 +28,12 @@ void GameTool::Use() {
     Updated.Raise();
 }
 
+void GameTool::GiveBack() {
+    if (unlimit_) return;
+    Store(count_ + 1);
+    Updated.Raise();
+}
+
 void GameTool::Reward(std::int32_t count) {
     Store(count);
     Updated.Raise();

@@ -23,6 +23,8 @@ public:
     bool CanUse() const { return unlimit_ || count_ > 0; }
     // Spends one use of a limited tool that has any left.
     void Use();
+    // Gives a spent use back (a placement taken back); nothing for an unlimited tool.
+    void GiveBack();
     // The count becomes `count` (it is not added).
     void Reward(std::int32_t count);
     void ApplyUnlim(bool unlimit);

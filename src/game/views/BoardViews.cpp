@@ -105,6 +105,16 @@ void OriginView::Emit(SceneWriter& out) const {
 
 // ---- sheets -----------------------------------------------------------------------------------
 
+void SheetsView::Outline(QuadBatch& out, Vec3 middle, Vec2 half, Vec2 width, Color tint) {
+    // Corners as the player sees them: −x is to the right, +z up.
+    auto p = [&](float right, float up) { return middle + Vec3(-right, 0, up); };
+    const float W = half.x, D = half.y, a = width.x, b = width.y;
+    out.Add(p(-W, -D), p(W, -D), p(W, -D + b), p(-W, -D + b), tint);             // bottom
+    out.Add(p(-W, D - b), p(W, D - b), p(W, D), p(-W, D), tint);                 // top
+    out.Add(p(-W, -D + b), p(-W + a, -D + b), p(-W + a, D - b), p(-W, D - b), tint); // left
+    out.Add(p(W - a, -D + b), p(W, -D + b), p(W, D - b), p(W - a, D - b), tint);     // right
+}
+
 const PageBlock& SheetsView::Sheet() {
     static const PageBlock block = [] {
         PageBlock b;
@@ -176,17 +186,31 @@ void SheetsView::Emit(SceneWriter& out) const {
                 sheet.Add(at(0, 0), at(1, 0), at(1, 1), at(0, 1), tint);
             }
         }
-        if (item->FrameVisible && many) {
-            const float f = item->FrameZoomIn ? 0.03f : 0.05f;
+        if (item->FrameVisible && many && item->FrameSize.x > w && item->FrameSize.y > d) {
+            // The zone's frame reaches half its frame width beyond the zone each way; its line is
+            // as wide as that and runs along the zone's edge, shared with the zone beside.
             const Color frame = item->FrameZoomIn ? Color(1, 1, 1, 0.55f) : Color(1, 1, 1, 0.95f);
-            const float fy = pivot.y + 0.02f;
-            const Vec3 base{pivot.x, fy, pivot.z};
-            auto p = [&](float u, float v) { return base + Vec3(dir * u, 0, v); };
-            const float hd = d / 2;
-            frames_.Add(p(0, -hd), p(w, -hd), p(w, -hd + f), p(0, -hd + f), frame);
-            frames_.Add(p(0, hd - f), p(w, hd - f), p(w, hd), p(0, hd), frame);
-            frames_.Add(p(0, -hd), p(f, -hd), p(f, hd), p(0, hd), frame);
-            frames_.Add(p(w - f, -hd), p(w, -hd), p(w, hd), p(w - f, hd), frame);
+            const Vec2 reach = (item->FrameSize - Vec2(w, d)) / 2.0f;
+            const Vec3 middle{pivot.x + dir * w / 2, pivot.y + 0.02f, pivot.z};
+            Outline(frames_, middle, item->FrameSize / 2.0f, reach, frame);
+        }
+    }
+    // The whole picture's frame just outside the board, and the board's shadow on the table
+    // below its bottom edge.
+    if (groups->WhiteFrameSize.x > 0 && groups->WhiteFrameSize.y > 0 && grid->Width() > 0 && grid->Height() > 0) {
+        const SurfaceRect all = grid->CellsRect(0, grid->Width(), 0, grid->Height());
+        const Vec2 half = groups->WhiteFrameSize * groups->WhiteFrameScale / 2.0f;
+        const Vec2 reach = glm::max(half - Vec2(all.Width, all.Height) / 2.0f, Vec2(0));
+        const Vec3 middle{all.X + all.Width / 2, Object().GetTransform().Position().y + 0.015f, all.Y + all.Height / 2};
+        const Color frame = groups->WhiteFrameZoomIn ? Color(1, 1, 1, 0.7f) : Color(1, 1, 1, 1);
+        if (reach.x > 0 && reach.y > 0) Outline(frames_, middle, half, reach, frame);
+        const float deep = std::max(0.02f, float(grid->Height()) / 75.0f * grid->spacing / 0.35f);
+        const float x0 = all.X - 0.025f, x1 = all.X + all.Width + 0.025f, top = all.Y - reach.y, y = middle.y - 0.01f;
+        constexpr int bands = 4;
+        for (int k = 0; k < bands; ++k) {
+            const float z0 = top - deep * float(k) / bands, z1 = top - deep * float(k + 1) / bands;
+            const Color shade(0.18f, 0.12f, 0.28f, 0.22f * (1 - float(k) / bands));
+            frames_.Add({x1, y, z1}, {x0, y, z1}, {x0, y, z0}, {x1, y, z0}, shade);
         }
     }
     frames_.Flush(out, nullptr);
@@ -269,6 +293,17 @@ void EffectsView::Emit(SceneWriter& out) const {
                 const Vec3 at = e.Position + Vec3(std::cos(a) * r, 0.25f, std::sin(a) * r);
                 stars_.Flat(at, s * 0.22f * (1 - t * 0.6f), Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, 1 - t),
                             t * 180);
+            }
+        } else if (e.Type == GridEffect::Kind::Hint) {
+            // A halo that swells out past the pen and fades, with a sparkle in the middle.
+            const float pulse = std::sin(t * kPi);
+            sparks_.Flat(e.Position + Vec3(0, 0.22f, 0), s * (1.2f + 1.8f * t), Color(1, 1, 1, pulse));
+            sparks_.Flat(e.Position + Vec3(0, 0.23f, 0), s * (1.0f + 1.2f * t), Color(1, 1, 1, pulse));
+            for (int k = 0; k < 4; ++k) {
+                const float a = float(k) * kPi / 2 + t * 1.5f;
+                const float r = s * (0.9f + 0.5f * t);
+                stars_.Flat(e.Position + Vec3(std::cos(a) * r, 0.25f, std::sin(a) * r), s * 0.3f * pulse,
+                            Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f, pulse), t * 90);
             }
         } else {
             const float pulse = std::sin(t * kPi);

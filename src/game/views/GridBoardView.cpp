@@ -40,13 +40,31 @@ void GridBoardView::Awake() {
     board.GetTransform().SetLocalEulerAngles({-90, 180, 0});
     renderer_ = &board.AddComponent<GridRenderer>();
     renderer_->Digits = &Digits();
-    renderer_->Style.Diamond = GameArt::Get().DiamondOnBoard;
     renderer_->Style.DiamondSize = 1.0f;
-    renderer_->Style.SmallDiamond = GameArt::Get().DiamondSmall;
     renderer_->Style.SmallDiamondPixels = 30;
+    ShowDiamonds(true);
     renderer_->Style.NumberHeight = 0.5f;
     renderer_->Style.MinNumberPixels = 6;
     renderer_->Style.HighlightNumberColor = Color(0.18f, 0.10f, 0.32f, 1);
+}
+
+void GridBoardView::ShowDiamonds(bool detailed) {
+    // In a zone every diamond shows its own model, turn, size and shine; the overview shows the
+    // plain gem, all alike.
+    const GameArt& art = GameArt::Get();
+    detailed_ = detailed;
+    GridStyle& style = renderer_->Style;
+    style.Diamond = detailed ? art.Diamonds : art.DiamondFlat;
+    style.SmallDiamond = detailed ? art.DiamondsSmall : art.DiamondFlat;
+    style.Glint = detailed ? art.DiamondGlints : nullptr;
+    style.GlintArea = GameArt::GlintArea;
+    if (detailed) {
+        style.DiamondLooks = art.DiamondLooks;
+        style.GlintLooks = art.DiamondGlintLooks;
+    } else {
+        style.DiamondLooks.clear();
+        style.GlintLooks.clear();
+    }
 }
 
 void GridBoardView::Rebuild() {
@@ -72,6 +90,8 @@ void GridBoardView::WriteCell(int x, int y) {
     const CellDiamond& d = grid->Diamond(x, y);
     cell.HasDiamond = d.Placed;
     cell.DiamondColor = C(d.Color);
+    cell.DiamondLook = std::uint16_t(GameArt::DiamondLook(d.Model, d.Yaw, d.Smoothness));
+    cell.DiamondScale = d.Scale;
     renderer_->SetCell(x, y, cell);
 }
 
@@ -83,6 +103,7 @@ bool GridBoardView::ShowsTheGrid() const {
 void GridBoardView::LateUpdate(float) {
     if (!grid || !renderer_) return;
     if (!resetLink_.Connected()) resetLink_ = grid->OnReset.Add([this] { ++resets_; });
+    if (grid->DetailedDiamonds() != detailed_) ShowDiamonds(grid->DetailedDiamonds());
     if (resets_ != seenReset_ || renderer_->Width() != grid->Width() || renderer_->Height() != grid->Height()) {
         seenReset_ = resets_;
         Rebuild();
@@ -95,9 +116,10 @@ void GridBoardView::LateUpdate(float) {
     const Color numbers(0.30f, 0.24f, 0.42f, std::clamp(alpha, 0.0f, 1.0f));
     if (renderer_->Style.NumberColor != numbers) renderer_->Style.NumberColor = numbers;
 
-    // The selected number's cells pulse between a light and a strong wash of the highlight colour.
-    const ColorF target = grid->SelectNumberColor;
-    const Color highlight(target.R, target.G, target.B, 0.35f + 0.5f * grid->HighlightPulse());
+    // The selected number's cells pulse from their number's colour to the highlight colour and
+    // back, the wash growing stronger towards the highlight colour.
+    const ColorF wash = grid->HighlightColor();
+    const Color highlight(wash.R, wash.G, wash.B, 0.45f + 0.45f * grid->HighlightPulse());
     if (renderer_->Style.HighlightColor != highlight) renderer_->Style.HighlightColor = highlight;
 }
 

@@ -32,8 +32,10 @@ protected:
 private:
     void WriteCell(int x, int y);
     void Rebuild();
+    void ShowDiamonds(bool detailed);
 
     GridRenderer* renderer_ = nullptr;
+    bool detailed_ = true;
     std::uint64_t seenReset_ = 0;
     std::uint64_t resets_ = 0;
     Connection resetLink_;

@@ -11,6 +11,8 @@
 #include "game/tools/GameToolsManager.h"
 #include "services/ui/Widgets.h"
 
+#include <algorithm>
+
 namespace pg {
 
 namespace {
@@ -65,34 +67,46 @@ void GameToolView::OnClick() {
     if (!hide && gameTool_) Clicked.Raise(*gameTool_);
 }
 
+namespace {
+constexpr float kButtonStep = 92; // from one button's middle to the next
+constexpr float kActionsGap = 24; // between the tools and the other buttons
+} // namespace
+
+// One round-cornered button with its icon, recoloured with the skin.
+GameObject& GameToolViewsManager::MakeButton(const std::string& name, const SpritePtr& icon, GameToolView*& out) {
+    GameObject& o = GetWorld().CreateUiObject(name, &Object());
+    o.Rect()->SetSizeDelta({74, 74});
+    auto& view = o.AddComponent<GameToolView>();
+    view.back = &widgets::AddPanel(o, view.Idle, 22);
+    view.button = &o.AddComponent<ui::Button>();
+    view.button->TargetGraphic = view.back;
+    view.button->NormalColor = view.Idle;
+    GameObject& iconObject = widgets::Child(o, "icon");
+    iconObject.Rect()->Stretch({10, 10}, {10, 10});
+    view.icon = &iconObject.AddComponent<ui::Image>();
+    view.icon->Sprite = icon;
+    view.icon->RaycastTarget = false;
+    view.icon->Tint = view.Selected;
+    GameToolView* v = &view;
+    o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameAccent, [v](Color c) {
+        v->Selected = c;
+        v->ActivationChange(v->isActive);
+    });
+    o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameToolIdle, [v](Color c) {
+        v->Idle = c;
+        v->ActivationChange(v->isActive);
+    });
+    out = &view;
+    return o;
+}
+
 void GameToolViewsManager::Build() {
-    World& world = GetWorld();
     const GameArt& art = GameArt::Get();
     const SpritePtr icons[3] = {art.ToolColumn, art.ToolRow, art.ToolSingle};
     for (int i = 0; i < 3; ++i) {
-        GameObject& o = world.CreateUiObject("tool_" + std::to_string(i), &Object());
-        o.Rect()->SetSizeDelta({74, 74});
-        o.Rect()->SetAnchoredPosition({float(i - 1) * 92, 0});
-        auto& view = o.AddComponent<GameToolView>();
-        view.back = &widgets::AddPanel(o, view.Idle, 22);
-        view.button = &o.AddComponent<ui::Button>();
-        view.button->TargetGraphic = view.back;
-        view.button->NormalColor = view.Idle;
-        GameObject& iconObject = widgets::Child(o, "icon");
-        iconObject.Rect()->Stretch({10, 10}, {10, 10});
-        view.icon = &iconObject.AddComponent<ui::Image>();
-        view.icon->Sprite = icons[i];
-        view.icon->RaycastTarget = false;
-        view.icon->Tint = view.Selected;
-        GameToolView* v = &view;
-        o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameAccent, [v](Color c) {
-            v->Selected = c;
-            v->ActivationChange(v->isActive);
-        });
-        o.AddComponent<SkinChangeableColorAction>().Bind(ChangeableElementType::GameToolIdle, [v](Color c) {
-            v->Idle = c;
-            v->ActivationChange(v->isActive);
-        });
+        GameToolView* made = nullptr;
+        GameObject& o = MakeButton("tool_" + std::to_string(i), icons[i], made);
+        GameToolView& view = *made;
         GameObject& badge = widgets::Child(o, "count");
         badge.Rect()->SetAnchors({1, 1}, {1, 1});
         badge.Rect()->SetSizeDelta({34, 26});
@@ -105,8 +119,40 @@ void GameToolViewsManager::Build() {
         if (tools) view.SetGameTool(&tools->Tool(i));
         gameToolViews[std::size_t(i)] = &view;
     }
+    LayOut();
     if (tools) selectionLink_ = tools->SelectionUpdate.Add([this](GameTool&, GameTool&, bool) { OnSelectionUpdate(); });
     OnSelectionUpdate();
+}
+
+ui::Button& GameToolViewsManager::AddAction(const std::string& name, const SpritePtr& icon) {
+    GameToolView* view = nullptr;
+    GameObject& o = MakeButton(name, icon, view);
+    view->ActivationChange(false);
+    actions_.push_back(&o);
+    LayOut();
+    return *view->button;
+}
+
+void GameToolViewsManager::LayOut() {
+    std::vector<std::pair<GameObject*, float>> row;
+    float x = 0;
+    for (GameToolView* view : gameToolViews)
+        if (view) row.emplace_back(&view->Object(), x), x += kButtonStep;
+    if (!row.empty() && !actions_.empty()) x += kActionsGap;
+    for (GameObject* o : actions_) row.emplace_back(o, x), x += kButtonStep;
+    if (row.empty()) return;
+    const float middle = row.back().second / 2;
+    for (auto& [o, at] : row) o->Rect()->SetAnchoredPosition({at - middle, 0});
+    // The span of the middles and the outer halves of the end buttons, with a margin.
+    rowWidth_ = row.back().second + 116;
+    Object().Rect()->SetSizeDelta({rowWidth_, Object().Rect()->SizeDelta().y});
+}
+
+void GameToolViewsManager::LateUpdate(float) {
+    if (!FreeWidth || !(rowWidth_ > 0)) return;
+    // The margin of the row may reach under its neighbours; its buttons may not.
+    const float scale = std::clamp(FreeWidth() / (rowWidth_ - 26), 0.5f, 1.0f);
+    if (Object().Rect()->LocalScale().x != scale) Object().Rect()->SetLocalScale({scale, scale});
 }
 
 void GameToolViewsManager::OnDestroy() { selectionLink_.Disconnect(); }

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace pg {
 
@@ -60,6 +63,12 @@ public:
 
     // Builds the three buttons under this object and binds them to the tools.
     void Build();
+    // A button of the row that is no tool (hint, undo): the tools' look, laid out after them.
+    ui::Button& AddAction(const std::string& name, const std::shared_ptr<struct Sprite>& icon);
+    // Places the buttons side by side about the row's middle, the actions a little apart.
+    void LayOut();
+    // The width the row may take (design units); a wider row is drawn smaller to fit. Unset: any.
+    std::function<float()> FreeWidth;
     void SetActive(bool active);
     void SetToolsActive(bool isActive);
     void ClickedGameTool(GameTool& tool);
@@ -67,9 +76,13 @@ public:
 
 protected:
     void OnDestroy() override;
+    void LateUpdate(float dt) override;
 
 private:
+    GameObject& MakeButton(const std::string& name, const std::shared_ptr<struct Sprite>& icon, GameToolView*& view);
     Connection selectionLink_;
+    std::vector<GameObject*> actions_;
+    float rowWidth_ = 0;
 };
 
 } // namespace pg

@@ -233,6 +233,11 @@ void GameWindow::Build(const GameServices& services) {
         else if (onFail) onFail();
     };
     toolViews_->Build();
+    // Beside the tools: the hint and taking the last placement back.
+    hintButton_ = &toolViews_->AddAction("hint_button", art.Hint);
+    hintButton_->OnClick.Add([this] { HintClick(); });
+    undoButton_ = &toolViews_->AddAction("undo_button", art.Undo);
+    undoButton_->OnClick.Add([this] { UndoClick(); });
 
     // The palette bar's look.
     UIColorBar& bar = *scene_.ColorBar;
@@ -287,6 +292,15 @@ void GameWindow::Build(const GameServices& services) {
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
     panels_->TopButtonsWidth = 14 + 56 + 6;
+    // At the top the row of tools lies between the back and settings buttons.
+    {
+        GameWindowPanelsController* panels = panels_;
+        GameObject* topPtr = &top;
+        toolViews_->FreeWidth = [panels, topPtr] {
+            const float width = topPtr->Rect()->LocalRect().Size().x;
+            return panels->Swapped() ? width : width - 2 * panels->TopButtonsWidth;
+        };
+    }
 
     // Back.
     GameObject& backObject = UiChild(top, "back_button");
@@ -913,10 +927,14 @@ Task<> GameWindow::FinishRoutine() {
 // ---- keyboard ----------------------------------------------------------------------------------
 
 // Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
-// the first, 0 the tenth).
+// the first, 0 the tenth); H is the hint, Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes.
 void GameWindow::OnKey(const KeyInput& input) {
     if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
+    // Undo and redo (repeating while held), and the hint.
+    if (input.Is(Key::Z, KeyModCtrl)) return UndoClick();
+    if (input.Is(Key::Z, KeyModCtrl | KeyModShift) || input.Is(Key::Y, KeyModCtrl)) return RedoClick();
     if (input.Mods != KeyModNone || input.Repeat) return;
+    if (input.Code == Key::H) return HintClick();
     const Key key = input.Code;
     if (key == Key::Space) {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
@@ -945,6 +963,23 @@ void GameWindow::UpdateZoomButton() {
 
 void GameWindow::Update(float) {
     UpdateZoomButton();
+    if (undoButton_) undoButton_->Interactable = ready_ && !onAnimate_ && scene_.Game->History().UndoCount() > 0;
+}
+
+// ---- hint and undo ------------------------------------------------------------------------------
+
+bool GameWindow::PlayAllowed() const { return ready_ && !onAnimate_ && !finishing_; }
+
+void GameWindow::HintClick() {
+    if (PlayAllowed() && scene_.Game->Hint() && services_.Audio) services_.Audio->Play(SoundId::Tap);
+}
+
+void GameWindow::UndoClick() {
+    if (PlayAllowed() && scene_.Game->Undo() && services_.Audio) services_.Audio->Play(SoundId::Tap);
+}
+
+void GameWindow::RedoClick() {
+    if (PlayAllowed()) scene_.Game->Redo();
 }
 
 // ---- scripted play ------------------------------------------------------------------------------
@@ -991,6 +1026,10 @@ json::Value GameWindow::ScriptState() const {
     out["topPanel"] = rectOf(topPanel_->Rect()->WorldRect());
     out["paletteBar"] = scene_.ColorBar->Background ? rectOf(scene_.ColorBar->Background->Object().Rect()->WorldRect())
                                                      : json::Value(nullptr);
+    json::Value history = json::Value::object();
+    history["undo"] = std::int64_t(game.History().UndoCount());
+    history["redo"] = std::int64_t(game.History().RedoCount());
+    out["history"] = std::move(history);
     out["tool"] = services_.Tools ? std::string(GameToolTypeName(services_.Tools->Selected().ToolType())) : "Single";
     json::Value zones = json::Value::array();
     for (const PageInfo& p : model.PageArea.Pages) {

@@ -110,6 +110,10 @@ public:
     bool BackButtonClick() override;
     // The settings button: the game's settings window.
     void OpenSettings();
+    // The hint and undo buttons, and redo (keys only).
+    void HintClick();
+    void UndoClick();
+    void RedoClick();
 
     void Activate() override;
     void Deactivate() override;
@@ -176,6 +180,9 @@ private:
     GameWindowPanelsController* panels_ = nullptr;
     ui::Button* backToMenu_ = nullptr;
     ui::Button* zoomClick_ = nullptr;
+    ui::Button* hintButton_ = nullptr;
+    ui::Button* undoButton_ = nullptr;
+    bool PlayAllowed() const;
     ui::Image* zoomProgress_ = nullptr;
     ui::Image* zoomIcon_ = nullptr;
     GameObject* developer_ = nullptr;
