@@ -15,12 +15,13 @@ RUN_PACKAGES=(
 )
 # Testing: the test frameworks and benchmarks, the second compiler and its sanitizer runtime, the
 # content server the tests start (nginx, run as a plain foreground process on a loopback port),
-# vector art for the content builder, sound generation, and the package checks.
+# vector art for the content builder, sound generation, the package checks, and libfaketime for
+# one run with the machine clock moved.
 TEST_PACKAGES=(
   git clang lld libclang-rt-14-dev ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev sox libsox-fmt-base
-  nginx desktop-file-utils appstream file dpkg-dev lintian
+  nginx desktop-file-utils appstream file dpkg-dev lintian faketime
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

@@ -91,6 +91,11 @@ e2e_at_dates() {
     echo "-- end-to-end tests at $date"
     (cd "$dir" && PIXELGEM_E2E_NOW=$date ctest -L e2e -R "$e2e_dated_tests" --output-on-failure --timeout 300)
   done
+  # Once with the machine's clock itself moved years on (libfaketime shifts the monotonic clock
+  # too): a timed wait that trusts an absolute clock reading would hang here.
+  echo "-- days of play with the machine's clock at 2031-03-15"
+  (cd "$dir" && PIXELGEM_E2E_NOW=2031-03-15T12:00:00 faketime '2031-03-15 12:00:00' \
+     ctest -L e2e -R '^DaysOfPlay\.' --output-on-failure --timeout 300)
 }
 
 stage "install packages" bash scripts/install-deps.sh

@@ -1,10 +1,12 @@
 // One player's private folder played over many starts and days, as a player comes back to the
 // game: a first start, a quick second one, the next day, a new month, New Year's Day, 31 minutes
-// away, 40 days away. At every start the things a player relies on are checked: the tutorial only
+// away, 40 days away; some starts offline, some against a local content server. At every start
+// the things a player relies on are checked: the tutorial only
 // on the very first start, the works tab while pictures are in progress, the daily dot only on a
 // day's first start, one session counted per session, a picture on today's banner, every diamond
 // still there, and a fresh reminder plan.
 #include "GameSteps.h"
+#include "LocalRelease.h"
 #include "ScriptedProgram.h"
 
 #include "platform/Files.h"
@@ -90,11 +92,14 @@ struct Start {
     std::string open;        // --open KEY
     int place = 0;           // diamonds to place in the open picture
     bool awayFor31Minutes = false;
+    bool online = false;
 };
 
 class DaysOfPlay {
 public:
-    explicit DaysOfPlay(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    // Every start runs the same installation: the shipped assets, configured for the local server.
+    explicit DaysOfPlay(std::filesystem::path dir)
+        : dir_(std::move(dir)), assets_(pgtest::PublishRelease(server_, dir_)) {}
 
     void Play(const Start& start) {
         SCOPED_TRACE(std::string(start.what) + " at " + At(start.day, start.hour, start.minute));
@@ -103,7 +108,8 @@ public:
         days_.insert(start.day.time_since_epoch().count());
         std::vector<std::string> args = {"--now", At(start.day, start.hour, start.minute)};
         if (!start.open.empty()) args.insert(args.end(), {"--open", start.open});
-        ScriptedProgram program(dir_, args);
+        const int fetchesBefore = server_.Hits("/release/remote_config.json");
+        ScriptedProgram program(dir_, args, {{"PIXELGEM_ASSETS", assets_.string()}}, start.online);
         if (firstStart) {
             // The consent, then the tutorial picture by itself.
             ASSERT_TRUE(program.WaitUntil([](const Value& s) { return ScriptedProgram::Widget(s, "acceptButton"); }));
@@ -139,6 +145,8 @@ public:
         }
         // SIGTERM, as a desktop logging out ends the program; it leaves as quit does.
         EXPECT_EQ(start.open.empty() ? program.Quit() : program.Signal(SIGTERM), 0);
+        EXPECT_EQ(server_.Hits("/release/remote_config.json") > fetchesBefore, start.online)
+            << "an online start asks the server, an offline one never";
         EXPECT_EQ(Sessions(dir_), sessions_) << "one session counted per session";
         std::string reminder = FirstOneOffReminder(dir_);
         std::string now = At(start.day, start.hour, start.minute);
@@ -227,6 +235,8 @@ private:
     }
 
     std::filesystem::path dir_;
+    pg::test::TestHttpServer server_;
+    std::filesystem::path assets_;
     std::int64_t sessions_ = 0;
     std::set<long> days_;
     std::map<std::string, int> placed_;
@@ -244,24 +254,24 @@ TEST(DaysOfPlay, TwentyStartsOverDaysKeepWhatAPlayerReliesOn) {
     const sys_days newYear = sys_days{(year_month_day{nextMonth + days{2}}.year() + years{1}) / January / 1};
     const Start starts[] = {
         {"the first start", first, 12, 0, "", 0},
-        {"a quick second start", first, 12, 3, "", 0},
+        {"a quick second start, online", first, 12, 3, "", 0, false, true},
         {"a third start that day", first, 18, 30, kTwoZones, 3},
-        {"the next day", first + days{1}, 9, 0, "", 0},
+        {"the next day, online", first + days{1}, 9, 0, "", 0, false, true},
         {"the next day again, then 31 minutes away", first + days{1}, 9, 40, "", 0, true},
         {"two days on", first + days{3}, 21, 15, kTwoZones, 2},
         {"a new month", nextMonth, 8, 0, "", 0},
-        {"a new month, later", nextMonth, 8, 20, kTutorial, 1},
+        {"a new month, later, online", nextMonth, 8, 20, kTutorial, 1, false, true},
         {"the month's second day", nextMonth + days{1}, 23, 50, "", 0},
         {"just after midnight", nextMonth + days{2}, 0, 5, "", 0},
         {"New Year's Day", newYear, 10, 0, "", 0},
-        {"New Year's Day again", newYear, 10, 1, kTwoZones, 4},
+        {"New Year's Day again, online", newYear, 10, 1, kTwoZones, 4, false, true},
         {"40 days away", newYear + days{40}, 15, 0, "", 0},
-        {"40 days away, then 31 minutes away", newYear + days{40}, 15, 30, "", 0, true},
+        {"40 days away, online, then 31 minutes away", newYear + days{40}, 15, 30, "", 0, true, true},
         {"the day after", newYear + days{41}, 7, 45, "", 0},
         {"a week on", newYear + days{48}, 12, 0, kTutorial, 2},
         {"a week on again", newYear + days{48}, 12, 10, "", 0},
         {"a year on", newYear + days{400}, 12, 0, "", 0},
-        {"a year on again", newYear + days{400}, 13, 0, kTwoZones, 1},
+        {"a year on again, online", newYear + days{400}, 13, 0, kTwoZones, 1, false, true},
         {"the day after that", newYear + days{401}, 9, 0, "", 0},
     };
     DaysOfPlay play(pgtest::E2eFolder("days_of_play", {}));

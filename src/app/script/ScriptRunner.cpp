@@ -66,7 +66,7 @@ void LineSource::Read() {
             std::lock_guard lock(mutex_);
             lines_.push_back(partial.substr(start, nl - start));
         }
-        if (start > 0) arrived_.notify_all();
+        if (start > 0) arrived_.Notify();
         partial.erase(0, start);
     }
     {
@@ -74,7 +74,7 @@ void LineSource::Read() {
         if (!partial.empty()) lines_.push_back(partial);
         eof_ = true;
     }
-    arrived_.notify_all();
+    arrived_.Notify();
     if (owned) ::close(fd);
 }
 
@@ -88,7 +88,7 @@ std::optional<std::string> LineSource::Next() {
 
 bool LineSource::WaitForLine(double seconds) {
     std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return eof_ || !lines_.empty(); });
+    return arrived_.Wait(lock, seconds, [this] { return eof_ || !lines_.empty(); });
 }
 
 bool LineSource::Ended() const {

@@ -8,9 +8,9 @@
 #include "engine/input/Pointer.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
+#include "engine/time/Wakeup.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -69,7 +69,7 @@ private:
 
     std::string file_;
     mutable std::mutex mutex_;
-    std::condition_variable arrived_;
+    Wakeup arrived_;
     std::deque<std::string> lines_;
     bool eof_ = false;
     std::string openError_;

@@ -157,7 +157,7 @@ void Scheduler::Post(std::function<void()> fn) {
         std::lock_guard lock(postMutex_);
         postQueue_.push_back(std::move(fn));
     }
-    posted_.notify_all();
+    posted_.Notify();
 }
 
 void Scheduler::EndBackground(std::function<void()> continuation) {
@@ -167,8 +167,7 @@ void Scheduler::EndBackground(std::function<void()> continuation) {
 
 bool Scheduler::WaitForPosted(double seconds) {
     std::unique_lock lock(postMutex_);
-    return posted_.wait_for(lock, std::chrono::duration<double>(seconds),
-                            [this] { return !postQueue_.empty(); });
+    return posted_.Wait(lock, seconds, [this] { return !postQueue_.empty(); });
 }
 
 void Scheduler::Wait(WaitNode& node, std::coroutine_handle<> handle) {

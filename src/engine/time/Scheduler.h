@@ -11,7 +11,6 @@
 // current on this thread (the first scheduler built on a thread becomes its current one).
 // Current() is per thread: code running on other threads (workers, service callbacks) is handed
 // the main scheduler explicitly and uses Post.
-#include <condition_variable>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "engine/Event.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
+#include "engine/time/Wakeup.h"
 
 namespace pg {
 
@@ -134,7 +134,7 @@ private:
     std::vector<RoutineId> stops_;
 
     mutable std::mutex postMutex_;
-    std::condition_variable posted_;
+    Wakeup posted_;
     std::vector<std::function<void()>> postQueue_;
     std::atomic<int> inFlight_{0};
     std::unique_ptr<BackgroundPool> pool_;
