@@ -269,7 +269,10 @@ TEST_F(RemoteConfigServiceTest, FetchedValuesOutsideTheirRangeReadAsTheDefault) 
     service.FetchAndActivate({});
     for (int i = 0; i < 2; ++i) EXPECT_EQ(service.GetValueString(RemoteConfigs::camera_min_colors), "8");
     std::size_t lines = 0;
-    for (const std::string& line : log.Lines()) lines += line.find("camera_min_colors = \"100000\"") != std::string::npos;
+    for (const std::string& line : log.Lines()) {
+        lines += line.find("camera_min_colors = \"100000\"") != std::string::npos;
+        EXPECT_EQ(line.find("= \"\""), std::string::npos) << "the early read had no value to refuse: " << line;
+    }
     EXPECT_EQ(lines, 1u);
 }
 

@@ -40,7 +40,8 @@ std::string RemoteConfigService::Checked(RemoteConfigs key, std::string text) co
     std::string fallback;
     if (auto asset = config_.GetRemoteConfigValue(key); asset && InRange(key, *asset)) fallback = *asset;
     else fallback = std::string(RemoteConfigRangeOf(key).Default);
-    if (reported_.emplace(key, text).second) {
+    // No value at all (read before the defaults are handed over) is not a refused value.
+    if (!text.empty() && reported_.emplace(key, text).second) {
         const RemoteConfigRange& range = RemoteConfigRangeOf(key);
         char bounds[64];
         std::snprintf(bounds, sizeof bounds, "%g..%g", range.Lowest, range.Highest);
