@@ -10,18 +10,18 @@ RUN_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libglm-dev libpng-dev libjpeg62-turbo-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  libcpp-httplib-dev libdbus-1-dev libv4l-dev
+  libcpp-httplib-dev libdbus-1-dev libv4l-dev libcairo2-dev
   fonts-dejavu-core
 )
 # Testing: the test frameworks and benchmarks, the second compiler and its sanitizer runtime, the
 # content server the tests start (nginx, run as a plain foreground process on a loopback port),
-# vector art for the content builder, sound generation, the package checks, and libfaketime for
-# one run with the machine clock moved.
+# vector art for the content builder, sound generation, the package checks, libfaketime for one
+# run with the machine clock moved, and a PDF renderer for the charts.
 TEST_PACKAGES=(
   git clang lld libclang-rt-14-dev ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev sox libsox-fmt-base
-  nginx desktop-file-utils appstream file dpkg-dev lintian faketime
+  nginx desktop-file-utils appstream file dpkg-dev lintian faketime poppler-utils
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

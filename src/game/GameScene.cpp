@@ -11,6 +11,7 @@
 #include "game/palette/UIColorBar.h"
 #include "game/pen/PenManager.h"
 #include "game/tools/GameToolsManager.h"
+#include "services/ApplicationData.h"
 #include "services/config/RemoteConfigService.h"
 
 namespace pg {
@@ -39,6 +40,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
         RemoteConfigService* remote = services.Remote;
         s.Grid->numberAlpha = [remote] { return remote->GetValueInt(RemoteConfigs::color_numbers); };
     }
+    if (ApplicationData* app = services.AppData) s.Grid->symbolsShown = [app] { return app->SymbolsShown.Value(); };
 
     GameObject& penObject = world.CreateObject("pen", &root);
     GameObject& body = world.CreateObject("body", &penObject);
@@ -113,6 +115,7 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     s.ColorBar = &barObject.AddComponent<UIColorBar>();
     s.ColorBar->remote = services.Remote;
     s.Pen->colorBar = s.ColorBar;
+    s.ColorBar->SymbolsShown = s.Grid->symbolsShown;
 
     GameObject& zoomObject = world.CreateUiObject("zoom_button", &ui);
     zoomObject.Rect()->SetAnchors({1, 0}, {1, 0});

@@ -60,6 +60,8 @@ public:
     prefs::PrefsBool MusicEnabled{store_, "music", true};
     prefs::PrefsBool SoundsEnabled{store_, "sounds", true};
     prefs::PrefsBool VibroEnabled{store_, "vibro", true};
+    // Each palette number's symbol drawn on its cells and palette entry, for telling colours apart.
+    prefs::PrefsBool SymbolsShown{store_, "symbols", false};
     prefs::PrefsInt CompletedImages{store_, "completed_images"};
     prefs::PrefsBool FirstLevelStarted{store_, "first_level_started"};
     prefs::PrefsBool NotifPermissionRequested{store_, "notif_perm"};

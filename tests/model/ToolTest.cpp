@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -228,4 +231,141 @@ TEST_F(Tool, FilesThatAreNotWhatTheCommandReadsAreRefusedWithOneLine) {
     EXPECT_FALSE(fs::exists(dir / "sheet.png"));
     ASSERT_TRUE(files::WriteAtomic(dir / "house.sfs", whole).Ok());
     EXPECT_EQ(RunTool("decode '" + (dir / "house.sfs").string() + "'").status, 0) << "a whole record still reads";
+}
+
+namespace {
+
+std::string Shipped(const std::string& key) {
+    return std::string(PIXELGEM_SOURCE_DIR) + "/assets/Images/" + key + ".png";
+}
+
+std::string Hex(Rgba8 c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.R, c.G, c.B);
+    return text;
+}
+
+Image DecodeFile(const fs::path& path) {
+    auto bytes = files::ReadAll(path);
+    if (!bytes) return {};
+    auto image = image::Decode(*bytes);
+    return image ? std::move(*image) : Image();
+}
+
+bool HavePdfRenderer() { return std::system("command -v pdftoppm >/dev/null 2>&1") == 0; }
+
+} // namespace
+
+TEST_F(Tool, ChartPagesCoverEveryCellOnceAndTheLegendCountsThePicturesCells) {
+    const std::string big = Shipped("1642896000000"); // the 64 × 64 library picture
+    ToolRun inspect = RunTool("inspect '" + big + "' --json");
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+    const auto model = nlohmann::json::parse(inspect.out);
+    std::map<int, int> counts;
+    for (const auto& e : model["palette"]) counts[e["number"].get<int>()] = e["count"].get<int>();
+
+    for (const char* paper : {"a4", "letter"}) {
+        SCOPED_TRACE(paper);
+        const fs::path pdf = TempFolder() / (std::string(paper) + ".pdf");
+        ToolRun run = RunTool("chart '" + big + "' --paper " + paper + " --json '" + pdf.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto doc = nlohmann::json::parse(run.out);
+        ASSERT_GT(doc["pages"].size(), 1u) << "a 64 × 64 chart is split over pages";
+        // Outside the overlap each cell is on exactly one page; the overlap repeats cells of the
+        // page after it.
+        std::vector<int> seen(64 * 64, 0);
+        for (const auto& page : doc["pages"]) {
+            const auto c = page["core"], s = page["cells"];
+            EXPECT_EQ(s[0], c[0]);
+            EXPECT_EQ(s[1], c[1]);
+            EXPECT_GE(s[2].get<int>(), c[2].get<int>());
+            EXPECT_GE(s[3].get<int>(), c[3].get<int>());
+            for (int y = c[1].get<int>(); y < c[3].get<int>(); ++y)
+                for (int x = c[0].get<int>(); x < c[2].get<int>(); ++x) ++seen[std::size_t(y * 64 + x)];
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 64 * 64);
+        ASSERT_EQ(doc["legend"].size(), counts.size());
+        for (const auto& e : doc["legend"]) {
+            EXPECT_EQ(e["count"].get<int>(), counts[e["number"].get<int>()]) << e.dump();
+            EXPECT_EQ(e["filled"], 0);
+        }
+        if (!HavePdfRenderer()) continue;
+        const fs::path pages = TempFolder() / paper;
+        ASSERT_EQ(std::system(("pdftoppm -r 20 -png '" + pdf.string() + "' '" + pages.string() + "'").c_str()), 0);
+        int rendered = 0;
+        for (const auto& f : fs::directory_iterator(TempFolder()))
+            if (f.path().filename().string().starts_with(std::string(paper) + "-")) ++rendered;
+        EXPECT_EQ(rendered, doc["documentPages"].get<int>());
+    }
+    if (!HavePdfRenderer()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the pages were not rendered";
+}
+
+TEST_F(Tool, ChartAndExportOfAKeyReadThePlayersProgressAndRefuseAKeyThatIsNoName) {
+    const std::string key = "1641859200000"; // 14 × 20
+    const Image picture = DecodeFile(Shipped(key));
+    ASSERT_EQ(picture.Width(), 14);
+    const fs::path data = TempFolder() / "data";
+    fs::create_directories(data / "Progress");
+    // The left column painted.
+    ImageProgressData record(key);
+    record.Progress.emplace(14, 20);
+    std::map<std::string, int> filled;
+    for (int y = 0; y < 20; ++y) {
+        record.SetPixel(0, y);
+        ++filled[Hex(picture.GetPixel(0, y))];
+    }
+    ASSERT_TRUE(files::WriteAtomic(data / "Progress" / (key + ".sfs"), record.ToBytes()).Ok());
+
+    ToolRun chart = RunTool("chart " + key + " --data-dir '" + data.string() + "' --json '" + (TempFolder() / "k.pdf").string() + "'");
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    const auto doc = nlohmann::json::parse(chart.out);
+    int total = 0;
+    for (const auto& e : doc["legend"]) {
+        EXPECT_EQ(e["filled"].get<int>(), filled[e["color"].get<std::string>()]) << e.dump();
+        total += e["filled"].get<int>();
+    }
+    EXPECT_EQ(total, 20);
+
+    // The export shows the painted column as diamonds and the rest as grey numbered cells.
+    const fs::path png = TempFolder() / "k.png";
+    ToolRun exported = RunTool("export " + key + " --data-dir '" + data.string() + "' --cell 4 '" + png.string() + "'");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Image work = DecodeFile(png);
+    ASSERT_EQ(work.Width(), 14 * 4);
+    ASSERT_EQ(work.Height(), 20 * 4);
+    auto grey = [](Rgba8 c) { return std::abs(c.R - c.G) < 3 && std::abs(c.G - c.B) < 3; };
+    for (int y = 0; y < work.Height(); ++y)
+        for (int x = 4; x < work.Width(); ++x) ASSERT_TRUE(grey(work.GetPixel(x, y))) << x << "," << y;
+
+    for (const std::string& bad : std::vector<std::string>{"../" + key, "a/b", ".."}) {
+        const fs::path out = TempFolder() / "bad.png";
+        ToolRun refused = RunTool("export '" + bad + "' --data-dir '" + data.string() + "' '" + out.string() + "'");
+        EXPECT_EQ(refused.status, 1) << bad;
+        EXPECT_NE(refused.err.find("not a picture key"), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(RunTool("export " + key + " --cell 0 '" + png.string() + "'").status, 2);
+}
+
+TEST_F(Tool, ExportOfAFinishedPictureTakesThePicturesColoursInEveryCell) {
+    const std::string key = "1642896000000";
+    const Image picture = DecodeFile(Shipped(key));
+    ASSERT_EQ(picture.Width(), 64);
+    const fs::path data = TempFolder() / "data";
+    fs::create_directories(data / "Progress");
+    ASSERT_TRUE(files::WriteAtomic(data / "Progress" / (key + ".cfs"), std::string_view()).Ok()); // finished
+    const fs::path png = TempFolder() / "done.png";
+    ToolRun run = RunTool("export " + key + " --data-dir '" + data.string() + "' --cell 6 '" + png.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image work = DecodeFile(png);
+    ASSERT_EQ(work.Width(), 64 * 6);
+    // The middle of each cell's block is the cell's colour; the gem's facets shade the rest of it.
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Rgba8 middle = work.GetPixel(x * 6 + 3, y * 6 + 3), colour = picture.GetPixel(x, y);
+            if (std::abs(middle.R - colour.R) > 2 || std::abs(middle.G - colour.G) > 2 || std::abs(middle.B - colour.B) > 2)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }

@@ -54,6 +54,7 @@ public:
     Previews Pictures;
     std::unique_ptr<HouseAdsService> HouseAds;
     script::StateRegistration AdsState;
+    script::StateRegistration SettingsState;
     notifications::DesktopNotifications Notifications{
         notifications::DesktopNotifications::DefaultFile(),
         std::make_unique<notifications::FreedesktopPresenter>("pixelgem", "org.pixelgem.pixelgem")};
@@ -176,6 +177,14 @@ std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices&
     poller.Desktop = &host->Notifications;
     poller.Clock = &services.Clock();
     InstallAds(world, services, *host, ParseAdsFill(devices.AdsFill).value_or(AdsFill::Always));
+    // The player's settings as the settings window shows them.
+    ApplicationData& app = services.AppData();
+    host->SettingsState = script::StateProviders::Add("settings", [&app] {
+        return json::Value{{"music", app.MusicEnabled.Value()},
+                           {"sounds", app.SoundsEnabled.Value()},
+                           {"vibration", app.VibroEnabled.Value()},
+                           {"symbols", app.SymbolsShown.Value()}};
+    });
     return host;
 }
 

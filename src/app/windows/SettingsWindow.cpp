@@ -61,7 +61,7 @@ void SettingsWindow::Bind(Element& element, prefs::PrefsBool& flag, ui::Button& 
 }
 
 void SettingsWindow::OnActivate(bool) {
-    for (Element* e : {&music_, &sound_, &vibration_})
+    for (Element* e : {&music_, &sound_, &vibration_, &symbols_})
         if (e->Switch && e->Flag && !e->Switch->Locked) {
             e->Switch->SetState(!e->Flag->Value(), true); // forget the shown state
             e->Switch->SetState(e->Flag->Value(), true);
@@ -122,7 +122,7 @@ Task<> SettingsWindow::CustomHide() {
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
-    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1240}, "settings_title", 50, 70});
+    auto dialog = CreateDialogWindow<SettingsWindow>(parent, {"settings_window", DialogShape::Centered, {920, 1400}, "settings_title", 50, 70});
     SettingsWindow& window = dialog.Self;
     GameObject& card = dialog.Card;
     window.services_ = &services;
@@ -171,12 +171,12 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         bool Music;
     } rows[] = {{"musicElement", "settings_music", &app.MusicEnabled, &window.music_, true},
                 {"soundElement", "settings_sound", &app.SoundsEnabled, &window.sound_, false},
-                {"vibrationElement", "settings_vibration", &app.VibroEnabled, &window.vibration_, false}};
+                {"vibrationElement", "settings_vibration", &app.VibroEnabled, &window.vibration_, false},
+                {"symbolsElement", "settings_symbols", &app.SymbolsShown, &window.symbols_, false}};
     float y = 230;
     for (const Row& row : rows) {
         GameObject& element = Child(card, row.Name);
         PlaceTop(element, {800, 140}, y);
-        y += 160;
         AddPanel(element, theme.Background, 36);
         auto& button = element.AddComponent<ui::Button>();
         button.TargetGraphic = element.GetComponent<ui::Image>();
@@ -212,7 +212,9 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         switcher.disabledColor = theme.SwitchOff;
         window.Bind(*row.Target, *row.Flag, button, switcher, row.Music);
         switcher.SetState(row.Flag->Value(), true);
+        // A row left out (vibration on a device that cannot vibrate) leaves no gap.
         if (row.Flag == &app.VibroEnabled && !services.Audio().CanVibrate()) element.SetActive(false);
+        else y += 160;
     }
     auto link = [&](const char* name, const char* key, std::string url, float top) {
         ui::Button& b = AddLocalizedButton(card, name, key, {620, 110}, theme.Secondary, theme.SecondaryText, 42);
@@ -220,11 +222,11 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         b.OnClick.Add([url] { browser::OpenUrl(url); });
         return &b;
     };
-    link("termsButton", "settings_terms", services.Config().TermsUrl, 760);
-    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, 890);
+    link("termsButton", "settings_terms", services.Config().TermsUrl, y + 50);
+    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, y + 180);
     ui::Button& removeAds = AddLocalizedButton(card, "removeAdsButton", "settings_remove_ads", {620, 120}, theme.Accent,
                                                theme.AccentText, 44);
-    PlaceTop(removeAds.Object(), {620, 120}, 1040);
+    PlaceTop(removeAds.Object(), {620, 120}, y + 330);
     removeAds.OnClick.Add([&services] { services.Ads().OpenRemoveAdsOffer(); });
     window.removeAds_ = &removeAds.Object();
     removeAds.Object().SetActive(false);

@@ -1,5 +1,5 @@
 #pragma once
-// The settings window: switches for music, sound effects and vibration (each bound to its stored
+// The settings window: switches for music, sound effects, vibration and the colour symbols (each bound to its stored
 // flag; a click flips the flag and the knob slides), links to the terms and the privacy policy
 // (the desktop's browser), the remove-ads entry when advertising offers it, and close. The back
 // key closes it like the close button.
@@ -83,7 +83,7 @@ private:
     AppServices* services_ = nullptr;
     bool isFromGame_ = false;
     std::function<void()> onClose_;
-    Element music_, sound_, vibration_;
+    Element music_, sound_, vibration_, symbols_;
     GameObject* removeAds_ = nullptr;
     ScopedConnection adFreeLink_, connectionLink_;
     GameObject* home_ = nullptr;

@@ -22,6 +22,10 @@ struct DigitSize {
     float Ascent = 0;    // baseline to the top of the tallest digit, pixels
     float Descent = 0;   // baseline to the bottom of the lowest digit (zero or negative), pixels
     std::array<DigitGlyph, 10> Digits;
+    // Optional symbols drawn beside a cell's number, square glyphs by index (GridCell::Symbol);
+    // Pip, when it has a region, is the small mark drawn that many times beside a symbol.
+    std::vector<pg::Rect> Symbols;
+    pg::Rect Pip;
 
     // Width of a non-negative number written in these digits, pixels.
     float NumberWidth(int number) const;

@@ -74,7 +74,8 @@ void GridRenderer::SetCell(int x, int y, const GridCell& cell) {
     bool background = old.Background != cell.Background ||
                       (old.Highlighted && old.HasDiamond) != (cell.Highlighted && cell.HasDiamond);
     // The highlight also changes the number's colour, so it dirties the chunk too.
-    bool chunk = old.Number != cell.Number || old.Highlighted != cell.Highlighted || old.HasDiamond != cell.HasDiamond ||
+    bool chunk = old.Number != cell.Number || old.Symbol != cell.Symbol || old.SymbolPips != cell.SymbolPips ||
+                 old.Highlighted != cell.Highlighted || old.HasDiamond != cell.HasDiamond ||
                  (cell.HasDiamond && (old.DiamondColor != cell.DiamondColor || old.DiamondLook != cell.DiamondLook ||
                                       old.DiamondScale != cell.DiamondScale));
     if (old.Highlighted != cell.Highlighted) highlightedStale_ = true;
@@ -206,21 +207,39 @@ void GridRenderer::Rebuild(int cx, int cy, Chunk& chunk, const DigitSize* size) 
             char digits[12];
             int count = 0;
             for (int n = c.Number; n > 0 && count < 12; n /= 10) digits[count++] = char(n % 10);
-            // Centred on the cell: the pen starts half the number's width left of the centre, and
-            // the baseline sits so the band from descent to ascent is centred vertically.
-            Vec2 pen(center.x - size->NumberWidth(c.Number) * k * 0.5f,
-                     center.y - (size->Ascent + size->Descent) * k * 0.5f);
+            // With a symbol, the number and the symbol (a square as tall as the digits, and its
+            // pips) stand side by side, scaled down together where they would not fit the cell.
+            const bool symbol = c.Symbol >= 0 && std::size_t(c.Symbol) < size->Symbols.size();
+            const bool pips = symbol && c.SymbolPips > 0 && !size->Pip.Empty();
+            const float band = size->Ascent - size->Descent;
+            const float symbolSide = band * 1.15f, gap = band * 0.12f, pipSide = band * 0.4f;
+            float width = size->NumberWidth(c.Number);
+            if (symbol) width += gap + symbolSide + (pips ? float(c.SymbolPips) * pipSide : 0);
+            const float kc = symbol ? std::min(k, cs * 0.94f / std::max(width, 1e-6f)) : k;
+            // Centred on the cell: the pen starts half the width left of the centre, and the
+            // baseline sits so the band from descent to ascent is centred vertically.
+            Vec2 pen(center.x - width * kc * 0.5f, center.y - (size->Ascent + size->Descent) * kc * 0.5f);
             const Color tint = c.Highlighted ? Style.HighlightNumberColor : Style.NumberColor;
             std::vector<WorldVertex>& out = c.Highlighted ? chunk.LitNumbers : chunk.Numbers;
             for (int i = count - 1; i >= 0; --i) {
                 const DigitGlyph& g = size->Digits[std::size_t(digits[i])];
                 if (!g.Region.Empty()) {
-                    Vec2 lo = pen + g.Offset * k;
+                    Vec2 lo = pen + g.Offset * kc;
                     pg::Rect uv{g.Region.Min / atlasSize, g.Region.Max / atlasSize};
-                    AddQuad(out, lo, lo + g.Region.Size() * k, uv, tint);
+                    AddQuad(out, lo, lo + g.Region.Size() * kc, uv, tint);
                 }
-                pen.x += g.Advance * k;
+                pen.x += g.Advance * kc;
             }
+            if (!symbol) continue;
+            auto square = [&](const pg::Rect& region, float side) {
+                const Vec2 lo(pen.x, center.y - side * kc * 0.5f);
+                AddQuad(out, lo, lo + Vec2(side * kc), {region.Min / atlasSize, region.Max / atlasSize}, tint);
+                pen.x += side * kc;
+            };
+            pen.x += gap * kc;
+            square(size->Symbols[std::size_t(c.Symbol)], symbolSide);
+            if (pips)
+                for (int p = 0; p < c.SymbolPips; ++p) square(size->Pip, pipSide);
         }
     }
 }

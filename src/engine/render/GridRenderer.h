@@ -41,6 +41,10 @@ namespace pg {
 struct GridCell {
     Color Background = colors::White;
     int Number = 0;           // drawn when positive and no diamond covers the cell
+    // A symbol of the atlas drawn beside the number (the pair centred on the cell), with that many
+    // pips beside it; negative: none.
+    std::int16_t Symbol = -1;
+    std::int16_t SymbolPips = 0;
     bool Highlighted = false; // background washed towards Style.HighlightColor
     bool HasDiamond = false;
     Color DiamondColor = colors::White; // tints Style.Diamond

@@ -1,6 +1,7 @@
 #include "game/art/GameArt.h"
 
 #include "engine/render/PaintCanvas.h"
+#include "model/PaletteSymbols.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,7 +385,7 @@ TexturePtr DrawRibbon() {
 
 // Digits as strokes: thick, round-ended lines on a 64-pixel cell, in white with a dark outline so
 // they read on light and dark cells alike.
-TexturePtr DrawDigits(int cell) {
+Canvas DrawDigitCanvas(int cell) {
     Canvas c(cell * 10, cell);
     const float s = float(cell) / 64.0f;
     using Path = std::vector<Vec2>;
@@ -440,7 +441,83 @@ TexturePtr DrawDigits(int cell) {
         c.Shape([&](float x, float y) { return dist(x, y) - 7.5f * s; }, Color(0.1f, 0.08f, 0.16f, 0.85f));
         c.Shape([&](float x, float y) { return dist(x, y) - 4.2f * s; }, colors::White);
     }
-    return c.ToTexture();
+    return c;
+}
+
+TexturePtr DrawDigits(int cell) { return DrawDigitCanvas(cell).ToTexture(); }
+
+// Signed distance to a simple polygon (any winding, convex or not): negative inside.
+float OutlineDistance(float x, float y, const std::vector<Vec2>& pts) {
+    float best = 1e9f;
+    bool inside = false;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const Vec2 a = pts[i], b = pts[j];
+        best = std::min(best, Segment(x, y, a.x, a.y, b.x, b.y, 0));
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+// One palette symbol (or, for SymbolPipGlyph, the pip) on a cell of its own, white with the
+// digits' dark outline: the shape fills 48 of the cell's 64 pixels.
+Canvas DrawSymbolGlyph(int glyph, int cell) {
+    Canvas c(cell, cell);
+    const float s = float(cell) / 64.0f, half = float(cell) / 2, scale = 24 * s;
+    const float edge = 3.3f * s;
+    std::function<float(float, float)> ink;
+    if (glyph == SymbolPipGlyph) {
+        ink = [=](float x, float y) { return Circle(x, y, half, half, 12 * s); };
+    } else {
+        const int shape = glyph / SymbolFills;
+        const auto fill = SymbolFill(glyph % SymbolFills);
+        std::vector<Vec2> pts;
+        for (const SymbolPoint& p : SymbolOutline(shape)) pts.push_back({half + p.X * scale, half + p.Y * scale});
+        const SymbolPoint centre = SymbolCentre(shape);
+        const float cx = half + centre.X * scale, cy = half + centre.Y * scale;
+        // The shape's distance once per pixel: the outline and the fill both read it.
+        std::vector<float> d(std::size_t(cell) * std::size_t(cell));
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                d[std::size_t(y) * std::size_t(cell) + std::size_t(x)] = OutlineDistance(float(x) + 0.5f, float(y) + 0.5f, pts);
+        auto at = [d, cell](float x, float y) {
+            const int ix = std::clamp(int(x), 0, cell - 1), iy = std::clamp(int(y), 0, cell - 1);
+            return d[std::size_t(iy) * std::size_t(cell) + std::size_t(ix)];
+        };
+        const float ring = 6.5f * s;
+        switch (fill) {
+        case SymbolFill::Solid: ink = at; break;
+        case SymbolFill::Outline: ink = [=](float x, float y) { float v = at(x, y); return std::max(v, -v - ring); }; break;
+        case SymbolFill::Dot:
+            ink = [=](float x, float y) {
+                float v = at(x, y);
+                return std::min(std::max(v, -v - ring), Circle(x, y, cx, cy, 6.5f * s));
+            };
+            break;
+        case SymbolFill::Half:
+            ink = [=](float x, float y) {
+                float v = at(x, y);
+                return std::min(std::max(v, -v - ring), std::max(v, y - cy));
+            };
+            break;
+        }
+    }
+    c.Shape([&](float x, float y) { return ink(x, y) - edge; }, Color(0.1f, 0.08f, 0.16f, 0.85f));
+    c.Shape(ink, colors::White);
+    return c;
+}
+
+// The digits as in DrawDigits along the bottom row, the symbols in rows above them.
+TexturePtr DrawGlyphs(int cell, int columns) {
+    const int rows = 1 + (SymbolGlyphs + columns - 1) / columns;
+    Canvas atlas(cell * columns, cell * rows);
+    auto put = [&](const Canvas& from, int x0, int y0) {
+        for (int y = 0; y < from.H; ++y)
+            std::copy_n(&from.px[std::size_t(y * from.W * 4)], std::size_t(from.W * 4),
+                        &atlas.px[std::size_t(((y0 + y) * atlas.W + x0) * 4)]);
+    };
+    put(DrawDigitCanvas(cell), 0, 0);
+    for (int g = 0; g < SymbolGlyphs; ++g) put(DrawSymbolGlyph(g, cell), (g % columns) * cell, (1 + g / columns) * cell);
+    return atlas.ToTexture();
 }
 
 // Icons for the tool buttons and the zoom button, white on transparent.
@@ -515,6 +592,29 @@ SpritePtr GameArt::Digit(int d) const {
     s->Region = Rect::FromPositionSize({float(d * DigitCell), 0}, {float(DigitCell), float(DigitCell)});
     s->PixelsPerUnit = 100;
     return s;
+}
+
+pg::Rect GlyphArt::SymbolRegion(int glyph) const {
+    const int g = std::clamp(glyph, 0, SymbolGlyphs - 1);
+    return Rect::FromPositionSize({float(g % Columns * Cell), float((1 + g / Columns) * Cell)},
+                                  {float(Cell), float(Cell)});
+}
+
+SpritePtr GlyphArt::Symbol(int glyph) const {
+    auto s = std::make_shared<Sprite>();
+    s->Texture = Texture;
+    s->Region = SymbolRegion(glyph);
+    s->PixelsPerUnit = 100;
+    return s;
+}
+
+const GlyphArt& GameArt::Glyphs() {
+    static const GlyphArt glyphs = [] {
+        GlyphArt g;
+        g.Texture = DrawGlyphs(g.Cell, g.Columns);
+        return g;
+    }();
+    return glyphs;
 }
 
 const GameArt& GameArt::Get() {

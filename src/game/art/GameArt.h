@@ -10,6 +10,19 @@
 
 namespace pg {
 
+// The glyph atlas of the board: the digits as GameArt draws them along its bottom row (cell k is
+// digit k) and the palette symbols (model/PaletteSymbols.h) in rows above, Columns to a row, each
+// on a cell of its own in the same white-on-dark look.
+struct GlyphArt {
+    TexturePtr Texture;
+    int Cell = 64;
+    int Columns = 10;
+
+    // Texture pixels (row 0 at the bottom) of a symbol glyph (GlyphIndex, or SymbolPipGlyph).
+    pg::Rect SymbolRegion(int glyph) const;
+    SpritePtr Symbol(int glyph) const;
+};
+
 struct GameArt {
     static constexpr int DiamondModels = 4;
 
@@ -57,6 +70,8 @@ struct GameArt {
     SpritePtr Digit(int d) const;
     // Drawn on first use and kept for the run.
     static const GameArt& Get();
+    // Drawn the first time symbols are shown, and kept.
+    static const GlyphArt& Glyphs();
 };
 
 } // namespace pg

@@ -79,6 +79,9 @@ public:
     ColorF SelectNumberColor{1, 1, 1, 1};
     // The opacity of the digits of cells that are not highlighted (remote color_numbers); 255 when unset.
     std::function<std::int32_t()> numberAlpha;
+    // Whether each number's symbol is drawn beside it (the player's setting); none: never.
+    std::function<bool()> symbolsShown;
+    bool SymbolsShown() const { return symbolsShown && symbolsShown(); }
 
     void Initialize(ImageViewInfo& imageInfo, PenManager& pen);
 

@@ -7,7 +7,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/art/GameArt.h"
 #include "model/PageArea.h"
+#include "model/PaletteSymbols.h"
 #include "services/config/RemoteConfigService.h"
 #include "services/skins/SkinElements.h"
 
@@ -107,6 +109,7 @@ void UIColorBarItem::UpdateColor() {
     // yellow or a pale pink gets dark digits even where it is not light enough to count as light.
     const Color text = NumberColorOn(c, NumberColorForLight, NumberColorForDark);
     if (NumberText) NumberText->Tint = text;
+    if (Symbol) Symbol->Tint = text;
     if (CompleteItem)
         if (auto* img = CompleteItem->GetComponent<ui::Image>()) img->Tint = text;
     Color fill, track;
@@ -133,6 +136,22 @@ void UIColorBarItem::SetCompleteItem(bool isComplete) {
     Completed = isComplete;
     if (CompleteItem) CompleteItem->SetActive(isComplete);
     if (NumberText) NumberText->Object().SetActive(!isComplete);
+    if (Symbol) Symbol->Object().SetActive(!isComplete && Symbol->Sprite);
+}
+
+void UIColorBarItem::ShowSymbol(bool shown) {
+    if (!NumberText || !Symbol) return;
+    const float size = Object().Rect()->SizeDelta().x;
+    if (shown) {
+        Symbol->Sprite = GameArt::Glyphs().Symbol(GlyphIndex(SymbolOf(Number)));
+        NumberText->Object().Rect()->Stretch({size * 0.08f, 0}, {size * 0.36f, 0});
+        NumberText->FontSize = size * 0.38f;
+    } else {
+        Symbol->Sprite = nullptr;
+        NumberText->Object().Rect()->Stretch();
+        NumberText->FontSize = size * 0.45f;
+    }
+    Symbol->Object().SetActive(shown && !Completed);
 }
 
 void UIColorBarItem::SetProgress(float progress) {
@@ -449,6 +468,13 @@ UIColorBarItem& UIColorBar::MakeItem(std::int32_t number) {
     item.NumberText->Wrap = false;
     item.NumberText->RaycastTarget = false;
     item.NumberText->Content = std::to_string(number);
+    GameObject& symbol = UiChild(content, "symbol");
+    symbol.Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
+    symbol.Rect()->SetPivot({1, 0.5f});
+    symbol.Rect()->SetAnchoredPosition({-ItemSize * 0.12f, 0});
+    symbol.Rect()->SetSizeDelta({ItemSize * 0.34f, ItemSize * 0.34f});
+    item.Symbol = &AddImage(symbol, nullptr, colors::White);
+    symbol.SetActive(false);
     GameObject& check = UiChild(content, "check");
     check.Rect()->Stretch({12, 12}, {12, 12});
     AddImage(check, art.Check, colors::White);
@@ -549,6 +575,7 @@ void UIColorBar::Initialize(const PageInfo& pageInfo) {
         item.SelectItem(false);
         item.UpdateColor();
         item.SetSize(ItemSize);
+        item.ShowSymbol(SymbolsShown && SymbolsShown());
         if (info.IsComplete()) item.SetCompleteItem(true);
         if (endAnimation && !info.IsComplete()) activeItems_.insert(activeItems_.begin() + std::ptrdiff_t(unfinished++), &item);
         else activeItems_.push_back(&item);

@@ -41,6 +41,8 @@ public:
 
     ui::Image* Swatch = nullptr;
     ui::Text* NumberText = nullptr;
+    // The number's symbol beside it while symbols are shown.
+    ui::Image* Symbol = nullptr;
     GameObject* CompleteItem = nullptr;
     ui::Image* Frame = nullptr;
     ui::Image* Shadow = nullptr;
@@ -56,6 +58,8 @@ public:
     void SelectItem(bool isSelect);
     void UpdateColor();
     void SetCompleteItem(bool isComplete);
+    // Shows the number's symbol beside it (the number moves left to make room), or the number alone.
+    void ShowSymbol(bool shown);
     void SetProgress(float progress);
     void SetActiveProgress(bool active);
     void ResetState();
@@ -154,6 +158,8 @@ public:
     RemoteConfigService* remote = nullptr;
     // The colour of a palette number.
     std::function<ColorF(std::int32_t)> ColorOf;
+    // Whether the items show their numbers' symbols (read as the bar is filled); none: never.
+    std::function<bool()> SymbolsShown;
     // The sprites of the items (none: plain rectangles).
     struct Art {
         std::shared_ptr<struct Sprite> Swatch, Frame, Shadow, Check, Bar, Dot, Background;

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/art/GameArt.h"
 #include "game/grid/GridManager.h"
+#include "model/PaletteSymbols.h"
 
 namespace pg {
 
@@ -11,24 +12,47 @@ namespace {
 Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
 } // namespace
 
+namespace {
+
+// The digits of GameArt's atlas: cells of `cell` pixels side by side along the bottom row.
+DigitAtlas DigitsOf(TexturePtr texture, int cell) {
+    DigitAtlas a;
+    a.Texture = std::move(texture);
+    DigitSize size;
+    const float c = float(cell), k = c / 64.0f;
+    size.PixelSize = c;
+    // The strokes run from 11 to 53 (of 64) above the cell's bottom with their outline around.
+    size.Ascent = (53 + 7.5f - 11) * k;
+    size.Descent = (3.5f - 11) * k;
+    for (int d = 0; d < 10; ++d) {
+        DigitGlyph& g = size.Digits[std::size_t(d)];
+        g.Region = Rect{{float(d) * c + 8 * k, 2 * k}, {float(d) * c + 56 * k, 62 * k}};
+        g.Offset = {0, (2 - 11) * k};
+        g.Advance = 40 * k;
+    }
+    a.Sizes.push_back(size);
+    return a;
+}
+
+} // namespace
+
 const DigitAtlas& GridBoardView::Digits() {
     static const DigitAtlas atlas = [] {
         const GameArt& art = GameArt::Get();
-        DigitAtlas a;
-        a.Texture = art.Digits;
-        DigitSize size;
-        const float cell = float(art.DigitCell), k = cell / 64.0f;
-        size.PixelSize = cell;
-        // The strokes run from 11 to 53 (of 64) above the cell's bottom with their outline around.
-        size.Ascent = (53 + 7.5f - 11) * k;
-        size.Descent = (3.5f - 11) * k;
-        for (int d = 0; d < 10; ++d) {
-            DigitGlyph& g = size.Digits[std::size_t(d)];
-            g.Region = Rect{{float(d) * cell + 8 * k, 2 * k}, {float(d) * cell + 56 * k, 62 * k}};
-            g.Offset = {0, (2 - 11) * k};
-            g.Advance = 40 * k;
-        }
-        a.Sizes.push_back(size);
+        return DigitsOf(art.Digits, art.DigitCell);
+    }();
+    return atlas;
+}
+
+const DigitAtlas& GridBoardView::SymbolDigits() {
+    static const DigitAtlas atlas = [] {
+        const GlyphArt& glyphs = GameArt::Glyphs();
+        DigitAtlas a = DigitsOf(glyphs.Texture, glyphs.Cell);
+        // The shape's ink is 48 + 2 × 3.3 of the cell's 64 pixels: the square drawn is the ink's.
+        const float inset = float(glyphs.Cell) * (64 - 55) / 128.0f;
+        auto ink = [inset](Rect r) { return Rect{r.Min + Vec2(inset), r.Max - Vec2(inset)}; };
+        for (int g = 0; g < SymbolPipGlyph; ++g) a.Sizes[0].Symbols.push_back(ink(glyphs.SymbolRegion(g)));
+        a.Sizes[0].Pip = ink(glyphs.SymbolRegion(SymbolPipGlyph));
         return a;
     }();
     return atlas;
@@ -86,6 +110,11 @@ void GridBoardView::WriteCell(int x, int y) {
     cell.Background = e ? C(e->NumberColor) : colors::White;
     const Node* node = grid->ExistingNode(x, y);
     cell.Number = node && node->DigitsShown && !node->isComplete ? node->Number : 0;
+    if (symbols_ && cell.Number > 0) {
+        const PaletteSymbol symbol = SymbolOf(cell.Number);
+        cell.Symbol = std::int16_t(GlyphIndex(symbol));
+        cell.SymbolPips = std::int16_t(std::min(symbol.Tier, 9));
+    }
     cell.Highlighted = node && node->HighlightShown;
     const CellDiamond& d = grid->Diamond(x, y);
     cell.HasDiamond = d.Placed;
@@ -104,6 +133,12 @@ void GridBoardView::LateUpdate(float) {
     if (!grid || !renderer_) return;
     if (!resetLink_.Connected()) resetLink_ = grid->OnReset.Add([this] { ++resets_; });
     if (grid->DetailedDiamonds() != detailed_) ShowDiamonds(grid->DetailedDiamonds());
+    // The setting switched: another atlas, and every cell written again with or without symbols.
+    if (const bool symbols = grid->SymbolsShown(); symbols != symbols_) {
+        symbols_ = symbols;
+        renderer_->Digits = symbols ? &SymbolDigits() : &Digits();
+        ++resets_;
+    }
     if (resets_ != seenReset_ || renderer_->Width() != grid->Width() || renderer_->Height() != grid->Height()) {
         seenReset_ = resets_;
         Rebuild();

@@ -24,6 +24,8 @@ public:
     bool ShowsTheGrid() const;
     // The digits the board is numbered with (drawn in code, see GameArt).
     static const DigitAtlas& Digits();
+    // The same digits with the palette symbols beside them (drawn the first time it is asked for).
+    static const DigitAtlas& SymbolDigits();
 
 protected:
     void Awake() override;
@@ -35,6 +37,7 @@ private:
     void ShowDiamonds(bool detailed);
 
     GridRenderer* renderer_ = nullptr;
+    bool symbols_ = false;
     bool detailed_ = true;
     std::uint64_t seenReset_ = 0;
     std::uint64_t resets_ = 0;

@@ -27,6 +27,7 @@
 #include "game/tools/GameToolsManager.h"
 #include "game/views/BoardViews.h"
 #include "game/views/GridBoardView.h"
+#include "model/PaletteSymbols.h"
 #include "game/windows/GameToolViews.h"
 #include "game/windows/WinWindow.h"
 #include "game/windows/Sparks.h"
@@ -904,10 +905,13 @@ Task<> GameWindow::FinishRoutine() {
                                                                   shotWidth, shotHeight, PhotographSamples);
     finishing_ = false;
     // The rate dialog comes first when it is due; the win window opens once it is closed.
-    auto openWin = [this, photo, finished = current_, source = source_] {
+    // The work as it was finished, for the win window's "Save picture".
+    auto work = std::make_shared<const ImageViewInfo>(scene_.Game->Model());
+    auto openWin = [this, photo, finished = current_, source = source_, work] {
         WindowManager* windows = Manager();
         auto* win = windows ? dynamic_cast<WinWindow*>(windows->OpenWinWindow()) : nullptr;
         if (!win) return;
+        win->SetWork(work, finished.ImageInfo ? finished.ImageInfo->Key : std::string());
         if (services_.Audio) services_.Audio->Play(SoundId::Win);
         CameraManager* rig = scene_.CameraRig;
         win->SetOnClose([rig] { rig->StopTweens(); });
@@ -1042,6 +1046,7 @@ json::Value GameWindow::ScriptState() const {
         zones.push_back(std::move(z));
     }
     out["zones"] = std::move(zones);
+    const bool symbols = scene_.Grid->SymbolsShown();
     json::Value palette = json::Value::array();
     for (const ColorItemInfo& e : model.ColorsMas) {
         json::Value item = json::Value::object();
@@ -1052,6 +1057,7 @@ json::Value GameWindow::ScriptState() const {
         item["color"] = hex;
         const ItemInfo* onPage = page ? page->GetItemInfoByNumber(e.Number) : nullptr;
         item["remaining"] = inZone && onPage ? onPage->GetCurrentCount() : e.Count - e.CompleteCount;
+        item["symbol"] = symbols ? json::Value(SymbolName(SymbolOf(e.Number))) : json::Value(nullptr);
         item["rect"] = nullptr;
         if (inZone)
             if (UIColorBarItem* view = const_cast<UIColorBar*>(scene_.ColorBar)->GetColorBarByNumber(e.Number))
@@ -1074,6 +1080,10 @@ json::Value GameWindow::ScriptState() const {
             cell["y"] = node->Y;
             cell["number"] = node->Number;
             cell["filled"] = model.Cell(node->X, node->Y).isComplete;
+            // The symbol drawn on the cell: its number's, while symbols are shown and it is unfilled.
+            cell["symbol"] = symbols && !model.Cell(node->X, node->Y).isComplete
+                                 ? json::Value(SymbolName(SymbolOf(node->Number)))
+                                 : json::Value(nullptr);
             cell["selected"] = node->IsSelected;
             cell["rect"] = rectOf(r);
             cells.push_back(std::move(cell));

@@ -4,6 +4,7 @@
 #include "data/daily/DailySearch.h"
 #include "data/progress/DailyLibrary.h"
 #include "data/progress/ProgressManager.h"
+#include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectTweens.h"
@@ -13,13 +14,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/art/GameArt.h"
+#include "game/art/WorkPicture.h"
 #include "game/windows/GameWindow.h"
 #include "services/ApplicationData.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/config/GameConfig.h"
 #include "services/config/RemoteConfigService.h"
 #include "services/seams/AdsService.h"
+#include "platform/Paths.h"
 #include "services/skins/SkinElements.h"
+#include "services/ui/Toasts.h"
 #include "services/ui/Widgets.h"
 #include "services/windows/WindowManager.h"
 
@@ -207,6 +211,14 @@ void WinWindow::Build() {
         GoToLibrary();
     });
 
+    // Under the photograph: the finished work saved as a picture.
+    ui::Button& save = widgets::AddButton(ui, "save_picture_button", Text("win_save_picture"), {260, 56}, colors::White,
+                                          kAccent, 26);
+    Place(save.Object(), {0.5f, 0.62f}, {260, 56}, {0, -236});
+    save.OnClick.Add([this] { SavePicture(); });
+    saveButton_ = &save.Object();
+    saveButton_->SetActive(false);
+
     GameObject& backObject = UiChild(ui, "back_button");
     Place(backObject, {0, 1}, {56, 56}, {14, -14}, {0, 1});
     auto& backImage = widgets::AddPanel(backObject, colors::White, 28);
@@ -238,6 +250,28 @@ void WinWindow::Build() {
         WindowManager* manager = Manager();
         if (auto* s = manager ? dynamic_cast<SettingsWindowBase*>(manager->OpenSettingsWindow()) : nullptr) s->Init(false, nullptr);
     });
+}
+
+void WinWindow::SetWork(std::shared_ptr<const ImageViewInfo> work, std::string key) {
+    work_ = std::move(work);
+    workKey_ = std::move(key);
+    if (saveButton_) saveButton_->SetActive(work_ && !WorkPicture::FileName(workKey_).empty());
+}
+
+void WinWindow::SavePicture() {
+    const std::string name = WorkPicture::FileName(workKey_);
+    if (!work_ || name.empty()) return;
+    const std::filesystem::path path = paths::ScreenshotsFolder() / name;
+    auto saved = WorkPicture::Save(*work_, path);
+    if (!saved) {
+        Log::Warning("[WinWindow] the picture could not be saved to " + path.string() + ": " + saved.Message());
+        Toasts::Show(Text("win_save_failed"));
+        return;
+    }
+    std::string text = Text("win_saved_picture");
+    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, path.string());
+    else text += " " + path.string();
+    Toasts::Show(text);
 }
 
 std::string WinWindow::SingleButtonText() const { return onlyMoreText_ ? onlyMoreText_->Content : std::string(); }

@@ -6,9 +6,11 @@
 #include "engine/time/Lifetime.h"
 #include "game/GameServices.h"
 #include "model/ImageInfoWithProgress.h"
+#include "model/ImageViewInfo.h"
 #include "services/windows/BaseWindow.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pg {
@@ -30,6 +32,10 @@ public:
 
     void Init(LevelStartSource source, TexturePtr photo, const ImageInfoWithProgress& completed);
     void SetOnClose(std::function<void()> action) { onClose_ = std::move(action); }
+    // The finished work for "Save picture" (none: the button is hidden).
+    void SetWork(std::shared_ptr<const ImageViewInfo> work, std::string key);
+    // Writes the work as a picture into the pictures folder and says where in a toast.
+    void SavePicture();
     void NextPicture(const ImageInfoPtr& next);
     void GoToLibrary();
     void ElementClicked(const ImageInfoPtr& imageInfo);
@@ -54,6 +60,9 @@ private:
     GameServices services_;
     IPictureOpener* opener_ = nullptr;
     std::function<void()> onClose_;
+    std::shared_ptr<const ImageViewInfo> work_;
+    std::string workKey_;
+    GameObject* saveButton_ = nullptr;
     std::vector<ImageInfoPtr> next_;
     bool single_ = true;
     bool libraryAfterWinscreen_ = false;
