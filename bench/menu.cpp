@@ -71,7 +71,7 @@ public:
         }
         callback(Texture::Create(40, 40, std::move(px), TextureFilter::Point));
     }
-    Task<bool> SaveImageAsync(std::string, files::Bytes) override { co_return false; }
+    Task<Result<void>> SaveImageAsync(std::string, files::Bytes) override { co_return Error("no storage"); }
     Task<> RemoveImageAsync(std::string) override { co_return; }
     void GetLockitInfo(LockitCallback) override {}
 };

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
+        if (pg::InternetManager::HasInstance()) pg::InternetManager::Instance().OnApplicationPause(paused);
         pg::GameOnApplicationPause(paused);
         // Last: the game's own pause may have saved; the process may not come back.
         if (pg::ProgressManager* progress = pg::ProgressManager::Instance()) progress->OnApplicationPause(paused);

@@ -38,4 +38,8 @@ struct ColorF {
 };
 constexpr ColorF ToColorF(Rgba8 c) { return {c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, c.A / 255.0f}; }
 
+// The one conversion between the two float forms.
+constexpr Color ToColor(ColorF c) { return {c.R, c.G, c.B, c.A}; }
+constexpr ColorF ToColorF(Color c) { return {c.r, c.g, c.b, c.a}; }
+
 } // namespace pg

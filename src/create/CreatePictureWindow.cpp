@@ -13,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "model/SizeClass.h"
 #include "platform/camera/Gallery.h"
-#include "platform/prefs/PreferenceAccess.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/ui/Widgets.h"
 #include "services/windows/WindowManager.h"

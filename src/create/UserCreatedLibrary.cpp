@@ -194,7 +194,7 @@ Task<std::pair<bool, ImageInfoPtr>> UserCreatedLibrary::CreateNewGame(const Imag
 
     auto png = image::EncodePng(*image, image::PngFormat::Rgb);
     bool saved = false;
-    if (png.Ok() && context_.Data) saved = co_await context_.Data->SaveImageAsync(key, std::move(png).Value());
+    if (png.Ok() && context_.Data) saved = (co_await context_.Data->SaveImageAsync(key, std::move(png).Value())).Ok();
     if (!saved) {
         Fail();
         co_return Answer{false, nullptr};

@@ -139,14 +139,6 @@ bool WebCamera::PixelingCapturedTexture(TexturePtr& texture, float value, float 
     return true;
 }
 
-void WebCamera::ConvertImageWhileCameraActive(Texture& texture, int colorsCount, float /*contrast*/) {
-    Image image(texture.Width(), texture.Height());
-    if (image.Empty() || texture.Pixels().size() != image.Pixels().size()) return;
-    std::memcpy(image.Pixels().data(), texture.Pixels().data(), image.Pixels().size());
-    TextureExtensions::ReduceImageColors(image, colorsCount);
-    texture.SetPixels(std::vector<std::uint8_t>(image.Pixels().begin(), image.Pixels().end()));
-}
-
 void WebCamera::Dispose() {
     StopRendering();
     live_.reset();

@@ -41,8 +41,6 @@ public:
     bool RenderToTexture(TexturePtr& texture, float value, float contrast);
     // The same from the still image; captures a shot first when there is none.
     bool PixelingCapturedTexture(TexturePtr& texture, float value, float contrast);
-    // Reduces the texture's own pixels to colorsCount colours. `contrast` has no effect.
-    static void ConvertImageWhileCameraActive(Texture& texture, int colorsCount, float contrast);
 
     void Dispose();
 

@@ -5,6 +5,7 @@
 //   auto port = ParseNumber<int>("18642", 1, 65535);               // 18642
 //   auto port = NumberOption<int>("--port", "18642x", 1, 65535);   // Error: bad value for --port: ...
 #include "base/Result.h"
+#include "base/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -23,11 +24,17 @@ concept NumberType = (std::integral<T> && !std::same_as<T, bool>) || std::floati
 template <NumberType T>
 std::optional<T> ParseNumber(std::string_view text, T min, T max) {
     T value{};
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(text.data(), last, value);
-    if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
-    if constexpr (std::floating_point<T>)
-        if (!std::isfinite(value)) return std::nullopt;
+    if constexpr (std::integral<T>) {
+        // A person types no plus sign; otherwise the one integer reading of every layer.
+        if (text.starts_with('+')) return std::nullopt;
+        auto parsed = text::ParseInt<T>(text);
+        if (!parsed) return std::nullopt;
+        value = *parsed;
+    } else {
+        const char* last = text.data() + text.size();
+        auto [end, ec] = std::from_chars(text.data(), last, value);
+        if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+    }
     if (value < min || value > max) return std::nullopt;
     return value;
 }

@@ -2,6 +2,7 @@
 
 #include "data/library/ImageInfo.h"
 #include "base/Log.h"
+#include "base/Text.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routines.h"
@@ -22,7 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <tuple>
 #include <utility>
 
@@ -37,13 +37,6 @@ std::string_view ToolName(GameToolType type) {
     case GameToolType::TripleVerctical: return "column";
     }
     return "one";
-}
-
-std::optional<std::int32_t> ParseInt(std::string_view s) {
-    std::int32_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
 }
 
 std::vector<std::string_view> Split(std::string_view s, char c) {
@@ -542,11 +535,7 @@ void DiamandGameManager::BeginPlacement(const std::vector<Node*>& cells, GameToo
     p.Number = cells.front()->Number;
     p.Tool = tool;
     for (const Node* n : cells) p.Cells.emplace_back(n->X, n->Y);
-    if (ImageProgressData* record = GetCurrentProgressData()) {
-        p.RecordStarted = record->Started;
-        p.PictureStamps = record->GetStampsAmount();
-        p.ZoneCounters = record->GetZoneStamps(page->Index);
-    }
+    if (const ImageProgressData* record = GetCurrentProgressData()) p.RecordStarted = record->Started;
     history_.Push(std::move(p), redoing);
     placing_ = true;
 }
@@ -589,9 +578,13 @@ bool DiamandGameManager::Undo() {
         RestoreCell(x, y);
     }
     if (record) {
+        // The counters the stamp raised (the picture's, the zone's, and the zone's of its number).
         record->Started = taken->RecordStarted;
-        record->GetStampsAmount() = taken->PictureStamps;
-        record->GetZoneStamps(taken->Zone) = taken->ZoneCounters;
+        record->GetStampsAmount().Decrement(taken->Tool);
+        ZoneStamps& zone = record->GetZoneStamps(taken->Zone);
+        zone.stamps.Decrement(taken->Tool);
+        zone.GetNumberStamps(taken->Number).Decrement(taken->Tool);
+        zone.GetNumberTempStamps(taken->Number).Decrement(taken->Tool);
     }
     if (taken->ChargeUsed && services.Tools) services.Tools->Tool(taken->Tool).GiveBack();
     if (zoomButton) zoomButton->SetProgress(page->GetProgress());
@@ -742,7 +735,7 @@ std::map<std::string, std::int32_t> DiamandGameManager::ParseDelayOnPicture(std:
     for (std::string_view piece : Split(compact, ';')) {
         auto parts = Split(piece, ':');
         if (parts.size() != 2) continue;
-        auto delay = ParseInt(parts[0]);
+        auto delay = text::ParseInt<std::int32_t>(parts[0]);
         if (!delay) continue;
         for (std::string_view key : Split(parts[1], ',')) out[std::string(key)] = *delay;
     }
@@ -784,7 +777,7 @@ double DiamandGameManager::SetupInterstitials(const ImageProgressData& record) {
             delay = *v;
         } else if (k == RemoteConfigs::delay_on_second_picture) {
             RemoteConfigs fallback = RemoteConfigs::inter_number_time_delay_2;
-            auto installed = ParseInt(services.AppData->CustomInstallDate.Value());
+            auto installed = text::ParseInt<std::int32_t>(services.AppData->CustomInstallDate.Value());
             const std::int64_t now = services.Clock ? services.Clock->UtcNow().UnixSeconds() : 0;
             if (installed && services.Clock && double(now - *installed) > 4.9 * 86400.0)
                 fallback = RemoteConfigs::inter_number_time_delay_after_4_day;

@@ -18,6 +18,10 @@ ColorHSV::ColorHSV(Color c) {
     }
     S = (max - min) / max;
     float delta = max - min;
+    if (delta == 0) {
+        H = 0; // a grey: its hue is no number of its own, and a saturation given later needs one
+        return;
+    }
     if (c.r == max) H = 60.0f * (c.g - c.b) / delta;
     else if (c.g == max) H = 60.0f * ((c.b - c.r) / delta + 2.0f);
     else H = 60.0f * ((c.r - c.g) / delta + 4.0f);
@@ -27,8 +31,9 @@ ColorHSV::ColorHSV(Color c) {
 Color ColorHSV::GetColor() const {
     if (S == 0) return {V, V, V, 1};
     float h = H / 60.0f;
-    int sector = int(std::floor(h));
-    float f = h - float(sector);
+    float whole = std::floor(h);
+    float f = h - whole;
+    int sector = ((int(whole) % 6) + 6) % 6;
     float p = V * (1 - S), q = V * (1 - S * f), t = V * (1 - S * (1 - f));
     switch (sector) {
     case 0: return {V, t, p, 1};

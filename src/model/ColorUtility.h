@@ -13,7 +13,7 @@ inline bool IsDarkColor(Color color) { return GetDarkness(color) > 0.8f; }
 } // namespace ColorUtility
 
 struct ColorHSV {
-    float H = 0; // degrees 0..360, −1 for black; not a number for other greys (never used: S is 0)
+    float H = 0; // degrees 0..360, −1 for black, 0 for other greys
     float S = 0;
     float V = 0;
 
@@ -21,7 +21,7 @@ struct ColorHSV {
     ColorHSV(float h, float s, float v) : H(h), S(s), V(v) {}
     explicit ColorHSV(Color color);
 
-    // Opacity 1.
+    // Opacity 1. Any hue is read around the circle (−1 and 360 as 359 and 0).
     Color GetColor() const;
 };
 

@@ -12,6 +12,15 @@ void StampsAmount::Increment(GameToolType toolType) {
     }
 }
 
+void StampsAmount::Decrement(GameToolType toolType) {
+    auto down = [](std::int32_t& n) { n = n > 0 ? n - 1 : 0; };
+    switch (toolType) {
+    case GameToolType::Single: down(amount1x1); break;
+    case GameToolType::TripleHorizontal: down(amount3x1); break;
+    case GameToolType::TripleVerctical: down(amount1x3); break;
+    }
+}
+
 void StampsAmount::Write(binary::Writer& writer) const {
     writer.U8(0);
     writer.I32(amount1x1);

@@ -19,6 +19,8 @@ struct StampsAmount {
     std::int32_t amount3x1 = 0; // three wide, one high (TripleHorizontal)
 
     void Increment(GameToolType toolType);
+    // Takes one stamp of that shape back (never below none).
+    void Decrement(GameToolType toolType);
     void Reset() { *this = {}; }
 
     void Write(binary::Writer& writer) const;

@@ -23,7 +23,7 @@ public:
     fs::path PathOf(const std::string& key) const { return folder_ / (key + ".png"); }
     void GetLibraryInfo(LibraryCallback) override {}
     void GetImage(std::string, ImageCallback callback) override { callback(nullptr); }
-    Task<bool> SaveImageAsync(std::string key, files::Bytes bytes) override { co_return files::WriteAtomic(PathOf(key), bytes).Ok(); }
+    Task<Result<void>> SaveImageAsync(std::string key, files::Bytes bytes) override { co_return files::WriteAtomic(PathOf(key), bytes); }
     Task<> RemoveImageAsync(std::string key) override {
         (void)files::Remove(PathOf(key));
         co_return;

@@ -14,10 +14,11 @@ TEST_F(ContentTest, RemoteConfigurationIsFetchedKeptAndActivatedOnRequest) {
     {
         remoteconfig::LocalRemoteConfig remote(state, &fetcher);
         remote.SetDefaults({{"inter_time_delay", "1"}});
-        std::optional<FetchStatus> status;
-        remote.Fetch([&](FetchStatus s) { status = s; });
-        PumpUntil([&] { return status.has_value(); });
-        EXPECT_EQ(status, FetchStatus::Success);
+        std::optional<Result<void>> fetched;
+        remote.Fetch([&](Result<void> r) { fetched = std::move(r); });
+        PumpUntil([&] { return fetched.has_value(); });
+        EXPECT_TRUE(fetched->Ok());
+        EXPECT_EQ(remote.LastFetchStatus(), FetchStatus::Success);
         EXPECT_EQ(remote.GetValue("inter_time_delay"), "1") << "fetched values wait for activation";
         EXPECT_TRUE(remote.Activate());
         EXPECT_EQ(remote.GetValue("inter_time_delay"), "60") << "the value the release publishes";
@@ -30,10 +31,11 @@ TEST_F(ContentTest, RemoteConfigurationIsFetchedKeptAndActivatedOnRequest) {
     remoteconfig::LocalRemoteConfig remote(state, &fetcher);
     EXPECT_EQ(remote.LastFetchStatus(), FetchStatus::Success);
     EXPECT_EQ(remote.GetValue("inter_time_delay"), "60");
-    std::optional<FetchStatus> status;
-    remote.Fetch([&](FetchStatus s) { status = s; });
-    PumpUntil([&] { return status.has_value(); });
-    EXPECT_EQ(status, FetchStatus::Failure);
+    std::optional<Result<void>> fetched;
+    remote.Fetch([&](Result<void> r) { fetched = std::move(r); });
+    PumpUntil([&] { return fetched.has_value(); });
+    EXPECT_FALSE(fetched->Ok());
+    EXPECT_EQ(remote.LastFetchStatus(), FetchStatus::Failure);
     EXPECT_EQ(remote.GetValue("inter_time_delay"), "60");
 }
 

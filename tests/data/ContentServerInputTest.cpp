@@ -110,17 +110,17 @@ TEST_F(ContentTest, TheServerWalkMovesOnAndKeepsTheServerThatAnswered) {
     EXPECT_EQ(walker.WalkOrder(), (std::vector<std::string>{downUrl, second.BaseUrl()}))
         << "the default address first while no server has answered";
     auto servers = Run(walker.GetServerVersion<ServersInfo>(config.ServerServersSuburl, 0));
-    ASSERT_TRUE(servers.Success());
+    ASSERT_TRUE(servers.Ok());
     EXPECT_EQ(walker.CurrentServer(), second.BaseUrl());
     EXPECT_EQ(walker.WalkOrder(), (std::vector<std::string>{second.BaseUrl(), downUrl}));
     auto image = Run(walker.GetServerBinaryFile("images/" + kTutorial + ".png"));
-    EXPECT_TRUE(image.Success());
+    EXPECT_TRUE(image.Ok());
     EXPECT_EQ(second.Hits("/release/images/" + kTutorial + ".png"), 1);
 
     // Every server failing is a failure with no data.
     walker.SetServers({downUrl});
     auto missing = Run(walker.GetServerVersion<ServersInfo>("nothing.json", 0));
-    EXPECT_FALSE(missing.Success());
+    EXPECT_FALSE(missing.Ok());
 }
 
 TEST_F(ContentTest, TheLocalisationTableIsChosenByVersionAndRefreshedByTheMeta) {
@@ -152,7 +152,7 @@ TEST_F(ContentTest, TheLocalisationTableIsChosenByVersionAndRefreshedByTheMeta) 
     EXPECT_EQ(tables[1]->Version, 300);
     EXPECT_EQ(server.Hits("/release/lockit/"), 1);
     auto saved = data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName);
-    ASSERT_TRUE(saved.Success());
+    ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved.Value().Version, 300);
     EXPECT_FALSE(saved.Value().Localization.at("en").empty()) << "the published table";
 }
@@ -226,7 +226,7 @@ TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
     auto data = MakeLoader();
     PumpUntil([&] { return data->ServersUpdated(); });
     auto good = data->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
-    ASSERT_TRUE(good.Success());
+    ASSERT_TRUE(good.Ok());
     ASSERT_FALSE(good.Value().Servers.empty());
 
     for (const std::string& body : {error, std::string(R"({"servers":[]})"), std::string(R"({"servers":null})")}) {
@@ -235,7 +235,7 @@ TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
         auto again = MakeLoader();
         Run(again->UpdateServers());
         auto kept = again->Storage().ReadDownloadedVersion<ServersInfo>(config.ServersFileName);
-        ASSERT_TRUE(kept.Success());
+        ASSERT_TRUE(kept.Ok());
         EXPECT_EQ(kept.Value().Servers, good.Value().Servers);
     }
 
@@ -247,7 +247,7 @@ TEST_F(ContentTest, AJsonErrorBodyNeverReplacesTheServerListOrTheTable) {
     Run(data->GetLockitInfoTask([&](std::shared_ptr<LockitInfo> table) { tables.push_back(table); }));
     ASSERT_EQ(tables.size(), 1u) << "only the device's table";
     EXPECT_FALSE(tables[0]->Localization.empty());
-    EXPECT_FALSE(data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName).Success())
+    EXPECT_FALSE(data->Storage().ReadDownloadedVersion<LockitInfo>(config.LockitFileName).Ok())
         << "nothing saved over the shipped table";
 }
 
@@ -276,6 +276,6 @@ TEST_F(ContentTest, APageOfUnreadableEntriesIsAFailedPage) {
     EXPECT_TRUE(log.Contains("page 1: dropped 80 entries that are not pictures"));
     EXPECT_TRUE(log.Contains("page 1 has no readable picture in its 100 entries; refused"));
     auto kept = data->Storage().ReadDownloadedVersion<LibraryPagesInfo>(config.PagesFileName);
-    ASSERT_TRUE(kept.Success());
+    ASSERT_TRUE(kept.Ok());
     EXPECT_EQ(kept.Value().Find("1")->Timestamp, before);
 }

@@ -1,4 +1,3 @@
-#include "data/library/AsyncResult.h"
 #include "data/library/IVersionedData.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +14,6 @@ struct Note : IVersionedData {
 static_assert(VersionedDocument<Note>);
 static_assert(!VersionedDocument<std::string>);
 } // namespace
-
-TEST(LibraryAsyncResult, FailureNeverCarriesData) {
-    AsyncResult<std::string> failed(false, "leftover");
-    EXPECT_FALSE(failed.Success());
-    EXPECT_FALSE(failed.Data().has_value());
-    EXPECT_FALSE(AsyncResult<int>().Data().has_value());
-
-    auto ok = AsyncResult<std::string>::Succeeded("page");
-    ASSERT_TRUE(ok.Success());
-    EXPECT_EQ(ok.Value(), "page");
-    std::string taken = std::move(ok).Value();
-    EXPECT_EQ(taken, "page");
-}
 
 TEST(LibraryVersionedData, VersionIsStampedByTheCallerNotByParse) {
     Note note;

@@ -19,7 +19,7 @@ protected:
         ASSERT_TRUE(table->Parse(R"({"localization":{
             "en":{"daily_tab":"Daily","month_3":"March","gratz":"Well done!"},
             "de":{"daily_tab":"Täglich","month_3":"März","straße":"Straße"}}})"));
-        LocalizationManager::Init(table, locale, {"en", "de"});
+        LocalizationManager::Init(table, locale);
     }
     ui::Text& Label(const char* content) {
         GameObject& object = world_.CreateUiObject("label");
@@ -43,7 +43,7 @@ TEST_F(LocalizationLabels, TranslatableTextHidesTheLabelUntilTheTableArrives) {
     EXPECT_EQ(label.Content, "TÄGLICH");
     EXPECT_TRUE(component.Translated());
     // Labels keep their text when a newer table replaces the manager.
-    LocalizationManager::Init(nullptr, "en", {});
+    LocalizationManager::Init(nullptr, "en");
     world_.Frames(2);
     EXPECT_EQ(label.Content, "TÄGLICH");
 }
@@ -63,34 +63,7 @@ TEST_F(LocalizationLabels, EmptyOrUntranslatedLabelsAndTheAutoTranslateFlag) {
     EXPECT_EQ(manual.Content, "daily_tab");
 }
 
-TEST_F(LocalizationLabels, MultiWritesItsKeyToTheLabelAndDisablesItselfWithoutOne) {
-    ui::Text& label = Label("placeholder");
-    auto& multi = label.Object().AddComponent<TranslatableTextMulti>();
-    multi.m_key = "month_3";
-    GameObject& bare = world_.CreateUiObject("bare");
-    auto& lonely = bare.AddComponent<TranslatableTextMulti>();
-    lonely.m_key = "month_3";
-    world_.Frame();
-    EXPECT_FALSE(label.Enabled());
-    EXPECT_FALSE(lonely.Enabled());
-    Localize("en-GB");
-    world_.Frames(2);
-    EXPECT_EQ(label.Content, "March");
-    EXPECT_TRUE(label.Enabled());
-}
-
-TEST_F(LocalizationLabels, CompositeFillsItsFormatAtOnce) {
-    Localize();
-    ui::Text& label = Label("");
-    auto& composite = label.Object().AddComponent<CompositTranslatableText>();
-    composite.m_list = {"month_3", "gratz"};
-    composite.m_format = "{1} {0} {2} {x}";
-    composite.forceUpper = true;
-    world_.Frame();
-    EXPECT_EQ(label.Content, "WELL DONE! MÄRZ {2} {X}");
-}
-
-TEST(LocalizationLabelText, UpperCaseAndPlaceholders) {
+TEST(LocalizationLabelText, UpperCase) {
     struct Case {
         const char* in;
         const char* out;
@@ -100,8 +73,6 @@ TEST(LocalizationLabelText, UpperCaseAndPlaceholders) {
         {"日本 42", "日本 42"}, {"bad\xff\xc3", "BAD\xff\xc3"},
     };
     for (const Case& c : cases) EXPECT_EQ(text::ToUpper(c.in), c.out) << c.in;
-    std::vector<std::string> args = {"a{1}", "b"};
-    EXPECT_EQ(text::FormatPlaceholders("{0}-{1}-{2}-{}-{01}-{", args), "a{1}-b-{2}-{}-b-{");
 }
 
 } // namespace

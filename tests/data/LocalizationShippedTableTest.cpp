@@ -45,10 +45,8 @@ std::vector<std::string> GameKeys() {
             for (const char* part : {"_title", "_body"}) keys.push_back(group + ("_" + std::to_string(v)) + part);
     for (const char* suffix : {"", "_unfinished"})
         for (int v = 1; v <= 2; ++v)
-            for (const char* part : {"title", "body"}) {
-                std::vector<std::string> args = {suffix, std::to_string(v)};
-                keys.push_back(text::FormatPlaceholders(std::string("local_0d{0}_{1}_") + part, args));
-            }
+            for (const char* part : {"title", "body"})
+                keys.push_back(std::string("local_0d") + suffix + "_" + std::to_string(v) + "_" + part);
     return keys;
 }
 

@@ -12,8 +12,6 @@
 namespace pg {
 namespace {
 
-const std::vector<std::string> kConfigured = {"en", "ru", "de", "fr", "es"};
-
 std::shared_ptr<LockitInfo> Table(std::string_view json) {
     auto table = std::make_shared<LockitInfo>();
     EXPECT_TRUE(table->Parse(json)) << json;
@@ -23,9 +21,8 @@ std::shared_ptr<LockitInfo> Table(std::string_view json) {
 class LocalizationTable : public ::testing::Test {
 protected:
     void TearDown() override { LocalizationManager::DestroyInstance(); }
-    LocalizationManager& Init(std::shared_ptr<LockitInfo> table, std::string_view locale,
-                              const std::vector<std::string>& configured = kConfigured) {
-        LocalizationManager::Init(std::move(table), locale, configured);
+    LocalizationManager& Init(std::shared_ptr<LockitInfo> table, std::string_view locale) {
+        LocalizationManager::Init(std::move(table), locale);
         return *LocalizationManager::Instance();
     }
 };
@@ -80,31 +77,8 @@ TEST_F(LocalizationTable, DefaultValueStandsInForMissingKeys) {
     EXPECT_EQ(manager.GetString(std::nullopt, "fallback"), "fallback");
 }
 
-TEST_F(LocalizationTable, SelectedLocaleDecidesTheInterfaceLanguage) {
-    auto table = Table(R"({"localization":{"en":{},"ru":{},"es":{}}})");
-    struct Case {
-        const char* locale;
-        std::vector<std::string> configured;
-        const char* selected;
-        SystemLanguage language;
-    } cases[] = {
-        {"ru", kConfigured, "ru", SystemLanguage::Russian},
-        {"ru-RU", kConfigured, "ru", SystemLanguage::Russian},   // language part in the table
-        {"es_MX", kConfigured, "es", SystemLanguage::Spanish},
-        {"ru-RU", {"ru-RU"}, "ru-RU", SystemLanguage::English},  // configured as such: kept whole
-        {"ru", {}, "en", SystemLanguage::English},               // neither configured nor split: first locale
-        {"tr-TR", kConfigured, "en", SystemLanguage::English},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(table->SelectLocale(c.locale, c.configured), c.selected) << c.locale;
-        EXPECT_EQ(Init(table, c.locale, c.configured).CurrentLanguage(), c.language) << c.locale;
-    }
-}
-
 TEST_F(LocalizationTable, FirstLocaleFollowsTheDocumentOrder) {
     auto table = Table(R"({"localization":{"ru":{"a":"А"},"en":{"a":"A"}}})");
-    EXPECT_EQ(table->SelectLocale("xx", {}), "ru");
-    EXPECT_EQ(LockitInfo().SelectLocale("xx", {}), "en"); // a table without locales
     // The order survives both stored forms.
     LockitInfo again;
     ASSERT_TRUE(again.Parse(table->ToJson()));
@@ -167,7 +141,6 @@ TEST_F(LocalizationTable, NoTableAndNoManagerStillAnswer) {
     EXPECT_EQ(LocalizationManager::Text("library_tab"), "library_tab");
     auto& manager = Init(nullptr, "de-DE");
     EXPECT_EQ(manager.GetString("library_tab"), "library_tab");
-    EXPECT_EQ(manager.CurrentLanguage(), SystemLanguage::English);
     // A newer table replaces the manager.
     Init(Table(R"({"localization":{"en":{"library_tab":"Library"}}})"), "de-DE");
     EXPECT_EQ(LocalizationManager::Text("library_tab"), "Library");

@@ -61,23 +61,26 @@ TEST_F(NetworkManagerTest, RawRequestReportsWhatTheResponseCarried) {
     server.ServeDelayed("/slow", 2.5, "late");
 
     auto ok = Run(NetworkManager::GetRequestTask(server.Url("/ok"), 5, false));
-    EXPECT_TRUE(ok.Success);
-    EXPECT_EQ(ok.Error, std::nullopt);
-    EXPECT_EQ(ok.Text, "hello");
-    EXPECT_EQ(ok.Data, NetworkManager::Bytes({'h', 'e', 'l', 'l', 'o'}));
-    EXPECT_EQ(http::FindHeader(ok.Headers, "x-version"), "7");
+    ASSERT_TRUE(ok.Ok());
+    EXPECT_TRUE(ok->Succeeded());
+    EXPECT_EQ(ok->Status, 200);
+    EXPECT_EQ(ok->StatusLine, "");
+    EXPECT_EQ(ok->Text, "hello");
+    EXPECT_EQ(ok->Data, NetworkManager::Bytes({'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(http::FindHeader(ok->Headers, "x-version"), "7");
 
+    // An error status is still a whole answer, with its body.
     auto missing = Run(NetworkManager::GetRequestTask(server.Url("/missing"), 5, true));
-    EXPECT_FALSE(missing.Success);
-    ASSERT_TRUE(missing.Error.has_value());
-    EXPECT_NE(missing.Error->find("404"), std::string::npos);
-    EXPECT_EQ(missing.Text, "<html>gone</html>");
+    ASSERT_TRUE(missing.Ok());
+    EXPECT_FALSE(missing->Succeeded());
+    EXPECT_EQ(missing->Status, 404);
+    EXPECT_NE(missing->StatusLine.find("404"), std::string::npos);
+    EXPECT_EQ(missing->Text, "<html>gone</html>");
 
+    // A transfer that brought no answer is an error.
     auto timedOut = Run(NetworkManager::GetRequestTask(server.Url("/slow"), 1, false));
-    EXPECT_FALSE(timedOut.Success);
-    EXPECT_TRUE(timedOut.Error.has_value());
-    EXPECT_TRUE(timedOut.Text.empty());
-    EXPECT_TRUE(timedOut.Data.empty());
+    ASSERT_FALSE(timedOut.Ok());
+    EXPECT_FALSE(timedOut.Message().empty());
 }
 
 TEST_F(NetworkManagerTest, DocumentRequestParsesAnyWholeBodyAndNothingElse) {
@@ -271,9 +274,8 @@ TEST_F(NetworkManagerTest, CompressedAnswersInflateOnAWorkerWithinTheBodyCap) {
         }
         if (previous && previous != &scheduler) previous->MakeCurrent();
         ASSERT_TRUE(task.Done());
-        NetworkManager::DownloadResult result = std::move(task).Result();
-        EXPECT_FALSE(result.Success);
-        EXPECT_TRUE(result.Data.empty());
+        Result<NetworkManager::Answer> result = std::move(task).Result();
+        EXPECT_FALSE(result.Ok());
         EXPECT_LT(longest, 0.1) << "a frame waited for the inflating";
     }
 }

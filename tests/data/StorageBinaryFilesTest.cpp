@@ -23,14 +23,14 @@ TEST_F(StorageBinaryFiles, DownloadedAndShippedReadsAreSeparateTiers) {
     StorageManager storage;
     Put(Shipped() / "Images" / "7.png", "shipped");
     LogCapture log;
-    EXPECT_FALSE(storage.ReadDownloadedBinary("Images/7.png").Success());
+    EXPECT_FALSE(storage.ReadDownloadedBinary("Images/7.png").Ok());
     EXPECT_TRUE(log.Lines().empty()) << "a missing download is no failure worth a line";
 
     ASSERT_TRUE(storage.WriteBinary("Images/7.png", BytesOf("downloaded")));
     EXPECT_EQ(storage.ReadDownloadedBinary("Images/7.png").Value(), BytesOf("downloaded"));
     EXPECT_EQ(storage.ReadEmbeddedBinary("Images/7.png").Value(), BytesOf("shipped"));
 
-    EXPECT_FALSE(storage.ReadEmbeddedBinary("Images/8.png").Success());
+    EXPECT_FALSE(storage.ReadEmbeddedBinary("Images/8.png").Ok());
     EXPECT_EQ(log.Lines().size(), 1u) << "a missing shipped file is logged";
 }
 
@@ -53,7 +53,7 @@ TEST_F(StorageBinaryFiles, HostileNamesNeverTouchTheDisk) {
     LogCapture log;
     EXPECT_FALSE(storage.WriteBinary("../victim.bin", BytesOf("overwritten")));
     EXPECT_FALSE(storage.WriteBinary("/tmp/pixelgem_absolute.bin", BytesOf("x")));
-    EXPECT_FALSE(storage.ReadDownloadedBinary("../victim.bin").Success());
+    EXPECT_FALSE(storage.ReadDownloadedBinary("../victim.bin").Ok());
     EXPECT_EQ(Get(Private() / "victim.bin"), "keep");
     EXPECT_FALSE(fs::exists("/tmp/pixelgem_absolute.bin"));
     EXPECT_TRUE(log.Contains("refused unsafe file name"));
@@ -81,7 +81,7 @@ TEST_F(StorageBinaryFiles, LocalReadsPreferTheDownloadFolderInTheBackground) {
     LogCapture log;
     auto nowhere = storage.GetLocalBinaryFile("Images/8.png");
     ASSERT_TRUE(RunUntilDone(nowhere, scheduler, clock));
-    EXPECT_FALSE(nowhere.Result().Success());
+    EXPECT_FALSE(nowhere.Result().Ok());
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(StorageBinaryFiles, KeptFilesStayOutOfTheCacheAndAreReadAfterIt) {
         fs::remove_all(cache);
         auto read = storage.GetLocalBinaryFile("Images/user_1.png");
         ASSERT_TRUE(RunUntilDone(read, scheduler, clock));
-        ASSERT_TRUE(read.Result().Success());
+        ASSERT_TRUE(read.Result().Ok());
         EXPECT_EQ(read.Result().Value(), BytesOf("own picture"));
     }
     if (previousData) ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);

@@ -11,6 +11,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A document that cannot be turned into a graph.
+struct Unwritable : IVersionedData {
+    bool Parse(std::string_view) override { return false; }
+    Result<nrbf::Graph> ToGraph() const { return Error("no graph for this document"); }
+    static Result<Unwritable> FromGraph(const nrbf::Graph&) { return Error("no document for this graph"); }
+};
+
 class StorageDocuments : public pg::testing::StorageTest {
 protected:
     template <class T>
@@ -43,8 +50,8 @@ TEST_F(StorageDocuments, TheDownloadedCopyWinsWhateverItsVersion) {
     PutDocument(Shipped() / "servers.bin", Servers(9, "https://shipped/"));
 
     auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
-    AsyncResult<ServersInfo> result = Run(local);
-    ASSERT_TRUE(result.Success());
+    Result<ServersInfo> result = Run(local);
+    ASSERT_TRUE(result.Ok());
     EXPECT_EQ(result.Value().Version, 5);
     EXPECT_EQ(result.Value().Servers[0], "https://downloaded/");
 
@@ -63,7 +70,7 @@ TEST_F(StorageDocuments, ACorruptDownloadFallsBackQuietlyButIsLoggedWhenReadAlon
     EXPECT_TRUE(log.Lines().empty());
 
     auto downloaded = storage.GetDownloadedVersion<ServersInfo>("servers.bin");
-    EXPECT_FALSE(Run(downloaded).Success());
+    EXPECT_FALSE(Run(downloaded).Ok());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("[StorageManager] "));
 }
@@ -78,12 +85,12 @@ TEST_F(StorageDocuments, ADocumentOfAnotherClassIsADecodeFailure) {
 
     LogCapture log;
     auto local = storage.GetLocalVersion<ServersInfo>("servers.bin");
-    EXPECT_FALSE(Run(local).Success()) << "neither tier holds a server list";
+    EXPECT_FALSE(Run(local).Ok()) << "neither tier holds a server list";
     EXPECT_EQ(log.Lines().size(), 1u) << "only the missing shipped copy is logged";
 
     auto missing = storage.GetDownloadedVersion<ServersInfo>("nothing.bin");
     log.Clear();
-    EXPECT_FALSE(Run(missing).Success());
+    EXPECT_FALSE(Run(missing).Ok());
     EXPECT_TRUE(log.Lines().empty()) << "a missing download is not logged";
 }
 
@@ -101,8 +108,8 @@ TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
     const std::string good = Get(storage.DownloadsPath() / "library.bin");
 
     auto read = storage.GetDownloadedVersion<LibraryInfo>("library.bin");
-    AsyncResult<LibraryInfo> back = Run(read);
-    ASSERT_TRUE(back.Success());
+    Result<LibraryInfo> back = Run(read);
+    ASSERT_TRUE(back.Ok());
     EXPECT_EQ(back.Value().Version, 3);
     EXPECT_EQ(back.Value().Images.size(), 50u);
 
@@ -117,6 +124,12 @@ TEST_F(StorageDocuments, SavedDocumentsReadBackAndAFailedSaveKeepsTheOldCopy) {
 
     EXPECT_FALSE(storage.WriteVersion("../library.bin", library).Ok());
     EXPECT_FALSE(fs::exists(Private() / "library.bin"));
+
+    // A document that cannot be encoded is a failed write, and the copy there stays.
+    auto unwritable = storage.WriteVersion("library.bin", Unwritable{});
+    ASSERT_FALSE(unwritable.Ok());
+    EXPECT_EQ(unwritable.Message(), "no graph for this document");
+    EXPECT_EQ(Get(storage.DownloadsPath() / "library.bin"), good);
 }
 
 TEST_F(StorageDocuments, ACachedLibraryCanBeLookedIntoWithTheTool) {

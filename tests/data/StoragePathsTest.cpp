@@ -1,11 +1,8 @@
-#include "data/storage/LoadingFile.h"
-#include "data/storage/LoadingLocal.h"
 #include "data/storage/LoadingStreaming.h"
 #include "data/storage/StoragePaths.h"
 #include "StorageFixture.h"
 
 #include "base/Log.h"
-#include "engine/testing/RunUntilDone.h"
 
 using namespace pg;
 using StoragePaths = pg::testing::StorageTest;
@@ -40,38 +37,14 @@ TEST(StorageNames, LeftoverTemporaryFilesAreRecognised) {
     EXPECT_FALSE(storage::IsLeftoverTempFile("x.tmp0123456789ABCDEF"));
 }
 
-TEST_F(StoragePaths, LocalShippedAndPlainReads) {
-    Put(Private() / "Libraries" / "lib.bin", "mine");
+TEST_F(StoragePaths, ShippedReads) {
     Put(Shipped() / "Pages" / "page_1.bin", "shipped");
-    EXPECT_EQ(LoadingLocal::LoadFileString("Libraries/lib.bin"), "mine");
     EXPECT_EQ(LoadingStreaming::LoadFileString("Pages/page_1.bin"), "shipped");
-    EXPECT_EQ(LoadingFile::LoadFileString((Private() / "Libraries" / "lib.bin").string()), "mine");
-
-    EXPECT_FALSE(LoadingLocal::LoadFileBytes("").has_value());
-    EXPECT_FALSE(LoadingLocal::LoadFileBytes("missing.bin").has_value());
     EXPECT_FALSE(LoadingStreaming::LoadFileBytes("").has_value());
-    EXPECT_FALSE(LoadingFile::LoadFileBytes("").has_value());
-    EXPECT_FALSE(LoadingFile::LoadFileBytes((Private() / "missing").string()).has_value());
 
     // A name that climbs out of the folder is refused even when the file exists there.
     Put(Private() / "outside.txt", "secret");
     LogCapture log;
     EXPECT_FALSE(LoadingStreaming::LoadFileString("../private/outside.txt").has_value());
     EXPECT_TRUE(log.Contains("refused unsafe file name"));
-}
-
-TEST_F(StoragePaths, BackgroundReads) {
-    Scheduler scheduler;
-    ManualClock clock;
-    Put(Private() / "Libraries" / "lib.bin", "mine");
-    auto local = LoadingLocal::LoadFileStringAsync("Libraries/lib.bin");
-    auto plain = LoadingFile::LoadFileBytesAsync((Private() / "Libraries" / "lib.bin").string());
-    ASSERT_TRUE(RunUntilDone(local, scheduler, clock));
-    ASSERT_TRUE(RunUntilDone(plain, scheduler, clock));
-    EXPECT_EQ(local.Result(), "mine");
-    EXPECT_EQ(plain.Result(), BytesOf("mine"));
-
-    auto empty = LoadingFile::LoadFileStringAsync("");
-    EXPECT_TRUE(empty.Done()) << "an empty path gives none at once";
-    EXPECT_FALSE(empty.Result().has_value());
 }

@@ -46,8 +46,9 @@ std::filesystem::path PlayedFolder(const std::string& name) {
 } // namespace
 
 // Three things a long absence meets: the settings window (the unwind closes it without the
-// interstitial its close button brings), a rewarded video on screen (no new session over it),
-// and the game's own gallery picker, answered before leaving (the next absence counts).
+// interstitial its close button brings; the offline program looks for a network on the return),
+// a rewarded video on screen (no new session over it), and the game's own gallery picker,
+// answered before leaving (the next absence counts).
 TEST(NewSession, ALongAbsenceUnwindsQuietlyWaitsForAVideoAndIsNotSwallowedByTheGallery) {
     {
         SCOPED_TRACE("settings open");
@@ -66,6 +67,8 @@ TEST(NewSession, ALongAbsenceUnwindsQuietlyWaitsForAVideoAndIsNotSwallowedByTheG
         EXPECT_EQ(program.Quit(), 0);
         EXPECT_EQ(Sessions(dir), 3);
         EXPECT_EQ(CountLines(dir / "analytics" / "design.jsonl", "settings_closed"), 0);
+        // The settings window asked for the connection, so the return checks it once more.
+        EXPECT_EQ(CountLines(dir / "program.log", "back from the background without a network"), 1);
     }
     {
         SCOPED_TRACE("a rewarded video");

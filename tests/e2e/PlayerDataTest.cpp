@@ -342,8 +342,14 @@ TEST(PlayerData, GoingToTheBackgroundWritesEveryPlacedDiamond) {
             Value game = program.State()["game"];
             pgtest::DragPenTo(program, game, pgtest::Selectable(game)[0].rect);
         }
-        program.Ok("wait 0.5"); // the last stamp lands
-        placed = pgtest::Filled(program.State()["game"]).size();
+        // The last stamps land (a drag's path may still be stamping): until a half second passes
+        // without a new diamond.
+        for (int tries = 0; tries < 20; ++tries) {
+            program.Ok("wait 0.5");
+            const std::size_t now = pgtest::Filled(program.State()["game"]).size();
+            if (now == placed) break;
+            placed = now;
+        }
         ASSERT_GE(placed, 2u);
         program.Ok("background 5");
         program.WaitUntil([](const Value& s) { return s["saves"]["pending"] == 0; });

@@ -29,8 +29,7 @@ protected:
     struct Snapshot {
         std::vector<bool> filled, recordFilled, highlighted, diamonds;
         std::vector<std::int32_t> pageDone, pictureDone;
-        StampsAmount stamps;
-        ZoneStamps zone;
+        StampsAmount stamps, zone, zoneOfNumber, zoneOfNumberTemp;
         std::int32_t columnUses = 0;
         float zoomProgress = 0;
         std::vector<float> paletteFill;
@@ -51,8 +50,9 @@ protected:
             *os << " /";
             for (auto n : s.pictureDone) *os << " " << n;
             *os << "; stamps " << s.stamps.amount1x1 << "," << s.stamps.amount1x3 << "," << s.stamps.amount3x1
-                << " zone " << s.zone.stamps.amount1x1 << "," << s.zone.stamps.amount1x3
-                << (s.zone == ZoneStamps{} ? " (empty)" : "") << "; column uses " << s.columnUses << "; zoom ring "
+                << " zone " << s.zone.amount1x1 << "," << s.zone.amount1x3 << " of 1 " << s.zoneOfNumber.amount1x1
+                << "," << s.zoneOfNumber.amount1x3 << " temp " << s.zoneOfNumberTemp.amount1x1 << ","
+                << s.zoneOfNumberTemp.amount1x3 << "; column uses " << s.columnUses << "; zoom ring "
                 << s.zoomProgress << "; palette";
             for (float f : s.paletteFill) *os << " " << f;
             *os << "; started " << s.started;
@@ -72,7 +72,10 @@ protected:
         for (const ItemInfo& item : Area().Pages[0].ItemsInfo) s.pageDone.push_back(item.CompleteCount);
         for (const ColorItemInfo& e : m.ColorsMas) s.pictureDone.push_back(e.CompleteCount);
         s.stamps = record_->GetStampsAmount();
-        s.zone = record_->GetZoneStamps(0);
+        ZoneStamps& zone = record_->GetZoneStamps(0);
+        s.zone = zone.stamps;
+        s.zoneOfNumber = zone.GetNumberStamps(1);
+        s.zoneOfNumberTemp = zone.GetNumberTempStamps(1);
         s.columnUses = tools_->Tool(GameToolType::TripleVerctical).Count();
         s.zoomProgress = scene_.Zoom->Progress;
         for (const ItemInfo& item : Area().Pages[0].ItemsInfo)

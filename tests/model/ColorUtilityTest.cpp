@@ -41,6 +41,15 @@ TEST(ColorHSV, ConvertsBothWaysInEverySector) {
     EXPECT_EQ(ColorHSV(Color{0, 0, 0, 1}).H, -1.0f);
     Color grey = ColorHSV(Color{0.3f, 0.3f, 0.3f, 0.5f}).GetColor();
     EXPECT_EQ(grey, (Color{0.3f, 0.3f, 0.3f, 1}));
+    // A grey made more saturated (the palette bar's progress fill) turns red, never into no
+    // colour; a hue at the end of the circle reads as its start.
+    ColorHSV saturated(Color{0.5f, 0.5f, 0.5f, 1});
+    saturated.S = 0.3f;
+    Color tinted = saturated.GetColor();
+    EXPECT_NEAR(tinted.r, 0.5f, 1e-6);
+    EXPECT_NEAR(tinted.g, 0.35f, 1e-6);
+    EXPECT_NEAR(tinted.b, 0.35f, 1e-6);
+    EXPECT_EQ(ColorHSV(360, 1, 1).GetColor(), (Color{1, 0, 0, 1}));
 }
 
 TEST(ColorExtensions, GreyscaleFadesFromWhiteByOpacity) {

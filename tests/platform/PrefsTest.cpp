@@ -1,4 +1,3 @@
-#include "platform/prefs/PreferenceAccess.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -15,7 +14,6 @@ namespace {
 class Prefs : public ::testing::Test {
 protected:
     std::unique_ptr<SqlitePreferenceStore> store_ = SqlitePreferenceStore::OpenInMemory();
-    PreferenceAccess access_{*store_};
 };
 
 // Runs the body with the process's time zone set to a POSIX zone description.
@@ -76,7 +74,7 @@ TEST_F(Prefs, ChangedValueIsStoredAndAnnouncedOnce) {
 TEST_F(Prefs, FirstReadIsCachedSoLaterOutsideWritesAreNotSeen) {
     PrefsString name(*store_, "name", "none");
     EXPECT_EQ(name.Value(), "none");
-    access_.SetString("name", "changed");
+    ASSERT_TRUE(store_->SetText("name", "changed"));
     EXPECT_EQ(name.Value(), "none");
     EXPECT_EQ(PrefsString(*store_, "name").Value(), "changed");
 }
@@ -157,37 +155,6 @@ TEST_F(Prefs, DateTimeRoundTripsEveryKindThroughTheBinaryForm) {
         EXPECT_EQ(read.Value().Ticks, d.Ticks);
         EXPECT_EQ(read.Value().Kind, d.Kind);
     }
-}
-
-TEST_F(Prefs, AccessEncodingsForBoolsListsAndDates) {
-    access_.SetStringList("list", {"a", "b"});
-    EXPECT_EQ(store_->GetText("list"), "a\nb\n");
-    EXPECT_EQ(access_.GetStringList("list"), (std::vector<std::string>{"a", "b"}));
-    access_.SetString("list", "\nx\n\ny");
-    EXPECT_EQ(access_.GetStringList("list"), (std::vector<std::string>{"x", "y"}));
-    EXPECT_TRUE(access_.GetStringList("missing").empty());
-
-    access_.SetBool("b", true);
-    EXPECT_EQ(store_->GetText("b"), "1");
-    access_.SetString("b", "true");
-    EXPECT_FALSE(access_.GetBool("b"));
-    EXPECT_TRUE(access_.GetBool("missing", "1"));
-
-    access_.SetBoolList("bits", {true, false, true});
-    EXPECT_EQ(store_->GetText("bits"), "101");
-    access_.SetString("bits", "0x1");
-    EXPECT_EQ(access_.GetBoolList("bits"), (std::vector<bool>{false, true, true}));
-
-    access_.SetDateTime("date", DateTime::FromParts(2024, 3, 7, 14, 5, 9));
-    EXPECT_EQ(store_->GetText("date"), "03/07/2024 14:05:09");
-    EXPECT_EQ(access_.GetDateTime("date"), DateTime::FromParts(2024, 3, 7, 14, 5, 9));
-    EXPECT_EQ(access_.GetDateTime("missing"), DateTime::MinValue());
-    access_.SetString("date", "13/01/2024 00:00:00");
-    EXPECT_EQ(access_.GetDateTime("date"), DateTime::MinValue());
-
-    EXPECT_EQ(access_.GetInt("missing"), 0);
-    access_.Clear();
-    EXPECT_FALSE(access_.Exists("list"));
 }
 
 TEST(DateTime, CalendarFields) {

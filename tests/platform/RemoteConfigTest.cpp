@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,11 +49,13 @@ TEST_F(RemoteConfig, FetchedValuesAreReadOnlyAfterActivation) {
     EXPECT_EQ(rc.LastFetchStatus(), FetchStatus::NoFetchYet);
     EXPECT_FALSE(rc.Activate());
 
-    FetchStatus reported = FetchStatus::NoFetchYet;
-    rc.Fetch([&](FetchStatus s) { reported = s; });
+    std::optional<Result<void>> reported;
+    rc.Fetch([&](Result<void> r) { reported = std::move(r); });
     EXPECT_EQ(rc.LastFetchStatus(), FetchStatus::Pending);
     fetcher_.Answer(Values{{"a", "10"}, {"c", "30"}});
-    EXPECT_EQ(reported, FetchStatus::Success);
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_TRUE(reported->Ok());
+    EXPECT_EQ(rc.LastFetchStatus(), FetchStatus::Success);
     EXPECT_EQ(rc.GetValue("a"), "1");
 
     EXPECT_TRUE(rc.Activate());
@@ -80,8 +83,10 @@ TEST_F(RemoteConfig, NextRunStartsWithTheActivatedValuesAndTheLastStatus) {
     EXPECT_EQ(next.GetValue("a"), "20");
 
     // A failed fetch keeps what is active and is remembered as the last status.
-    next.Fetch(nullptr);
+    std::string why;
+    next.Fetch([&](Result<void> r) { why = r ? "" : r.Message(); });
     fetcher_.Answer(Error("offline"));
+    EXPECT_EQ(why, "offline");
     EXPECT_EQ(next.LastFetchStatus(), FetchStatus::Failure);
     EXPECT_EQ(LocalRemoteConfig(State()).GetValue("a"), "20");
     EXPECT_EQ(LocalRemoteConfig(State()).LastFetchStatus(), FetchStatus::Failure);
@@ -92,13 +97,14 @@ TEST_F(RemoteConfig, WithoutFetcherOrWithABadStateFileItStillWorks) {
     LocalRemoteConfig rc(State());
     rc.SetDefaults({{"a", "1"}});
     EXPECT_EQ(rc.GetValue("a"), "1");
-    FetchStatus reported = FetchStatus::Pending;
-    rc.Fetch([&](FetchStatus s) { reported = s; });
-    EXPECT_EQ(reported, FetchStatus::Failure);
+    bool failed = false;
+    rc.Fetch([&](Result<void> r) { failed = !r; });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(rc.LastFetchStatus(), FetchStatus::Failure);
 
     // An answer that arrives after the service is gone is dropped.
     auto late = std::make_unique<LocalRemoteConfig>(State(), &fetcher_);
-    late->Fetch([](FetchStatus) { FAIL() << "called after destruction"; });
+    late->Fetch([](Result<void>) { FAIL() << "called after destruction"; });
     late.reset();
     fetcher_.Answer(Values{{"a", "2"}});
 }

@@ -135,9 +135,8 @@ Task<> MainManager::StartUp() {
     co_await NextFrame();
 
     Step("lockit get");
-    std::vector<std::string> locales = s.Config().Locales;
-    data.GetLockitInfo([locales](std::shared_ptr<LockitInfo> lockit) {
-        LocalizationManager::Init(std::move(lockit), DeviceLocale(), locales);
+    data.GetLockitInfo([](std::shared_ptr<LockitInfo> lockit) {
+        LocalizationManager::Init(std::move(lockit), DeviceLocale());
     });
     co_await NextFrame();
 

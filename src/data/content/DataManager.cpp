@@ -35,13 +35,13 @@ DataManager::DataManager(const GameConfig& gameConfig, DataManagerContext contex
 
 Task<> DataManager::UpdateServers() {
     // An empty list never replaces the one the walk has (the fall-back servers), nor a saved one.
-    AsyncResult<ServersInfo> local = co_await storageManager_->GetLocalVersion<ServersInfo>(gameConfig_.ServersFileName);
-    if (local.Success() && !local.Value().Servers.empty()) serverDataManager_->SetServers(local.Value().Servers);
-    AsyncResult<ServersInfo> remote =
+    Result<ServersInfo> local = co_await storageManager_->GetLocalVersion<ServersInfo>(gameConfig_.ServersFileName);
+    if (local.Ok() && !local.Value().Servers.empty()) serverDataManager_->SetServers(local.Value().Servers);
+    Result<ServersInfo> remote =
         co_await serverDataManager_->GetServerVersion<ServersInfo>(gameConfig_.ServerServersSuburl, 0);
-    if (remote.Success() && remote.Value().Servers.empty()) {
+    if (remote.Ok() && remote.Value().Servers.empty()) {
         Log::Warning("[DataManager] the server list from the server is empty; the list kept is used");
-    } else if (remote.Success()) {
+    } else if (remote.Ok()) {
         serverDataManager_->SetServers(remote.Value().Servers);
         // A copy that cannot be written is logged (by the storage); this run goes on with the one in memory.
         (void)co_await storageManager_->SaveVersion(gameConfig_.ServersFileName, std::move(remote).Value());
@@ -56,17 +56,17 @@ void DataManager::GetLibraryInfo(LibraryCallback callback) {
 }
 
 Task<> DataManager::GetLibraryInfoTask(LibraryCallback callback) {
-    AsyncResult<LibraryInfo> local = co_await storageManager_->GetLocalVersion<LibraryInfo>(gameConfig_.LibraryFileName);
-    if (local.Success() && callback) callback(std::make_shared<LibraryInfo>(std::move(local).Value()));
+    Result<LibraryInfo> local = co_await storageManager_->GetLocalVersion<LibraryInfo>(gameConfig_.LibraryFileName);
+    if (local.Ok() && callback) callback(std::make_shared<LibraryInfo>(std::move(local).Value()));
     std::shared_ptr<LibraryInfo> refreshed = co_await UpdateLibrary();
     if (refreshed && callback) callback(refreshed);
 }
 
 std::vector<std::string> DataManager::PagesToUpdate(const LibraryPagesInfo& server,
-                                                    const AsyncResult<LibraryPagesInfo>& local, bool fullRefresh) {
+                                                    const Result<LibraryPagesInfo>& local, bool fullRefresh) {
     std::vector<std::string> pages;
     for (const auto& [id, page] : server.Pages) {
-        const LibraryPageInfo* cached = (fullRefresh || !local.Success()) ? nullptr : local.Value().Find(id);
+        const LibraryPageInfo* cached = (fullRefresh || !local.Ok()) ? nullptr : local.Value().Find(id);
         if (!cached || cached->Timestamp < page.Timestamp) pages.push_back(id);
     }
     return pages;
@@ -140,10 +140,10 @@ std::string DataManager::TodaysPicture(const LibraryPageImageList& page, DateTim
 }
 
 Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
-    AsyncResult<LibraryPagesInfo> local = co_await storageManager_->GetLocalVersion<LibraryPagesInfo>(gameConfig_.PagesFileName);
-    AsyncResult<LibraryPagesInfo> fetched =
+    Result<LibraryPagesInfo> local = co_await storageManager_->GetLocalVersion<LibraryPagesInfo>(gameConfig_.PagesFileName);
+    Result<LibraryPagesInfo> fetched =
         co_await serverDataManager_->GetServerVersion<LibraryPagesInfo>(gameConfig_.ServerPagesSuburl, 0);
-    if (!fetched.Success()) co_return nullptr;
+    if (!fetched.Ok()) co_return nullptr;
     LibraryPagesInfo server = std::move(fetched).Value();
     if (server.Pages.size() > kMaxPages) {
         Log::Warning("[DataManager] the page index lists " + std::to_string(server.Pages.size()) + " pages; refused");
@@ -179,7 +179,7 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     LibraryPagesInfo kept = server;
     // Up to kPagesInFlight pages are fetched at a time (the client keeps its connections alive
     // between them); each is checked and saved in the list's order as it comes.
-    std::deque<Task<AsyncResult<LibraryPageImageList>>> inFlight;
+    std::deque<Task<Result<LibraryPageImageList>>> inFlight;
     std::size_t requested = 0;
     auto request = [this, &server, &toUpdate, &requested, &inFlight] {
         const LibraryPageInfo& page = *server.Find(toUpdate[requested++]);
@@ -190,11 +190,11 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
         while (requested < toUpdate.size() && inFlight.size() < kPagesInFlight) request();
         const LibraryPageInfo page = *server.Find(id);
         const std::string number = std::to_string(page.PageIndex);
-        Task<AsyncResult<LibraryPageImageList>> fetch = std::move(inFlight.front());
+        Task<Result<LibraryPageImageList>> fetch = std::move(inFlight.front());
         inFlight.pop_front();
-        AsyncResult<LibraryPageImageList> downloaded = co_await fetch;
+        Result<LibraryPageImageList> downloaded = co_await fetch;
         bool stored = false;
-        if (!downloaded.Success()) {
+        if (!downloaded.Ok()) {
             Log::Warning("[DataManager] page " + id + " could not be fetched; the cached copy stays");
         } else {
             LibraryPageImageList list = std::move(downloaded).Value();
@@ -208,7 +208,7 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
             }
         }
         if (!stored) {
-            const LibraryPageInfo* cached = local.Success() ? local.Value().Find(id) : nullptr;
+            const LibraryPageInfo* cached = local.Ok() ? local.Value().Find(id) : nullptr;
             LibraryPageInfo previous = page;
             previous.Timestamp = cached ? std::min(cached->Timestamp, page.Timestamp) : 0;
             kept.Set(id, previous);
@@ -223,8 +223,8 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     for (const auto& [id, page] : server.Pages) {
         std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, id);
         if (!fileName) continue;
-        AsyncResult<LibraryPageImageList> cached = co_await storageManager_->GetLocalVersion<LibraryPageImageList>(*fileName);
-        if (!cached.Success()) continue;
+        Result<LibraryPageImageList> cached = co_await storageManager_->GetLocalVersion<LibraryPageImageList>(*fileName);
+        if (!cached.Ok()) continue;
         LibraryPageImageList list = std::move(cached).Value();
         if (!SanitizePage(list, id)) continue;
         library->Images.insert(library->Images.end(), list.Items.begin(), list.Items.end());
@@ -245,7 +245,7 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     std::vector<std::string> preorderList;
     if (context_.GetPreOrderList) preorderList = context_.GetPreOrderList();
     std::optional<std::int64_t> previous;
-    if (local.Success()) previous = local.Value().Version;
+    if (local.Ok()) previous = local.Value().Version;
     co_await RunInBackground(&DataManager::MarkNewPictures, std::ref(library->Images), previous, std::cref(preorderList));
 
     (void)co_await storageManager_->SaveVersion(gameConfig_.LibraryFileName, *library);
@@ -284,8 +284,8 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
         answer(nullptr);
         co_return;
     }
-    AsyncResult<files::Bytes> local = co_await storageManager_->GetLocalBinaryFile(*fileName);
-    if (local.Success()) {
+    Result<files::Bytes> local = co_await storageManager_->GetLocalBinaryFile(*fileName);
+    if (local.Ok()) {
         // Inflating a picture takes longer than a frame has: a worker does it.
         TexturePtr texture = co_await RunInBackground(&DataManager::DecodeTexture, std::move(local).Value(), key);
         if (texture) {
@@ -293,22 +293,22 @@ Task<> DataManager::GetImageTask(std::string key, ImageCallback callback) {
             co_return;
         }
     }
-    AsyncResult<files::Bytes> remote =
+    Result<files::Bytes> remote =
         co_await serverDataManager_->GetServerBinaryFile(content::FormatPath(gameConfig_.ServerImageSuburlFormat, key));
-    if (!remote.Success()) {
+    if (!remote.Ok()) {
         answer(nullptr);
         co_return;
     }
     TexturePtr texture = co_await RunInBackground(&DataManager::DecodeTexture, remote.Value(), key);
-    if (texture) co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
+    if (texture) (void)co_await storageManager_->SaveBinaryFile(*fileName, std::move(remote).Value());
     answer(std::move(texture));
 }
 
-Task<bool> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
+Task<Result<void>> DataManager::SaveImageAsync(std::string key, files::Bytes encodedImage) {
     std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.ImageFileNameFormat, key);
-    if (!fileName) co_return false;
+    if (!fileName) co_return Error("refused picture key " + key);
     // Only the player's own pictures are saved here: they are kept with the player's data.
-    const bool saved = co_await storageManager_->SaveKeptBinaryFile(*fileName, std::move(encodedImage));
+    Result<void> saved = co_await storageManager_->SaveKeptBinaryFile(*fileName, std::move(encodedImage));
     images_.Forget(key); // the kept texture, or one being read, is of the file before
     co_return saved;
 }
@@ -346,21 +346,21 @@ void DataManager::GetLockitInfo(LockitCallback callback) {
 }
 
 Task<> DataManager::GetLockitInfoTask(LockitCallback callback) {
-    AsyncResult<LockitInfo> downloaded = co_await storageManager_->GetDownloadedVersion<LockitInfo>(gameConfig_.LockitFileName);
-    AsyncResult<LockitInfo> shipped = co_await storageManager_->GetEmbeddedVersion<LockitInfo>(gameConfig_.LockitFileName);
-    const bool useShipped = !downloaded.Success() ||
-                            (shipped.Success() && downloaded.Value().Version < shipped.Value().Version);
-    AsyncResult<LockitInfo>& chosen = useShipped ? shipped : downloaded;
-    if (chosen.Success() && callback) callback(std::make_shared<LockitInfo>(chosen.Value()));
+    Result<LockitInfo> downloaded = co_await storageManager_->GetDownloadedVersion<LockitInfo>(gameConfig_.LockitFileName);
+    Result<LockitInfo> shipped = co_await storageManager_->GetEmbeddedVersion<LockitInfo>(gameConfig_.LockitFileName);
+    const bool useShipped = !downloaded.Ok() ||
+                            (shipped.Ok() && downloaded.Value().Version < shipped.Value().Version);
+    Result<LockitInfo>& chosen = useShipped ? shipped : downloaded;
+    if (chosen.Ok() && callback) callback(std::make_shared<LockitInfo>(chosen.Value()));
 
-    AsyncResult<MetaInfo> meta = co_await serverDataManager_->GetServerVersion<MetaInfo>(MetaPath(), 0);
-    if (!meta.Success()) co_return;
+    Result<MetaInfo> meta = co_await serverDataManager_->GetServerVersion<MetaInfo>(MetaPath(), 0);
+    if (!meta.Ok()) co_return;
     const std::int64_t timestamp = meta.Value().Timestamp;
-    if (chosen.Success() && chosen.Value().Version >= timestamp) co_return;
+    if (chosen.Ok() && chosen.Value().Version >= timestamp) co_return;
 
-    AsyncResult<LockitInfo> fetched =
+    Result<LockitInfo> fetched =
         co_await serverDataManager_->GetServerVersion<LockitInfo>(gameConfig_.ServerLockitSuburl, 0);
-    if (!fetched.Success()) co_return;
+    if (!fetched.Ok()) co_return;
     auto table = std::make_shared<LockitInfo>(std::move(fetched).Value());
     table->Version = timestamp;
     if (callback) callback(table);

@@ -49,8 +49,8 @@ public:
     // Returns at once; calls back once with a point-filtered texture (shared: read it, do not
     // change it), or null.
     virtual void GetImage(std::string key, ImageCallback callback) = 0;
-    // Saves encoded picture bytes (PNG) as that picture's local image; true when written.
-    virtual Task<bool> SaveImageAsync(std::string key, files::Bytes encodedImage) = 0;
+    // Saves encoded picture bytes (PNG) as that picture's local image.
+    virtual Task<Result<void>> SaveImageAsync(std::string key, files::Bytes encodedImage) = 0;
     // Deletes what SaveImageAsync wrote for the key, when it exists.
     virtual Task<> RemoveImageAsync(std::string key) = 0;
     // Returns at once; calls back up to twice (the device's table, then a newer one).
@@ -85,7 +85,7 @@ public:
 
     void GetLibraryInfo(LibraryCallback callback) override;
     void GetImage(std::string key, ImageCallback callback) override;
-    Task<bool> SaveImageAsync(std::string key, files::Bytes encodedImage) override;
+    Task<Result<void>> SaveImageAsync(std::string key, files::Bytes encodedImage) override;
     Task<> RemoveImageAsync(std::string key) override;
     void GetLockitInfo(LockitCallback callback) override;
 
@@ -102,7 +102,7 @@ public:
 
     // The steps of the refresh that touch only their arguments (run in the background).
     // Page identifiers to download, in the server index's order.
-    static std::vector<std::string> PagesToUpdate(const LibraryPagesInfo& server, const AsyncResult<LibraryPagesInfo>& local,
+    static std::vector<std::string> PagesToUpdate(const LibraryPagesInfo& server, const Result<LibraryPagesInfo>& local,
                                                   bool fullRefresh);
     // Moves the daily page of `today`'s month (its identifier is the year and month, 202612) to
     // the front of the pages to download, when it is among them.

@@ -35,10 +35,11 @@ Task<> RemoteConfigHttpFetcher::FetchTask(std::function<void(Result<remoteconfig
         if (done) done(Error("no content server address"));
         co_return;
     }
-    NetworkManager::DownloadResult response = co_await NetworkManager::GetDocumentRequestTask(*url, kTimeoutSeconds);
-    Result<remoteconfig::Values> values = response.Success
-        ? ParseValues(response.Text)
-        : Result<remoteconfig::Values>(Error("remote configuration request failed: " + response.Error.value_or("status")));
+    Result<NetworkManager::Answer> response = co_await NetworkManager::GetDocumentRequestTask(*url, kTimeoutSeconds);
+    Result<remoteconfig::Values> values = response && response->Succeeded()
+        ? ParseValues(response->Text)
+        : Result<remoteconfig::Values>(Error("remote configuration request failed: " +
+                                             (response ? response->StatusLine : response.Message())));
     if (!values.Ok()) Log::Warning("[RemoteConfigHttpFetcher] " + values.Message());
     if (done) done(std::move(values));
 }

@@ -17,7 +17,7 @@ std::optional<std::string> ServerDataManager::AddressOn(const std::string& base,
     return content::BuildContentAddress(base, gameConfig_.SubUrlByRT, networkPath);
 }
 
-Task<AsyncResult<NetworkManager::Bytes>> ServerDataManager::GetServerBinaryFile(std::string networkPath) {
+Task<Result<NetworkManager::Bytes>> ServerDataManager::GetServerBinaryFile(std::string networkPath) {
     std::vector<std::string> walk = WalkOrder();
     for (const std::string& base : walk) {
         std::optional<std::string> url = AddressOn(base, networkPath);
@@ -25,9 +25,9 @@ Task<AsyncResult<NetworkManager::Bytes>> ServerDataManager::GetServerBinaryFile(
         std::optional<NetworkManager::Bytes> bytes = co_await NetworkManager::GetFileRequestTask(*url, kBinaryTimeoutSeconds);
         if (!bytes) continue;
         currentServer_ = base;
-        co_return AsyncResult<NetworkManager::Bytes>::Succeeded(std::move(*bytes));
+        co_return std::move(*bytes);
     }
-    co_return AsyncResult<NetworkManager::Bytes>::Failed();
+    co_return Error("no server gave " + networkPath);
 }
 
 } // namespace pg

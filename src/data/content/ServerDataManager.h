@@ -7,8 +7,8 @@
 // change a walk under way.
 #include "services/config/GameConfig.h"
 #include "data/content/ContentAddress.h"
-#include "data/library/AsyncResult.h"
 #include "data/library/IVersionedData.h"
+#include "base/Result.h"
 #include "data/net/NetworkManager.h"
 #include "engine/time/Task.h"
 
@@ -25,7 +25,7 @@ public:
     virtual void SetServers(std::vector<std::string> servers) = 0;
     // Documents: see ServerDataManager::GetServerVersion (templates cannot be virtual; the
     // interface keeps the list and the binary files).
-    virtual Task<AsyncResult<NetworkManager::Bytes>> GetServerBinaryFile(std::string networkPath) = 0;
+    virtual Task<Result<NetworkManager::Bytes>> GetServerBinaryFile(std::string networkPath) = 0;
 };
 
 class ServerDataManager final : public IServerDataManager {
@@ -42,9 +42,9 @@ public:
     // The document at networkPath (relative to the release sub-path) from the first server that
     // gives one that parses; its Version is set to `version`.
     template <VersionedDocument T>
-    Task<AsyncResult<T>> GetServerVersion(std::string networkPath, std::int64_t version);
+    Task<Result<T>> GetServerVersion(std::string networkPath, std::int64_t version);
 
-    Task<AsyncResult<NetworkManager::Bytes>> GetServerBinaryFile(std::string networkPath) override;
+    Task<Result<NetworkManager::Bytes>> GetServerBinaryFile(std::string networkPath) override;
 
     // The order of this walk: the current server first, then the rest of the list.
     std::vector<std::string> WalkOrder();
@@ -58,7 +58,7 @@ private:
 };
 
 template <VersionedDocument T>
-Task<AsyncResult<T>> ServerDataManager::GetServerVersion(std::string networkPath, std::int64_t version) {
+Task<Result<T>> ServerDataManager::GetServerVersion(std::string networkPath, std::int64_t version) {
     std::vector<std::string> walk = WalkOrder();
     for (const std::string& base : walk) {
         std::optional<std::string> url = AddressOn(base, networkPath);
@@ -67,9 +67,9 @@ Task<AsyncResult<T>> ServerDataManager::GetServerVersion(std::string networkPath
         if (!document) continue;
         document->Version = version;
         currentServer_ = base;
-        co_return AsyncResult<T>::Succeeded(std::move(*document));
+        co_return std::move(*document);
     }
-    co_return AsyncResult<T>::Failed();
+    co_return Error("no server gave " + networkPath);
 }
 
 } // namespace pg

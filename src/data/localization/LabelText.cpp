@@ -81,27 +81,4 @@ std::string ToUpper(std::string_view text) {
     return out;
 }
 
-std::string FormatPlaceholders(std::string_view format, std::span<const std::string> arguments) {
-    std::string out;
-    out.reserve(format.size());
-    for (std::size_t at = 0; at < format.size();) {
-        if (format[at] == '{') {
-            std::size_t close = format.find('}', at + 1);
-            std::string_view digits = close == std::string_view::npos ? std::string_view() : format.substr(at + 1, close - at - 1);
-            bool number = !digits.empty() && digits.size() <= 6 &&
-                          digits.find_first_not_of("0123456789") == std::string_view::npos;
-            if (number) {
-                std::size_t index = std::stoul(std::string(digits));
-                if (index < arguments.size()) {
-                    out += arguments[index];
-                    at = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += format[at++];
-    }
-    return out;
-}
-
 } // namespace pg::text

@@ -1,7 +1,5 @@
 #pragma once
-// Text helpers of the translated labels: upper case for the languages the game ships, and formats
-// with numbered placeholders.
-#include <span>
+// Text helpers of the translated labels: upper case for the languages the game ships.
 #include <string>
 #include <string_view>
 
@@ -10,9 +8,5 @@ namespace pg::text {
 // Upper case of UTF-8 text for Latin (with the Latin-1 and Extended-A letters), Greek and
 // Cyrillic; "ß" becomes "SS". Other characters and bytes that are not UTF-8 are kept as they are.
 std::string ToUpper(std::string_view text);
-
-// The format with every "{N}" replaced by argument N; placeholders without an argument and other
-// braces are kept. Inserted texts are not scanned again.
-std::string FormatPlaceholders(std::string_view format, std::span<const std::string> arguments);
 
 } // namespace pg::text

@@ -13,9 +13,8 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 std::unique_ptr<LocalizationManager> LocalizationManager::instance_;
 
-void LocalizationManager::Init(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
-                               std::vector<std::string> configuredLocales) {
-    instance_ = std::make_unique<LocalizationManager>(std::move(lockitInfo), locale, configuredLocales);
+void LocalizationManager::Init(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale) {
+    instance_ = std::make_unique<LocalizationManager>(std::move(lockitInfo), locale);
 }
 
 std::string LocalizationManager::Text(std::string_view key) {
@@ -29,14 +28,9 @@ std::string LocalizationManager::TableLocale(std::string_view deviceLocale) {
     return locale;
 }
 
-LocalizationManager::LocalizationManager(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
-                                         const std::vector<std::string>& configuredLocales)
+LocalizationManager::LocalizationManager(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale)
     : lockitInfo_(lockitInfo ? std::move(lockitInfo) : std::make_shared<LockitInfo>()) {
     lockitInfo_->CurrentLocale = TableLocale(locale);
-    std::string selected = lockitInfo_->SelectLocale(lockitInfo_->CurrentLocale, configuredLocales);
-    if (selected == "ru") currentLanguage_ = SystemLanguage::Russian;
-    else if (selected == "es") currentLanguage_ = SystemLanguage::Spanish;
-    else currentLanguage_ = SystemLanguage::English;
 }
 
 std::string LocalizationManager::GetString(std::string_view key) const { return (*lockitInfo_)[key]; }

@@ -12,16 +12,11 @@
 
 namespace pg {
 
-// The language the interface runs in, as far as the platform distinguishes languages.
-enum class SystemLanguage { English, Russian, Spanish };
-
 class LocalizationManager {
 public:
     // Creates the manager for a table (null reads as an empty table) and the device locale, and
-    // makes it the current instance. `configuredLocales` are the locales the game is configured
-    // for (GameConfig::Locales).
-    static void Init(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
-                     std::vector<std::string> configuredLocales);
+    // makes it the current instance.
+    static void Init(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale);
     // The current manager; null until the first table has been given.
     static LocalizationManager* Instance() { return instance_.get(); }
     // Drops the instance (tests, tools).
@@ -36,19 +31,16 @@ public:
     std::string GetString(std::optional<std::string_view> key, std::string_view defaultValue) const;
 
     const std::string& CurrentLocale() const { return lockitInfo_->CurrentLocale; }
-    SystemLanguage CurrentLanguage() const { return currentLanguage_; }
     const LockitInfo& Table() const { return *lockitInfo_; }
 
     // "ja…" becomes "jp…" and then "zh…" becomes "cn…", every occurrence, as the tables name them.
     static std::string TableLocale(std::string_view deviceLocale);
 
-    LocalizationManager(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale,
-                        const std::vector<std::string>& configuredLocales);
+    LocalizationManager(std::shared_ptr<LockitInfo> lockitInfo, std::string_view locale);
 
 private:
     static std::unique_ptr<LocalizationManager> instance_;
 
-    SystemLanguage currentLanguage_ = SystemLanguage::English;
     std::shared_ptr<LockitInfo> lockitInfo_;
 };
 

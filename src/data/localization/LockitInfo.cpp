@@ -61,15 +61,6 @@ std::vector<std::string> LockitInfo::Locales() const {
     return locales;
 }
 
-std::string LockitInfo::SelectLocale(std::string_view locale, std::span<const std::string> configuredLocales) const {
-    if (std::find(configuredLocales.begin(), configuredLocales.end(), locale) != configuredLocales.end())
-        return std::string(locale);
-    if (auto language = LocaleLanguage(locale))
-        if (Localization.count(*language)) return std::string(*language);
-    std::vector<std::string> locales = Locales();
-    return locales.empty() ? std::string(DefaultLocale) : locales.front();
-}
-
 bool LockitInfo::Parse(std::string_view text) {
     auto parsed = json::ParseObject(text);
     if (!parsed.Ok()) return false;

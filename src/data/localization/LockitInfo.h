@@ -42,11 +42,6 @@ public:
     // The text of one locale, or null when it is absent or empty.
     const std::string* Find(std::string_view locale, std::string_view key) const;
 
-    // The locale to run in for a device locale: itself when it is a configured locale, else its
-    // language when the table has that locale, else the table's first locale ("en" for a table
-    // without any).
-    std::string SelectLocale(std::string_view locale, std::span<const std::string> configuredLocales) const;
-
     // Every locale of the table, in document order.
     std::vector<std::string> Locales() const;
 

@@ -41,25 +41,4 @@ void TranslatableText::Start() {
     if (ui::Text* label = LabelOf(*this, m_text)) TranslateWhenReady(label, [label] { return label->Content; });
 }
 
-void TranslatableTextMulti::Start() {
-    ui::Text* label = LabelOf(*this, m_text);
-    if (!label) {
-        SetEnabled(false);
-        return;
-    }
-    if (m_autoTranslate) TranslateWhenReady(label, [this] { return m_key; });
-}
-
-void CompositTranslatableText::Start() {
-    if (!m_autoTranslate) return;
-    ui::Text* label = LabelOf(*this, m_text);
-    if (!label) return;
-    std::vector<std::string> texts;
-    texts.reserve(m_list.size());
-    for (const std::string& key : m_list) texts.push_back(LocalizationManager::Text(key));
-    std::string text = text::FormatPlaceholders(m_format, texts);
-    label->Content = forceUpper ? text::ToUpper(text) : text;
-    label->SetEnabled(true);
-}
-
 } // namespace pg

@@ -5,10 +5,6 @@
 // component (it normally sits on the same object).
 //
 //   TranslatableText          the label's own text is the key; waits for the localisation.
-//   TranslatableTextMulti     a stored key written to the label; waits for the localisation.
-//   CompositTranslatableText  several keys filled into a format; does not wait (screens shown
-//                             after start-up), and shows the keys themselves if there is no
-//                             localisation yet.
 #include "engine/scene/Component.h"
 #include "engine/time/Lifetime.h"
 #include "engine/time/Task.h"
@@ -46,26 +42,6 @@ private:
 };
 
 class TranslatableText : public WaitingLabel {
-protected:
-    void Start() override;
-};
-
-class TranslatableTextMulti : public WaitingLabel {
-public:
-    std::string m_key;
-
-protected:
-    void Start() override;
-};
-
-class CompositTranslatableText : public Component {
-public:
-    bool m_autoTranslate = true;
-    std::vector<std::string> m_list;
-    std::string m_format;
-    bool forceUpper = false;
-    ui::Text* m_text = nullptr;
-
 protected:
     void Start() override;
 };

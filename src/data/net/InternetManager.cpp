@@ -1,5 +1,7 @@
 #include "data/net/InternetManager.h"
 
+#include "base/Log.h"
+
 namespace pg {
 namespace {
 std::function<http::Reachability()>& Source() {
@@ -52,7 +54,8 @@ void InternetManager::CheckInternetStatus() {
 }
 
 void InternetManager::OnApplicationPause(bool paused) {
-    if (!paused) CheckInternetConnection();
+    if (paused) return;
+    if (!CheckInternetConnection()) Log::Info("[internet] back from the background without a network; watching for one");
 }
 
 void InternetManager::SetForcedOffline(bool offline) { http::SetForcedOffline(offline); }

@@ -10,18 +10,19 @@
 
 namespace pg {
 
-NetworkManager::DownloadResult NetworkManager::ToDownloadResult(http::HttpRequest& request) {
-    DownloadResult result;
-    if (!request.Done()) {
-        result.Error = "The request did not finish";
-        return result;
-    }
-    result.Success = request.Result() == http::RequestResult::Success;
-    if (!request.Error().empty()) result.Error = request.Error();
-    result.Headers = request.Headers();
-    result.Data = request.TakeBody();
-    if (!http::IsEncoded(result.Headers)) result.Text = TextOf(result.Data);
-    return result;
+Result<NetworkManager::Answer> NetworkManager::ToAnswer(http::HttpRequest& request) {
+    if (!request.Done()) return Error("The request did not finish");
+    const http::RequestResult outcome = request.Result();
+    if (outcome != http::RequestResult::Success && outcome != http::RequestResult::ProtocolError)
+        return Error(request.Error().empty() ? std::string(http::ToString(outcome)) : request.Error());
+    Answer answer;
+    answer.Status = request.StatusCode();
+    if (outcome == http::RequestResult::ProtocolError)
+        answer.StatusLine = request.Error().empty() ? "HTTP status " + std::to_string(answer.Status) : request.Error();
+    answer.Headers = request.Headers();
+    answer.Data = request.TakeBody();
+    if (!http::IsEncoded(answer.Headers)) answer.Text = TextOf(answer.Data);
+    return answer;
 }
 
 std::string NetworkManager::TextOf(const Bytes& data) {
@@ -30,33 +31,29 @@ std::string NetworkManager::TextOf(const Bytes& data) {
     return std::string(text);
 }
 
-NetworkManager::DownloadResult NetworkManager::DecodeBody(DownloadResult result) {
-    auto decoded = http::DecodeContent(result.Headers, std::move(result.Data), http::RequestOptions{}.MaxBodyBytes);
+Result<NetworkManager::Answer> NetworkManager::DecodeBody(Answer answer) {
+    auto decoded = http::DecodeContent(answer.Headers, std::move(answer.Data), http::RequestOptions{}.MaxBodyBytes);
     if (!decoded.Ok()) {
         Log::Warning("[NetworkManager] " + decoded.Message() + "; the answer is dropped");
-        result.Success = false;
-        result.Error = decoded.Message();
-        result.Data.clear();
-        result.Text.clear();
-        return result;
+        return Error(decoded.Err());
     }
-    result.Data = std::move(decoded).Value();
-    result.Text = TextOf(result.Data);
-    return result;
+    answer.Data = std::move(decoded).Value();
+    answer.Text = TextOf(answer.Data);
+    return answer;
 }
 
-Task<NetworkManager::DownloadResult> NetworkManager::Finish(http::HttpRequest& request) {
-    DownloadResult result = ToDownloadResult(request);
+Task<Result<NetworkManager::Answer>> NetworkManager::Finish(http::HttpRequest& request) {
+    Result<Answer> result = ToAnswer(request);
     // A compressed body is inflated and checked on a worker: a small answer can inflate to many
     // megabytes, which would hold the frame.
-    if (!http::IsEncoded(result.Headers)) co_return result;
-    auto received = std::make_shared<DownloadResult>(std::move(result));
-    auto decode = [](std::shared_ptr<DownloadResult> raw) { return DecodeBody(std::move(*raw)); };
+    if (!result || !http::IsEncoded(result->Headers)) co_return result;
+    auto received = std::make_shared<Answer>(std::move(result).Value());
+    auto decode = [](std::shared_ptr<Answer> raw) { return DecodeBody(std::move(*raw)); };
     co_return co_await RunInBackground(decode, received);
 }
 
-bool NetworkManager::IsTextResponse(const DownloadResult& result) {
-    std::optional<std::string> type = http::FindHeader(result.Headers, "Content-Type");
+bool NetworkManager::IsTextResponse(const Answer& answer) {
+    std::optional<std::string> type = http::FindHeader(answer.Headers, "Content-Type");
     if (!type) return false;
     std::string lower = *type;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -64,7 +61,7 @@ bool NetworkManager::IsTextResponse(const DownloadResult& result) {
     return lower.find("charset") != std::string::npos;
 }
 
-Task<NetworkManager::DownloadResult> NetworkManager::GetRequestTask(std::string url, int timeout,
+Task<Result<NetworkManager::Answer>> NetworkManager::GetRequestTask(std::string url, int timeout,
                                                                     bool waitFrameBeforeDispose) {
     http::HttpClient& client = http::HttpClient::Main();
     http::HttpRequest request = client.Get({.Url = std::move(url), .TimeoutSeconds = timeout});
@@ -72,7 +69,7 @@ Task<NetworkManager::DownloadResult> NetworkManager::GetRequestTask(std::string 
         client.Poll();
         return request.Done();
     });
-    DownloadResult result = co_await Finish(request);
+    Result<Answer> result = co_await Finish(request);
     if (waitFrameBeforeDispose) co_await Delay(0.02);
     co_return result;
 }
@@ -87,7 +84,7 @@ std::filesystem::path& ConditionalFolderPath() {
 void NetworkManager::SetConditionalFolder(std::filesystem::path folder) { ConditionalFolderPath() = std::move(folder); }
 const std::filesystem::path& NetworkManager::ConditionalFolder() { return ConditionalFolderPath(); }
 
-Task<NetworkManager::DownloadResult> NetworkManager::GetDocumentRequestTask(std::string url, int timeout) {
+Task<Result<NetworkManager::Answer>> NetworkManager::GetDocumentRequestTask(std::string url, int timeout) {
     ConditionalCache cache(ConditionalFolder());
     std::optional<ConditionalCache::Entry> kept = cache.Find(url);
     http::HttpClient& client = http::HttpClient::Main();
@@ -100,25 +97,28 @@ Task<NetworkManager::DownloadResult> NetworkManager::GetDocumentRequestTask(std:
         return request.Done();
     });
     const bool notModified = request.Result() == http::RequestResult::ProtocolError && request.StatusCode() == 304;
-    DownloadResult result = co_await Finish(request);
+    Result<Answer> result = co_await Finish(request);
     if (kept && notModified) {
-        result.Success = true;
-        result.NotModified = true;
-        result.Error.reset();
-        result.Data = std::move(kept->Body);
-        result.Text = std::string(result.Data.begin(), result.Data.end());
-        if (result.Text.starts_with("\xEF\xBB\xBF")) result.Text.erase(0, 3);
-    } else if (result.Success) {
-        cache.Remember(url, result.Headers, result.Data);
+        // Not modified is an answer: the body kept from before.
+        Answer answer;
+        if (result) answer = std::move(result).Value();
+        answer.Status = 304;
+        answer.NotModified = true;
+        answer.StatusLine.clear();
+        answer.Data = std::move(kept->Body);
+        answer.Text = std::string(answer.Data.begin(), answer.Data.end());
+        if (answer.Text.starts_with("\xEF\xBB\xBF")) answer.Text.erase(0, 3);
+        co_return answer;
     }
+    if (result && result->Succeeded()) cache.Remember(url, result->Headers, result->Data);
     co_return result;
 }
 
 Task<std::optional<NetworkManager::Bytes>> NetworkManager::GetFileRequestTask(std::string url, int timeout) {
-    DownloadResult response = co_await GetRequestTask(std::move(url), timeout, true);
-    if (!response.Success) co_return std::nullopt;
-    if (IsTextResponse(response)) co_return std::nullopt;
-    co_return std::move(response.Data);
+    Result<Answer> response = co_await GetRequestTask(std::move(url), timeout, true);
+    if (!response || !response->Succeeded()) co_return std::nullopt;
+    if (IsTextResponse(*response)) co_return std::nullopt;
+    co_return std::move(response->Data);
 }
 
 } // namespace pg

@@ -10,10 +10,12 @@
 // per frame), so any number can be in flight without holding up the frame. A document is parsed
 // on a background worker. Error responses are parsed like any other body (a server that answers
 // 500 with a valid document still delivers it); a transfer that did not complete never yields a
-// document or file, because a failed transfer carries no body. Document requests are
+// document or file, because a failed transfer carries no body: it is an error, while a whole
+// answer of any status is an Answer. Document requests are
 // conditional once an answer with validators was kept (SetConditionalFolder).
 #include "data/library/IVersionedData.h"
 #include "base/Log.h"
+#include "base/Result.h"
 #include "engine/time/Routines.h"
 #include "engine/time/Task.h"
 #include "platform/http/HttpClient.h"
@@ -32,14 +34,18 @@ class NetworkManager {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    // The outcome of one request.
-    struct DownloadResult {
-        bool Success = false;             // a whole response with a success (2xx) status
-        std::optional<std::string> Error; // the request's error text, none when there was none
-        std::string Text;                 // the body as text
-        Bytes Data;                       // the body
-        http::Headers Headers;            // names as received, looked up without regard to case
-        bool NotModified = false;         // a 304 answer: the body is the one kept from before
+    // A whole answer of the server, whatever its status. A request that brought none (refused,
+    // timed out, cut off, a body that does not decode) is an error instead.
+    struct Answer {
+        long Status = 0;          // the HTTP status
+        std::string StatusLine;   // why the answer is no success (its status line); empty for a success
+        std::string Text;         // the body as text
+        Bytes Data;               // the body
+        http::Headers Headers;    // names as received, looked up without regard to case
+        bool NotModified = false; // a 304 answer: the body is the one kept from before
+
+        // A 2xx status, or a 304 answered with the body kept from before.
+        bool Succeeded() const { return NotModified || (Status >= 200 && Status < 300); }
     };
 
     // Where document answers that carry an ETag or Last-Modified are kept, so that later
@@ -50,11 +56,11 @@ public:
 
     // GET a document: conditional when an earlier answer for the address was kept, and a "304
     // Not Modified" then succeeds with that earlier body.
-    static Task<DownloadResult> GetDocumentRequestTask(std::string url, int timeout);
+    static Task<Result<Answer>> GetDocumentRequestTask(std::string url, int timeout);
 
     // GET `url`; a time-out of 0 or less sets none. With waitFrameBeforeDispose the request is
     // kept 20 ms longer before it is released.
-    static Task<DownloadResult> GetRequestTask(std::string url, int timeout, bool waitFrameBeforeDispose);
+    static Task<Result<Answer>> GetRequestTask(std::string url, int timeout, bool waitFrameBeforeDispose);
 
     // GET `url` and parse the body as a T; none when the body is empty or does not parse.
     template <VersionedDocument T>
@@ -65,14 +71,15 @@ public:
     static Task<std::optional<Bytes>> GetFileRequestTask(std::string url, int timeout);
 
     // The steps around the transfer, shared by the routines above.
-    // The response as received; a compressed body is left for DecodeBody (Text stays empty).
-    static DownloadResult ToDownloadResult(http::HttpRequest& request);
+    // The response as received, the client's status turned into a result; a compressed body is
+    // left for DecodeBody (Text stays empty).
+    static Result<Answer> ToAnswer(http::HttpRequest& request);
     // Runs on a worker: the body inflated (capped as bodies are) and its text; a body that does
-    // not inflate makes the result a failure without body.
-    static DownloadResult DecodeBody(DownloadResult result);
-    static Task<DownloadResult> Finish(http::HttpRequest& request);
+    // not inflate makes the answer an error.
+    static Result<Answer> DecodeBody(Answer answer);
+    static Task<Result<Answer>> Finish(http::HttpRequest& request);
     static std::string TextOf(const Bytes& data);
-    static bool IsTextResponse(const DownloadResult& result);
+    static bool IsTextResponse(const Answer& answer);
     // Runs on a worker: the parsed document, or none when Parse refuses the text or fails.
     template <VersionedDocument T>
     static std::optional<T> ParseDocument(T& document, const std::string& text);
@@ -93,10 +100,10 @@ std::optional<T> NetworkManager::ParseDocument(T& document, const std::string& t
 template <VersionedDocument T>
 Task<std::optional<T>> NetworkManager::GetRequestTask(std::string url, int timeout) {
     T document;
-    DownloadResult response = co_await GetDocumentRequestTask(std::move(url), timeout);
-    if (response.Text.empty()) co_return std::nullopt;
+    Result<Answer> response = co_await GetDocumentRequestTask(std::move(url), timeout);
+    if (!response || response->Text.empty()) co_return std::nullopt;
     std::optional<T> parsed =
-        co_await RunInBackground(&NetworkManager::ParseDocument<T>, std::move(document), std::move(response.Text));
+        co_await RunInBackground(&NetworkManager::ParseDocument<T>, std::move(document), std::move(response->Text));
     co_return parsed;
 }
 

@@ -130,39 +130,38 @@ bool ApplyLive(const LiveUpdate& update) {
     return Clear(update.StartedPath, update.StartedName) && cleared;
 }
 
-ReadResult ReadStarted(std::string_view key) {
-    ReadResult result;
+Result<ImageProgressData> ReadStarted(std::string_view key) {
     auto file = StartedFile(key);
     auto path = file ? LoadingBinary::PathOf(*file) : std::nullopt;
-    if (!path) return result;
+    if (!path) return Error("no record name for the key");
     files::FileRead read = files::ReadFile(*path);
     std::string what;
     switch (read.State) {
     case files::FileRead::Status::Missing:
-        return result;
+        return Error("no record");
     case files::FileRead::Status::NotRegular:
-        result.Outcome = ReadOutcome::Unreadable;
         what = "is " + files::DescribeNonRegular(*path) + ", not a record";
         break;
     case files::FileRead::Status::Unreadable:
-        result.Outcome = ReadOutcome::Unreadable;
         what = "cannot be read (" + read.Message + ")";
         break;
     case files::FileRead::Status::Read: {
         auto record = ImageProgressData::FromBytes(read.Data);
-        if (record && record->Key == key) {
-            result.Outcome = ReadOutcome::Read;
-            result.Record = std::move(record).Value();
-            return result;
-        }
-        result.Outcome = ReadOutcome::Damaged;
+        if (record && record->Key == key) return record;
         // A record of another picture must never be saved under either name.
         what = record ? "holds the record of another picture" : "is damaged (" + record.Message() + ")";
         break;
     }
     }
-    if (!MoveAside(*file, what)) result.Outcome = ReadOutcome::Kept;
-    return result;
+    if (!MoveAside(*file, what)) return Error("the record " + what + " and stays where it is");
+    return Error("the record " + what);
+}
+
+bool StartedRecordStays(std::string_view key) {
+    auto file = StartedFile(key);
+    auto path = file ? LoadingBinary::PathOf(*file) : std::nullopt;
+    std::error_code ec;
+    return path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
 }
 
 bool HasFinishedMarker(std::string_view key) {

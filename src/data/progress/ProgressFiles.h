@@ -4,6 +4,7 @@
 // the two exists after a save. Every write replaces its file atomically (LoadingBinary), so a
 // crash or a full disk leaves the previous file whole. A key that is not a safe file name is
 // refused with a log line and never touches the disk.
+#include "base/Result.h"
 #include "model/ImageProgressData.h"
 #include "platform/Files.h"
 
@@ -45,22 +46,16 @@ struct LiveUpdate {
 std::optional<LiveUpdate> TakeLive(const ImageProgressData& record);
 bool ApplyLive(const LiveUpdate& update);
 
-enum class ReadOutcome {
-    Read,       // the picture's record
-    Missing,    // no file at the name
-    Damaged,    // bytes that are not a record of this picture (cut, noise, another picture's key)
-    Unreadable, // something that could not be read (no permission, an input/output error, a folder)
-    Kept,       // could neither be read nor moved aside: it stays, and must never be written over
-};
-struct ReadResult {
-    ReadOutcome Outcome = ReadOutcome::Missing;
-    std::optional<ImageProgressData> Record;
-};
 // Reads k.sfs with the one record reader (ImageProgressData::FromBytes) and checks that the record
-// is k's. Whatever stands at the name and is not k's record is moved to DamagedFolder (numbered
-// beside earlier copies, never over them) with one log line, so the picture can start afresh
-// without destroying it; when it cannot be moved, it stays where it is (Kept).
-ReadResult ReadStarted(std::string_view key);
+// is k's; an error says why there is none: no file at the name, bytes that are not a record of
+// this picture (cut, noise, another picture's key), or something that could not be read (no
+// permission, an input/output error, a folder). Whatever stands at the name and is not k's record
+// is moved to DamagedFolder (numbered beside earlier copies, never over them) with one log line,
+// so the picture can start afresh without destroying it; when it cannot be moved, it stays where
+// it is (StartedRecordStays), and must never be written over.
+Result<ImageProgressData> ReadStarted(std::string_view key);
+// Whether something stands at k.sfs (a file, a folder, a dangling link).
+bool StartedRecordStays(std::string_view key);
 // Moves what stands at `file` (under the private folder) into DamagedFolder, numbered, with one log
 // line built from `what` (what is wrong with it); false (also logged) when it cannot be moved.
 bool MoveAside(const std::string& file, const std::string& what);

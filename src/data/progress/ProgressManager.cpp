@@ -234,20 +234,17 @@ ImageProgressPtr ProgressManager::GetImageProgressData(std::string_view key) {
     ImageProgressPtr record;
     if (writes_->Pending(name)) Flush(); // its files are about to change: read what the save leaves
     // A record file the lists did not show (it came after the listing) is still the picture's.
-    auto startedFile = progress::StartedFile(key);
-    auto startedPath = startedFile ? LoadingBinary::PathOf(*startedFile) : std::nullopt;
-    std::error_code ec;
-    const bool recordThere =
-        startedPath && std::filesystem::exists(std::filesystem::symlink_status(*startedPath, ec));
+    const bool recordThere = progress::StartedRecordStays(key);
     if (data.IsInProgress(info) || (recordThere && !data.IsFinished(info))) {
-        progress::ReadResult read = progress::ReadStarted(key);
-        if (read.Record) {
-            record = std::make_shared<ImageProgressData>(std::move(*read.Record));
+        Result<ImageProgressData> read = progress::ReadStarted(key);
+        if (read) {
+            record = std::make_shared<ImageProgressData>(std::move(read).Value());
             record->SetStatus(true, false);
             data.ImageInfosInProgressList.Add(info);
         } else {
             record = FreshRecord(key);
-            if (read.Outcome == progress::ReadOutcome::Kept) {
+            // What could be neither read nor moved aside stays at its name.
+            if (progress::StartedRecordStays(key)) {
                 // Still the player's work in progress, only not readable now: it stays listed.
                 keptRecords_.insert(name);
             } else if (!data.UserCreatedImageInfosList.Contains(info)) {

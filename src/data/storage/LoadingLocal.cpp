@@ -1,12 +1,9 @@
 #include "data/storage/LoadingLocal.h"
 
-#include "data/storage/LoadingFile.h"
-#include "data/storage/StoragePaths.h"
 #include "platform/Paths.h"
 
 #include <mutex>
-
-#include "engine/time/Background.h"
+#include <optional>
 
 namespace pg {
 namespace {
@@ -51,30 +48,6 @@ std::filesystem::path LoadingLocal::KeptPath() {
 
 void LoadingLocal::Setup() {
     SetLocalPath(paths::PrivateFolder());
-}
-
-std::optional<files::Bytes> LoadingLocal::LoadFileBytes(std::string_view path) {
-    if (path.empty()) return std::nullopt;
-    auto full = storage::ResolveUnder(LocalPath(), path);
-    if (!full.Ok()) return std::nullopt;
-    return LoadingFile::LoadFileBytes(full->string());
-}
-
-std::optional<std::string> LoadingLocal::LoadFileString(std::string_view path) {
-    if (path.empty()) return std::nullopt;
-    auto full = storage::ResolveUnder(LocalPath(), path);
-    if (!full.Ok()) return std::nullopt;
-    return LoadingFile::LoadFileString(full->string());
-}
-
-Task<std::optional<files::Bytes>> LoadingLocal::LoadFileBytesAsync(std::string path) {
-    if (path.empty()) co_return std::nullopt;
-    co_return co_await RunInBackground(&LoadingLocal::LoadFileBytes, path);
-}
-
-Task<std::optional<std::string>> LoadingLocal::LoadFileStringAsync(std::string path) {
-    if (path.empty()) co_return std::nullopt;
-    co_return co_await RunInBackground(&LoadingLocal::LoadFileString, path);
 }
 
 } // namespace pg

@@ -1,16 +1,10 @@
 #pragma once
-// Reads of files under the application's private folder. LocalPath is set once at start-up
+// The folders of the application's own files. LocalPath is set once at start-up
 // (Setup) before any storage call; until then it is the platform's private folder. Paths are
 // relative to it and must stay inside it (see StoragePaths.h).
 // The download folder is the cache folder's "Downloads" (paths::DownloadsFolder); once a local path
 // is set, it is that folder's "Downloads", with everything in one place.
-#include "engine/time/Task.h"
-#include "platform/Files.h"
-
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace pg {
 
@@ -26,12 +20,6 @@ public:
     // pictures' "Images/KEY.png"): the private folder, or the download folder when a local path
     // is set or every kind of file lives in one folder.
     static std::filesystem::path KeptPath();
-
-    static std::optional<files::Bytes> LoadFileBytes(std::string_view path);
-    static std::optional<std::string> LoadFileString(std::string_view path);
-    // The same read on a worker; none at once for an empty path.
-    static Task<std::optional<files::Bytes>> LoadFileBytesAsync(std::string path);
-    static Task<std::optional<std::string>> LoadFileStringAsync(std::string path);
 };
 
 } // namespace pg

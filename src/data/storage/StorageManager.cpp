@@ -23,42 +23,36 @@ StorageManager::StorageManager()
     }
 }
 
-AsyncResult<files::Bytes> StorageManager::ReadUnder(const std::filesystem::path& folder, std::string_view fileName) {
-    auto path = storage::ResolveUnder(folder, fileName);
-    if (!path.Ok() || !files::Exists(*path)) return {};
-    auto bytes = files::ReadAll(*path);
-    if (!bytes.Ok()) {
-        LogFailure(bytes.Message());
-        return {};
-    }
-    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+Result<files::Bytes> StorageManager::ReadUnder(const std::filesystem::path& folder, std::string_view fileName) {
+    PG_TRY(path, storage::ResolveUnder(folder, fileName));
+    if (!files::Exists(path)) return Error("no file " + path.string());
+    auto bytes = files::ReadAll(path);
+    if (!bytes.Ok()) LogFailure(bytes.Message());
+    return bytes;
 }
 
-AsyncResult<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view fileName) const {
+Result<files::Bytes> StorageManager::ReadDownloadedBinary(std::string_view fileName) const {
     return ReadUnder(downloadsPath_, fileName);
 }
 
-AsyncResult<files::Bytes> StorageManager::ReadKeptBinary(std::string_view fileName) const {
-    if (keptPath_ == downloadsPath_) return {};
+Result<files::Bytes> StorageManager::ReadKeptBinary(std::string_view fileName) const {
+    if (keptPath_ == downloadsPath_) return Error("the kept files are the downloaded ones");
     return ReadUnder(keptPath_, fileName);
 }
 
-AsyncResult<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileName) const {
+Result<files::Bytes> StorageManager::ReadEmbeddedBinary(std::string_view fileName) const {
     auto bytes = LoadingStreaming::Read(fileName);
-    if (!bytes.Ok()) {
-        Log::Error(bytes.Message());
-        return {};
-    }
-    return AsyncResult<files::Bytes>::Succeeded(std::move(bytes).Value());
+    if (!bytes.Ok()) Log::Error(bytes.Message());
+    return bytes;
 }
 
-bool StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+Result<void> StorageManager::WriteBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
     // A downloaded copy that a power cut loses is fetched again; the player's own pictures
     // (kept) are written durably, also when they share the folder.
     return WriteUnder(downloadsPath_, fileName, data, keptPath_ == downloadsPath_);
 }
 
-bool StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
+Result<void> StorageManager::WriteKeptBinary(std::string_view fileName, std::span<const std::uint8_t> data) const {
     return WriteUnder(keptPath_, fileName, data, true);
 }
 
@@ -77,42 +71,47 @@ Task<> StorageManager::FlushDownloadsAsync() const {
     (void)co_await RunInBackground(flush);
 }
 
-bool StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
-                                std::span<const std::uint8_t> data, bool durable) const {
-    auto path = storage::ResolveUnder(folder, fileName);
-    if (!path.Ok()) return false;
-    auto written = durable ? files::WriteAtomic(*path, data) : files::WriteCache(*path, data);
-    if (!written.Ok()) {
-        LogFailure(written.Message());
-        return false;
-    }
-    return true;
+Result<void> StorageManager::WriteUnder(const std::filesystem::path& folder, std::string_view fileName,
+                                        std::span<const std::uint8_t> data, bool durable) const {
+    PG_TRY(path, storage::ResolveUnder(folder, fileName));
+    auto written = durable ? files::WriteAtomic(path, data) : files::WriteCache(path, data);
+    if (!written.Ok()) LogFailure(written.Message());
+    return written;
 }
 
-Task<AsyncResult<files::Bytes>> StorageManager::GetDownloadedBinaryFile(std::string fileName) const {
+// GCC 12 takes the frame of a routine that awaits a worker's Result<Bytes> for the vector's own
+// storage when it inlines the frame's destruction (-Wfree-nonheap-object, a false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
+Task<Result<files::Bytes>> StorageManager::GetDownloadedBinaryFile(std::string fileName) const {
     co_return co_await RunInBackground(&StorageManager::ReadDownloadedBinary, this, fileName);
 }
 
-Task<AsyncResult<files::Bytes>> StorageManager::GetEmbeddedBinaryFile(std::string fileName) const {
+Task<Result<files::Bytes>> StorageManager::GetEmbeddedBinaryFile(std::string fileName) const {
     co_return co_await RunInBackground(&StorageManager::ReadEmbeddedBinary, this, fileName);
 }
 
-Task<AsyncResult<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileName) const {
-    AsyncResult<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
-    if (downloaded.Success()) co_return downloaded;
+Task<Result<files::Bytes>> StorageManager::GetLocalBinaryFile(std::string fileName) const {
+    Result<files::Bytes> downloaded = co_await GetDownloadedBinaryFile(fileName);
+    if (downloaded.Ok()) co_return downloaded;
     if (keptPath_ != downloadsPath_) {
-        AsyncResult<files::Bytes> kept = co_await RunInBackground(&StorageManager::ReadKeptBinary, this, fileName);
-        if (kept.Success()) co_return kept;
+        Result<files::Bytes> kept = co_await RunInBackground(&StorageManager::ReadKeptBinary, this, fileName);
+        if (kept.Ok()) co_return kept;
     }
     co_return co_await GetEmbeddedBinaryFile(fileName);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
-Task<bool> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
+Task<Result<void>> StorageManager::SaveBinaryFile(std::string fileName, files::Bytes data) const {
     auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteBinary(name, bytes); };
     co_return co_await RunInBackground(write, fileName, std::move(data));
 }
 
-Task<bool> StorageManager::SaveKeptBinaryFile(std::string fileName, files::Bytes data) const {
+Task<Result<void>> StorageManager::SaveKeptBinaryFile(std::string fileName, files::Bytes data) const {
     auto write = [this](const std::string& name, const files::Bytes& bytes) { return WriteKeptBinary(name, bytes); };
     co_return co_await RunInBackground(write, fileName, std::move(data));
 }

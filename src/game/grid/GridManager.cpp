@@ -10,8 +10,6 @@
 namespace pg {
 
 namespace {
-Vec4 ToVec(ColorF c) { return {c.R, c.G, c.B, c.A}; }
-ColorF ToColorF(Vec4 v) { return {v.r, v.g, v.b, v.a}; }
 std::uint8_t Byte(float v) { return std::uint8_t(std::clamp(std::lround(v * 255.0f), 0l, 255l)); }
 } // namespace
 
@@ -253,7 +251,7 @@ void GridManager::SelectGroup(bool isSelect, const std::vector<Node*>& nodes, Co
     if (!isSelect) return;
     highlight_ = fromColor;
     highlightPulse_ = 0;
-    const Vec4 from = ToVec(fromColor), to = ToVec(color);
+    const Vec4 from = ToColor(fromColor), to = ToColor(color);
     highlightTween_ = GetWorld().Tweens().FromTo<float>(
         [this, from, to](const float& t) {
             highlightPulse_ = t;

@@ -1,9 +1,9 @@
 #pragma once
 // The last placements of the open zone, newest last, for taking them back (undo) and putting them
-// down again (redo). Each keeps what the stamp changed: its cells, the number and tool, whether a
-// use of a limited tool was spent, and the record's counters as they were before it.
+// down again (redo). Each keeps what the stamp changed: its cells, the number and tool (so the
+// record's counters of that shape can be taken down again), whether a use of a limited tool was
+// spent, and whether the record had been started before it.
 #include "model/GameToolType.h"
-#include "model/StampsAmount.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +20,7 @@ struct PlacedStamp {
     // Centre first, as the pen stamped them.
     std::vector<std::pair<int, int>> Cells;
     bool ChargeUsed = false;
-    // The record before the stamp.
     bool RecordStarted = false;
-    StampsAmount PictureStamps;
-    ZoneStamps ZoneCounters;
 };
 
 class PlacementHistory {

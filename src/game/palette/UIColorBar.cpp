@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/art/GameArt.h"
+#include "model/ColorUtility.h"
 #include "model/PageArea.h"
 #include "model/PaletteSymbols.h"
 #include "services/config/RemoteConfigService.h"
@@ -19,35 +20,6 @@
 namespace pg {
 
 namespace {
-
-Color ToColor(ColorF c) { return {c.R, c.G, c.B, c.A}; }
-
-Vec3 RgbToHsv(Vec3 c) {
-    float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
-    float h = 0;
-    if (d > 0) {
-        if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.0f);
-        else if (mx == c.g) h = (c.b - c.r) / d + 2;
-        else h = (c.r - c.g) / d + 4;
-        h /= 6;
-        if (h < 0) h += 1;
-    }
-    return {h, mx > 0 ? d / mx : 0, mx};
-}
-
-Vec3 HsvToRgb(Vec3 hsv) {
-    float h = hsv.x * 6, s = hsv.y, v = hsv.z;
-    int i = int(std::floor(h)) % 6;
-    float f = h - std::floor(h), p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
-    switch (i) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
-}
 
 GameObject& UiChild(GameObject& parent, const char* name) { return parent.GetWorld().CreateUiObject(name, &parent); }
 
@@ -103,8 +75,7 @@ void UIColorBarItem::SelectItem(bool isSelect) {
 
 void UIColorBarItem::UpdateColor() {
     const ColorF c = SwatchColor;
-    const float d = 1 - (0.299f * c.R + 0.587f * c.G + 0.114f * c.B);
-    const bool light = d < 0.2f, dark = d > 0.8f;
+    const bool light = ColorUtility::IsLightColor(ToColor(c)), dark = ColorUtility::IsDarkColor(ToColor(c));
     // The number and the check mark take whichever ink stands out more on this swatch, so a
     // yellow or a pale pink gets dark digits even where it is not light enough to count as light.
     const Color text = NumberColorOn(c, NumberColorForLight, NumberColorForDark);
@@ -120,11 +91,10 @@ void UIColorBarItem::UpdateColor() {
         fill = NumberColorForLight;
         track = Color(c.R - 0.1f, c.G - 0.1f, c.B - 0.1f, c.A);
     } else {
-        Vec3 hsv = RgbToHsv({c.R, c.G, c.B});
-        hsv.z = std::clamp(hsv.z > 0.7f ? hsv.z - 0.3f : hsv.z + 0.3f, 0.0f, 1.0f);
-        hsv.y = std::clamp(hsv.y < 0.3f ? hsv.y + 0.3f : hsv.y - 0.3f, 0.0f, 1.0f);
-        Vec3 rgb = HsvToRgb(hsv);
-        fill = Color(rgb, 1);
+        ColorHSV hsv(ToColor(c));
+        hsv.V = std::clamp(hsv.V > 0.7f ? hsv.V - 0.3f : hsv.V + 0.3f, 0.0f, 1.0f);
+        hsv.S = std::clamp(hsv.S < 0.3f ? hsv.S + 0.3f : hsv.S - 0.3f, 0.0f, 1.0f);
+        fill = hsv.GetColor();
         track = Color(1, 1, 1, 200.0f / 255.0f);
     }
     if (Progress) Progress->Tint = fill;

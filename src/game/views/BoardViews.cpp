@@ -21,7 +21,6 @@ constexpr float kPi = 3.14159265f;
 // stretched, blended texture copy per sheet costs the software renderer several milliseconds a
 // frame where plain fills cost a tenth of one.
 constexpr float kPlainFilmPixels = 40;
-Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
 
 // The colour a texture averages to when drawn blended: alpha-weighted mean colour, mean alpha.
 Color MeanColor(const Texture& texture) {
@@ -241,7 +240,7 @@ void PenView::Emit(SceneWriter& out) const {
     if (preview.Top) cells.push_back({0, 0, s});
     if (preview.Bottom) cells.push_back({0, 0, -s});
     for (const Vec3& c : cells) shadow_.Flat(board + c + Vec3(-0.03f, 0, -0.05f), s * 0.62f, Color(1, 1, 1, 0.65f));
-    const Color ring = C(pen->RingColor());
+    const Color ring = ToColor(pen->RingColor());
     if (preview.TripleTip) {
         const bool vertical = preview.TipAngle > 45;
         const Vec3 along = vertical ? Vec3(0, 0, s) : Vec3(-dir * s, 0, 0);
@@ -254,7 +253,7 @@ void PenView::Emit(SceneWriter& out) const {
         ring_.Flat(board + Vec3(0, 0.02f, 0), s * 0.72f, Color(ring.r, ring.g, ring.b, 0.95f));
     }
     if (preview.Shown) {
-        const Color tint = C(preview.Color);
+        const Color tint = ToColor(preview.Color);
         const auto& sprite = art.Diamond[std::size_t(std::clamp(preview.Model, 0, GameArt::DiamondModels - 1))];
         for (const Vec3& c : cells) {
             const Vec3 at = board + c + Vec3(0.04f * (1 - press), lift, 0.06f * (1 - press));
@@ -283,7 +282,7 @@ void EffectsView::Emit(SceneWriter& out) const {
     for (const GridEffect& e : grid->Effects()) {
         const float t = float((now - e.Start) / e.Duration);
         if (t < 0 || t > 1) continue;
-        const Color c = C(e.Color);
+        const Color c = ToColor(e.Color);
         if (e.Type == GridEffect::Kind::Put) {
             // A burst of sparks and a soft flash.
             sparks_.Flat(e.Position + Vec3(0, 0.2f, 0), s * (0.5f + 1.2f * t), Color(1, 1, 1, 0.7f * (1 - t)));

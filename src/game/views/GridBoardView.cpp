@@ -9,10 +9,6 @@
 namespace pg {
 
 namespace {
-Color C(ColorF c) { return {c.R, c.G, c.B, c.A}; }
-} // namespace
-
-namespace {
 
 // The digits of GameArt's atlas: cells of `cell` pixels side by side along the bottom row.
 DigitAtlas DigitsOf(TexturePtr texture, int cell) {
@@ -107,7 +103,7 @@ void GridBoardView::WriteCell(int x, int y) {
     if (!model) return;
     GridCell cell;
     const ColorItemInfo* e = const_cast<ImageViewInfo*>(model)->FindColorItem(model->Cell(x, y).Color);
-    cell.Background = e ? C(e->NumberColor) : colors::White;
+    cell.Background = e ? ToColor(e->NumberColor) : colors::White;
     const Node* node = grid->ExistingNode(x, y);
     cell.Number = node && node->DigitsShown && !node->isComplete ? node->Number : 0;
     if (symbols_ && cell.Number > 0) {
@@ -118,7 +114,7 @@ void GridBoardView::WriteCell(int x, int y) {
     cell.Highlighted = node && node->HighlightShown;
     const CellDiamond& d = grid->Diamond(x, y);
     cell.HasDiamond = d.Placed;
-    cell.DiamondColor = C(d.Color);
+    cell.DiamondColor = ToColor(d.Color);
     cell.DiamondLook = std::uint16_t(GameArt::DiamondLook(d.Model, d.Yaw, d.Smoothness));
     cell.DiamondScale = d.Scale;
     renderer_->SetCell(x, y, cell);

@@ -293,13 +293,16 @@ void GameWindow::Build(const GameServices& services) {
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
     panels_->TopButtonsWidth = 14 + 56 + 6;
-    // At the top the row of tools lies between the back and settings buttons.
+    // The row of tools takes the width of the panel that holds it, between the back and settings
+    // buttons when that is the top panel.
     {
         GameWindowPanelsController* panels = panels_;
-        GameObject* topPtr = &top;
-        toolViews_->FreeWidth = [panels, topPtr] {
-            const float width = topPtr->Rect()->LocalRect().Size().x;
-            return panels->Swapped() ? width : width - 2 * panels->TopButtonsWidth;
+        GameObject *topPtr = &top, *toolsPtr = &tools;
+        toolViews_->FreeWidth = [panels, topPtr, toolsPtr] {
+            GameObject* holder = toolsPtr->Parent();
+            if (!holder) return 0.0f;
+            const float width = holder->Rect()->LocalRect().Size().x;
+            return holder == topPtr ? width - 2 * panels->TopButtonsWidth : width;
         };
     }
 

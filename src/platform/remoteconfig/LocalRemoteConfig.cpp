@@ -68,11 +68,11 @@ void LocalRemoteConfig::Save() const {
     if (!written) Log::Warning("remote config: " + written.Message());
 }
 
-void LocalRemoteConfig::Fetch(std::function<void(FetchStatus)> done) {
+void LocalRemoteConfig::Fetch(std::function<void(Result<void>)> done) {
     if (!fetcher_) {
         status_ = FetchStatus::Failure;
         Save();
-        if (done) done(status_);
+        if (done) done(Error("no fetcher"));
         return;
     }
     status_ = FetchStatus::Pending;
@@ -81,6 +81,7 @@ void LocalRemoteConfig::Fetch(std::function<void(FetchStatus)> done) {
         auto alive = weak.lock();
         if (!alive || !*alive) return;
         LocalRemoteConfig& self = **alive;
+        Result<void> outcome;
         if (result) {
             self.fetched_ = std::move(result).Value();
             self.hasFetched_ = true;
@@ -88,9 +89,10 @@ void LocalRemoteConfig::Fetch(std::function<void(FetchStatus)> done) {
         } else {
             Log::Info("remote config: fetch failed: " + result.Message());
             self.status_ = FetchStatus::Failure;
+            outcome = Error(result.Err());
         }
         self.Save();
-        if (done) done(self.status_);
+        if (done) done(std::move(outcome));
     });
 }
 

@@ -20,7 +20,7 @@ public:
     void SetFetcher(RemoteConfigFetcher* fetcher) { fetcher_ = fetcher; }
 
     void SetDefaults(Values defaults) override { defaults_ = std::move(defaults); }
-    void Fetch(std::function<void(FetchStatus)> done) override;
+    void Fetch(std::function<void(Result<void>)> done) override;
     bool Activate() override;
     std::string GetValue(std::string_view key) const override;
     FetchStatus LastFetchStatus() const override { return status_; }

@@ -28,8 +28,9 @@ public:
     virtual ~RemoteConfigPlatform() = default;
 
     virtual void SetDefaults(Values defaults) = 0;
-    // Always asks (no cache expiry); `done` gets the new last-fetch status.
-    virtual void Fetch(std::function<void(FetchStatus)> done) = 0;
+    // Always asks (no cache expiry); `done` learns whether new values came (the last-fetch status
+    // is then Success) or why not (Failure).
+    virtual void Fetch(std::function<void(Result<void>)> done) = 0;
     // Makes the last fetched values the active ones; false when there was nothing to activate.
     virtual bool Activate() = 0;
     // The active value, else the default, else empty text.

@@ -145,8 +145,8 @@ void RemoteConfigService::ActivatePrevious() {
 }
 
 void RemoteConfigService::FetchAndActivate(Action done) {
-    platform_.Fetch([this, done = std::move(done)](remoteconfig::FetchStatus status) {
-        if (status == remoteconfig::FetchStatus::Success) {
+    platform_.Fetch([this, done = std::move(done)](Result<void> fetched) {
+        if (fetched) {
             platform_.Activate();
             fetchedAndActivated_ = true;
             activatedPrevious_ = true;

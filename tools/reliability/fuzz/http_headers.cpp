@@ -10,7 +10,7 @@ PG_FUZZ_QUIET
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pg;
     std::string_view text = fuzz::Text(data, size);
-    NetworkManager::DownloadResult result;
+    NetworkManager::Answer result;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
