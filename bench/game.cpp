@@ -328,7 +328,7 @@ void BM_SavePointWrittenHere(benchmark::State& state) {
     for (auto _ : state) {
         auto t = ms.Begin();
         record->UpdateProgress();
-        progress::WriteLive(*record);
+        (void)progress::WriteLive(*record);
         ms.End(t);
     }
     Report(state, ms);

@@ -94,7 +94,7 @@ int SaveLoop(const fs::path& dir, const std::string& key, int from, int to) {
             continue;
         }
         writes.Submit(
-            key, [update = std::move(*update)] { return progress::ApplyLive(update); },
+            key, [update = std::move(*update)] { return progress::ApplyLive(update).Ok(); },
             [i](files::WriteQueue::Outcome outcome) {
                 if (outcome == files::WriteQueue::Outcome::Replaced) return;
                 std::printf("%s %d\n", outcome == files::WriteQueue::Outcome::Written ? "saved" : "failed", i);

@@ -118,7 +118,7 @@ void RemovePictureFiles(AppServices& services, const ImageInfoPtr& info) {
     if (DataManager* data = services.Data()) StartRoutine(State()->Life, data->RemoveImageAsync(info->Key));
     // Through the store, so the removal comes after any save of the picture still on its way.
     if (ProgressManager* progress = services.Progress()) progress->RemoveProgressFiles(info->Key);
-    else if (!progress::WriteLive(ImageProgressData(info->Key))) Log::Warning("[photo] progress of " + info->Key + " stays");
+    else if (!progress::WriteLive(ImageProgressData(info->Key)).Ok()) Log::Warning("[photo] progress of " + info->Key + " stays");
 }
 
 Task<> OpenPhotoWhenReady(std::filesystem::path photo) {

@@ -16,25 +16,25 @@ bool RemoveIfThere(const std::optional<std::string>& file) {
     return !LoadingBinary::Exists(*file);
 }
 
-bool WriteRecord(const std::string& file, const ImageProgressData& record) {
+Result<void> WriteRecord(const std::string& file, const ImageProgressData& record) {
     return LoadingBinary::SaveBinary(file, [&record](binary::Writer& writer) { record.Write(writer); });
 }
 
 } // namespace
 
-bool MoveAside(const std::string& file, const std::string& what) {
+Result<void> MoveAside(const std::string& file, const std::string& what) {
     auto from = LoadingBinary::PathOf(file);
     auto folder = LoadingBinary::PathOf(DamagedFolder);
-    if (!from || !folder) return false;
+    if (!from || !folder) return Error("unsafe file name " + file);
     auto moved = files::MoveAsideNumbered(*from, *folder);
     if (!moved) {
         Log::Error("[ProgressManager] " + file + " " + what + " and cannot be moved aside (" + moved.Message() +
                    "); it is left as it is and the picture's progress is not saved in this run");
-        return false;
+        return Error(moved.Err());
     }
     Log::Warning("[ProgressManager] " + file + " " + what + "; moved to " + std::string(DamagedFolder) + "/" +
                  moved->filename().string() + " and the picture starts afresh");
-    return true;
+    return {};
 }
 
 std::optional<std::string> StartedFile(std::string_view key) {
@@ -45,14 +45,14 @@ std::optional<std::string> FinishedFile(std::string_view key) {
     return storage::FormatKeyFileName("Progress/{0}.cfs", key);
 }
 
-bool WriteConverted(const ImageProgressData& record) {
+Result<void> WriteConverted(const ImageProgressData& record) {
     auto started = StartedFile(record.Key);
     auto finished = FinishedFile(record.Key);
-    if (!started || !finished) return false;
+    if (!started || !finished) return Error("unsafe picture key " + record.Key);
     if (record.Started && record.Finished) {
-        if (!LoadingBinary::SaveEmpty(*finished)) return false;
+        PG_TRY_VOID(LoadingBinary::SaveEmpty(*finished));
         RemoveIfThere(started);
-        return true;
+        return {};
     }
     if (record.Started) {
         RemoveIfThere(finished);
@@ -60,12 +60,13 @@ bool WriteConverted(const ImageProgressData& record) {
     }
     RemoveIfThere(started);
     RemoveIfThere(finished);
-    return true;
+    return {};
 }
 
-bool WriteLive(const ImageProgressData& record) {
+Result<void> WriteLive(const ImageProgressData& record) {
     std::optional<LiveUpdate> update = TakeLive(record);
-    return update && ApplyLive(*update);
+    if (!update) return Error("the record of " + record.Key + " cannot be written out");
+    return ApplyLive(*update);
 }
 
 std::optional<LiveUpdate> TakeLive(const ImageProgressData& record) {
@@ -114,20 +115,24 @@ bool Clear(const std::filesystem::path& path, std::string_view name) {
 
 } // namespace
 
-bool ApplyLive(const LiveUpdate& update) {
+Result<void> ApplyLive(const LiveUpdate& update) {
+    const Error notAsTheyShouldBe("the progress files of " + update.Key + " are not as they should be");
     switch (update.State) {
     case LiveUpdate::Kind::Finished:
         // The record goes only once the marker is there, so a failed write loses nothing.
-        return Put(update.FinishedPath, update.FinishedName, {}) && Clear(update.StartedPath, update.StartedName);
+        if (Put(update.FinishedPath, update.FinishedName, {}) && Clear(update.StartedPath, update.StartedName)) return {};
+        return notAsTheyShouldBe;
     case LiveUpdate::Kind::Started: {
         bool cleared = Clear(update.FinishedPath, update.FinishedName);
-        return Put(update.StartedPath, update.StartedName, update.Record) && cleared;
+        if (Put(update.StartedPath, update.StartedName, update.Record) && cleared) return {};
+        return notAsTheyShouldBe;
     }
     case LiveUpdate::Kind::None:
         break;
     }
     bool cleared = Clear(update.FinishedPath, update.FinishedName);
-    return Clear(update.StartedPath, update.StartedName) && cleared;
+    if (Clear(update.StartedPath, update.StartedName) && cleared) return {};
+    return notAsTheyShouldBe;
 }
 
 Result<ImageProgressData> ReadStarted(std::string_view key) {
@@ -153,7 +158,7 @@ Result<ImageProgressData> ReadStarted(std::string_view key) {
         break;
     }
     }
-    if (!MoveAside(*file, what)) return Error("the record " + what + " and stays where it is");
+    if (!MoveAside(*file, what).Ok()) return Error("the record " + what + " and stays where it is");
     return Error("the record " + what);
 }
 

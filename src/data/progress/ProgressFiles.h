@@ -24,12 +24,12 @@ std::optional<std::string> StartedFile(std::string_view key);
 std::optional<std::string> FinishedFile(std::string_view key);
 
 // The file update when converting the old store: finished (and started) -> empty k.cfs, started
-// -> k.sfs, neither -> no file. True when the file that should exist was written (or, for
+// -> k.sfs, neither -> no file. Succeeds when the file that should exist was written (or, for
 // neither, at once).
-bool WriteConverted(const ImageProgressData& record);
-// The file update after play: finished -> empty k.cfs; started -> k.sfs; else no file. True when
-// the files are as they should be.
-bool WriteLive(const ImageProgressData& record);
+Result<void> WriteConverted(const ImageProgressData& record);
+// The file update after play: finished -> empty k.cfs; started -> k.sfs; else no file. Succeeds
+// when the files are as they should be.
+Result<void> WriteLive(const ImageProgressData& record);
 
 // The same update in two halves, so that the disk work can run on another thread: TakeLive reads
 // the record (its bytes, the files it touches) where the record lives; ApplyLive does the file work
@@ -44,7 +44,7 @@ struct LiveUpdate {
     std::filesystem::path StartedPath, FinishedPath;   // full paths
 };
 std::optional<LiveUpdate> TakeLive(const ImageProgressData& record);
-bool ApplyLive(const LiveUpdate& update);
+Result<void> ApplyLive(const LiveUpdate& update);
 
 // Reads k.sfs with the one record reader (ImageProgressData::FromBytes) and checks that the record
 // is k's; an error says why there is none: no file at the name, bytes that are not a record of
@@ -57,8 +57,8 @@ Result<ImageProgressData> ReadStarted(std::string_view key);
 // Whether something stands at k.sfs (a file, a folder, a dangling link).
 bool StartedRecordStays(std::string_view key);
 // Moves what stands at `file` (under the private folder) into DamagedFolder, numbered, with one log
-// line built from `what` (what is wrong with it); false (also logged) when it cannot be moved.
-bool MoveAside(const std::string& file, const std::string& what);
+// line built from `what` (what is wrong with it); an error (also logged) when it cannot be moved.
+Result<void> MoveAside(const std::string& file, const std::string& what);
 bool HasFinishedMarker(std::string_view key);
 
 } // namespace pg::progress

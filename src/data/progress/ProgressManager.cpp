@@ -65,7 +65,7 @@ int ProgressManager::WriteConvertedRecords(const legacy::ProgressStore& store) {
             ++skipped;
             continue;
         }
-        if (!progress::WriteConverted(record)) ++failures;
+        if (!progress::WriteConverted(record).Ok()) ++failures;
     }
     ++conversion_.Attempts;
     conversion_.Failures = failures;
@@ -139,7 +139,7 @@ std::optional<std::vector<std::string>> ProgressManager::ListProgressFiles() {
                 // goes out of the way of the picture's next save (tried once a run), and the
                 // picture counts as new.
                 if (LibraryProgressData::ParseFileName(entry.Name) && reportedEntries_.insert(entry.Name).second)
-                    progress::MoveAside(std::string(progress::Folder) + "/" + entry.Name,
+                    (void)progress::MoveAside(std::string(progress::Folder) + "/" + entry.Name,
                                         "is " + files::DescribeNonRegular(*folder / entry.Name) + ", not a progress file");
                 continue;
             }
@@ -301,7 +301,7 @@ void ProgressManager::Save(const ImageProgressData& record) {
     std::optional<progress::LiveUpdate> update = progress::TakeLive(record);
     if (!update) return;
     std::string slot = update->Key;
-    writes_->Submit(std::move(slot), [update = std::move(*update)] { return progress::ApplyLive(update); });
+    writes_->Submit(std::move(slot), [update = std::move(*update)] { return progress::ApplyLive(update).Ok(); });
 }
 
 void ProgressManager::UpdateProgressInFile(const ImageInfoPtr& stored) {

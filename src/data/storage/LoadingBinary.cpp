@@ -18,15 +18,12 @@ std::optional<std::filesystem::path> LoadingBinary::PathOf(std::string_view file
     return std::move(path).Value();
 }
 
-bool LoadingBinary::Commit(std::string_view fileNamePath, const std::vector<std::uint8_t>& bytes) {
+Result<void> LoadingBinary::Commit(std::string_view fileNamePath, const std::vector<std::uint8_t>& bytes) {
     auto path = PathOf(fileNamePath);
-    if (!path) return false;
+    if (!path) return Error("unsafe file name " + std::string(fileNamePath));
     auto written = files::WriteAtomic(*path, bytes);
-    if (!written.Ok()) {
-        LogFailure("save", fileNamePath, written.Message());
-        return false;
-    }
-    return true;
+    if (!written.Ok()) LogFailure("save", fileNamePath, written.Message());
+    return written;
 }
 
 std::optional<files::Bytes> LoadingBinary::ReadExisting(std::string_view fileNamePath) {
@@ -40,11 +37,11 @@ std::optional<files::Bytes> LoadingBinary::ReadExisting(std::string_view fileNam
     return std::move(bytes).Value();
 }
 
-bool LoadingBinary::SaveBinary(std::string_view fileNamePath, const IBinaryFormatData& obj) {
+Result<void> LoadingBinary::SaveBinary(std::string_view fileNamePath, const IBinaryFormatData& obj) {
     return SaveBinary(fileNamePath, [&obj](binary::Writer& writer) { obj.Save(writer); });
 }
 
-bool LoadingBinary::SaveEmpty(std::string_view fileNamePath) {
+Result<void> LoadingBinary::SaveEmpty(std::string_view fileNamePath) {
     return Commit(fileNamePath, {});
 }
 

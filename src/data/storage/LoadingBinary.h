@@ -25,14 +25,14 @@ namespace pg {
 
 class LoadingBinary {
 public:
-    // saver(binary::Writer&) returns void or Result<void>. True when it finished without failure
-    // (no error, no exception) and the file was written.
+    // saver(binary::Writer&) returns void or Result<void>. Succeeds when it finished without
+    // failure (no error, no exception) and the file was written; every failure is logged.
     template <class Saver>
         requires std::invocable<Saver&, binary::Writer&>
-    static bool SaveBinary(std::string_view fileNamePath, Saver&& saver);
-    static bool SaveBinary(std::string_view fileNamePath, const IBinaryFormatData& obj);
+    static Result<void> SaveBinary(std::string_view fileNamePath, Saver&& saver);
+    static Result<void> SaveBinary(std::string_view fileNamePath, const IBinaryFormatData& obj);
     // A file of length 0 (a marker).
-    static bool SaveEmpty(std::string_view fileNamePath);
+    static Result<void> SaveEmpty(std::string_view fileNamePath);
 
     // loader(binary::Reader&) returns void or Result<void>. False, without calling the loader,
     // when the file does not exist; otherwise true when the loader finished without failure and
@@ -52,14 +52,14 @@ public:
 
     // The building blocks of the templates above.
     static std::optional<std::filesystem::path> PathOf(std::string_view fileNamePath);
-    static bool Commit(std::string_view fileNamePath, const std::vector<std::uint8_t>& bytes);
+    static Result<void> Commit(std::string_view fileNamePath, const std::vector<std::uint8_t>& bytes);
     static std::optional<files::Bytes> ReadExisting(std::string_view fileNamePath);
     static void LogFailure(std::string_view what, std::string_view fileNamePath, std::string_view message);
 };
 
 template <class Saver>
     requires std::invocable<Saver&, binary::Writer&>
-bool LoadingBinary::SaveBinary(std::string_view fileNamePath, Saver&& saver) {
+Result<void> LoadingBinary::SaveBinary(std::string_view fileNamePath, Saver&& saver) {
     binary::Writer writer;
     try {
         using R = std::invoke_result_t<Saver&, binary::Writer&>;
@@ -69,15 +69,15 @@ bool LoadingBinary::SaveBinary(std::string_view fileNamePath, Saver&& saver) {
             Result<void> saved = saver(writer);
             if (!saved.Ok()) {
                 LogFailure("save", fileNamePath, saved.Message());
-                return false;
+                return saved;
             }
         }
     } catch (const std::exception& e) {
         LogFailure("save", fileNamePath, e.what());
-        return false;
+        return Error(e.what());
     } catch (...) {
         LogFailure("save", fileNamePath, "unknown failure");
-        return false;
+        return Error("unknown failure");
     }
     return Commit(fileNamePath, writer.Bytes());
 }
