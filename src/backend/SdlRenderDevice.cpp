@@ -523,7 +523,10 @@ constexpr float kKeptMinimumPixels = 64 * 64;
 constexpr std::size_t kKeptMostVertices = 1024;
 // What the kept copies may hold at most, in screens.
 constexpr std::uint64_t kKeptMostScreens = 4;
-// Commands remembered at most (drawn once, waiting for a second frame alike).
+// Frames running a command must be drawn alike before its copy is made: one that changes every
+// few frames (a board being painted) would pay for a copy each time and draw from it little.
+constexpr int kKeptAfterFrames = 6;
+// Commands remembered at most (drawn, waiting for more frames alike).
 constexpr std::size_t kKeptMostSeen = 512;
 // A copy not drawn for this many frames is let go.
 constexpr std::uint64_t kKeptFrames = 120;
@@ -638,12 +641,14 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
             keptPixels_ -= std::uint64_t(k.Width) * std::uint64_t(k.Height);
             SDL_DestroyTexture(k.Texture);
         }
-        k = Kept{nullptr, texture, id, version, width, height, vertices_, indices_, frames_};
+        k = Kept{};
+        k.From = texture, k.Id = id, k.Version = version, k.Width = width, k.Height = height;
+        k.Vertices = vertices_, k.Indices = indices_, k.LastFrame = frames_;
         restore();
         return false;
     }
     if (!k.Texture) {
-        // Drawn alike a frame or two before: made now, unless the copies hold enough already.
+        // Drawn alike in the frames before: made now, unless the copies hold enough already.
         const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
         const std::uint64_t most = kKeptMostScreens * std::uint64_t(target.x * target.y);
         auto notNow = [&] {
@@ -651,7 +656,8 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
             restore();
             return false;
         };
-        if (k.LastFrame + 2 < frames_ || k.Refused) return notNow();
+        if (k.LastFrame + 2 < frames_) k.Alike = 0;
+        if (++k.Alike < kKeptAfterFrames || k.Refused) return notNow();
         // The copy is taken without blending, so blended parts of the command must not overlap
         // (each quad, two triangles, apart from every other).
         if (!c.Opaque && indices_.size() > 6 && !QuadsApart()) {

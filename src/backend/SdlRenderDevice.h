@@ -53,7 +53,7 @@ public:
     bool OpaqueInScreenFormat = true;
     // Rectangles cut (or left out as wholly outside) so far.
     std::uint64_t CutRectangles() const { return cutRectangles_; }
-    // A large stretched or shaded command drawn on the screen alike in frames close together
+    // A large stretched or shaded command drawn on the screen alike for some frames running
     // (its place aside, by whole pixels) is drawn once into a texture of its size on the screen,
     // which later frames copy as it is (the same pixels to a level); off for comparisons.
     bool KeepDrawnCopies = true;
@@ -131,6 +131,7 @@ private:
         std::vector<SDL_Vertex> Vertices;
         std::vector<int> Indices;
         std::uint64_t LastFrame = 0;
+        int Alike = 1;        // frames running it was drawn alike
         bool Refused = false; // its parts overlap: drawn as it is
     };
     std::unordered_map<std::uint64_t, Kept> kept_;

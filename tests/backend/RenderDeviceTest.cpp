@@ -640,21 +640,27 @@ TEST_F(Headless, CommandsDrawnFromTheirKeptCopiesLookAsDrawnDirectly) {
     };
     struct Step {
         const char* Name;
+        int Frames; // drawn alike this many times (the last one compared)
         Vec2 Shift;
         bool ChangeTexture;
+        std::uint64_t FromCopies; // commands drawn from copies in the compared frame
     };
-    const Step steps[] = {{"first", {0, 0}, false},       {"second, copies made", {0, 0}, false},
-                          {"from copies", {0, 0}, false}, {"moved", {5, 7}, false},
-                          {"changed", {5, 7}, true},      {"changed, from copies", {5, 7}, false}};
+    const Step steps[] = {{"first", 1, {0, 0}, false, 0},
+                          {"still, copies made", 8, {0, 0}, false, 3},
+                          {"moved", 1, {5, 7}, false, 3},
+                          {"changed", 1, {5, 7}, true, 2},
+                          {"changed, still again", 8, {5, 7}, false, 3}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Name);
         if (s.ChangeTexture) tinted->SetPixels(std::vector<std::uint8_t>(64 * 64 * 4, 0xc0));
         DrawList list = frame(s.Shift);
+        for (int i = 1; i < s.Frames; ++i) (void)screen(list, true);
+        const std::uint64_t before = app->Device().KeptCopiesDrawn();
         const auto kept = screen(list, true);
+        EXPECT_EQ(app->Device().KeptCopiesDrawn() - before, s.FromCopies);
         const auto direct = screen(list, false);
         EXPECT_LE(LargestDifference(kept, direct), 1);
     }
-    EXPECT_GE(app->Device().KeptCopiesDrawn(), 12u) << "the last four frames drew every command from its copy";
     EXPECT_EQ(app->Device().Failures(), 0u);
     app->Device().KeepDrawnCopies = true;
 }
