@@ -523,6 +523,8 @@ constexpr float kKeptMinimumPixels = 64 * 64;
 constexpr std::size_t kKeptMostVertices = 1024;
 // What the kept copies may hold at most, in screens.
 constexpr std::uint64_t kKeptMostScreens = 4;
+// The share of its rectangle a kept command must cover.
+constexpr float kKeptLeastCovered = 0.6f;
 // Frames running a command must be drawn alike before its copy is made: one that changes every
 // few frames (a board being painted) would pay for a copy each time and draw from it little.
 constexpr int kKeptAfterFrames = 6;
@@ -590,6 +592,15 @@ bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::
         SDL_RenderGetClipRect(renderer_, &clip);
         if (x0 < float(clip.x) || y0 < float(clip.y) || x1 > float(clip.x + clip.w) || y1 > float(clip.y + clip.h)) return false;
     }
+    // The copy costs its whole rectangle: a command that covers little of it (thin lines, scattered
+    // quads) is cheaper drawn as it is.
+    float covered = 0;
+    for (std::size_t i = 0; i + 3 <= indices_.size(); i += 3) {
+        const SDL_FPoint &a = vertices_[indices_[i]].position, &b = vertices_[indices_[i + 1]].position,
+                         &d = vertices_[indices_[i + 2]].position;
+        covered += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2;
+    }
+    if (covered < kKeptLeastCovered * (x1 - x0) * (y1 - y0)) return false;
     // A plain fill, or a texture copied at its own size, costs what its copy would.
     if (!texture && oneColour) return false;
     if (texture && c.Texture && white && vertices_.size() == 4 && indices_.size() == 6) {
