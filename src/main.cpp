@@ -45,6 +45,7 @@ public:
     }
     void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
+    void Resize(int width, int height) override { app_.Resize(width, height); }
     void AdvanceClock(std::int64_t seconds) override { pg::AppServices::Get().AdvanceClock(seconds); }
     void Screenshot(std::filesystem::path file, std::function<void(pg::Result<void>)> done) override {
         app_.OnScreenshotWritten(std::move(done));
@@ -127,6 +128,11 @@ int main(int argc, char** argv) {
     appOptions.FixedStep = options.FixedStep;
     appOptions.IconFile = pg::paths::IconFile(appOptions.AppId);
     appOptions.WindowFile = pg::paths::StateFolder() / "window.json";
+    if (options.WindowSize) {
+        appOptions.Width = options.WindowSize->first;
+        appOptions.Height = options.WindowSize->second;
+        appOptions.SizeGiven = true;
+    }
     appOptions.OnPause = [](bool paused) {
         if (pg::MainManager* main = pg::MainManager::Instance()) main->OnApplicationPause(paused);
         if (pg::InternetManager::HasInstance()) pg::InternetManager::Instance().OnApplicationPause(paused);

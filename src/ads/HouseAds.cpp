@@ -91,9 +91,7 @@ Task<> HouseAdsService::AnswerLoad(Format format, std::string adUnit) {
 GameObject& HouseAdsService::Canvas(const char* name, int order) {
     GameObject& o = world_.CreateUiObject(name);
     auto& canvas = o.AddComponent<ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    canvas.SortingOrder = order;
+    widgets::ScreenCanvas(canvas, order);
     return o;
 }
 

@@ -13,12 +13,31 @@ LaunchOptions& Stored() {
 }
 } // namespace
 
+Result<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+    auto bad = [&text] {
+        return Error("bad value for --window-size: \"" + text.substr(0, 40) + "\" (WxH, each from " +
+                     std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + ", such as 1280x720)");
+    };
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return bad();
+    int side[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int k = 0; k < 2; ++k) {
+        const std::string& p = parts[k];
+        if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return bad();
+        side[k] = std::stoi(p);
+        if (side[k] < kMinWindowSide || side[k] > kMaxWindowSide) return bad();
+    }
+    return std::pair{side[0], side[1]};
+}
+
 const LaunchOptions& LaunchOptions::Current() { return Stored(); }
 void LaunchOptions::SetCurrent(LaunchOptions options) { Stored() = std::move(options); }
 
 std::string LaunchOptions::Usage() {
     return "usage: pixelgem [--data-dir DIR] [--offline] [--assume-online] [--locale L] [--screenshot-after SECONDS FILE]\n"
-           "                [--script FILE|-] [--fixed-step] [--notification 0|1] [--open KEY] [--developer]\n"
+           "                [--script FILE|-] [--fixed-step] [--window-size WxH] [--notification 0|1] [--open KEY]\n"
+           "                [--developer]"
            "                [--ads-fill always|never|flaky]\n"
            "                [--photo FILE] [--camera-frames FILE[,FILE...]] [--now YYYY-MM-DDTHH:MM[:SS]]\n"
            "                [--verbose] [--version] [--help]\n"
@@ -32,6 +51,8 @@ std::string LaunchOptions::Usage() {
            "  --screenshot-after SECONDS FILE  write the frame drawn after SECONDS as a PNG file, then quit\n"
            "  --script FILE|-                  scripted play: commands from FILE (or standard input)\n"
            "  --fixed-step                     every frame advances the clocks by exactly 1/60 s\n"
+           "  --window-size WxH                open the window W x H window points large (from 200 x 200 to\n"
+           "                                   16384 x 16384), instead of the size it was left at\n"
            "  --notification 0|1               start as if opened from a notification with that data\n"
            "  --open KEY                       once start-up has run, open the game on that picture\n"
            "  --developer                      show the game window's developer buttons\n"
@@ -102,6 +123,10 @@ Result<LaunchOptions> LaunchOptions::Parse(const std::vector<std::string>& given
             o.Script = args[++i];
         } else if (a == "--fixed-step") {
             o.FixedStep = true;
+        } else if (a == "--window-size") {
+            if (!need(1)) return Error("--window-size needs WxH (such as 1280x720)");
+            PG_TRY(size, ParseWindowSize(args[++i]));
+            o.WindowSize = size;
         } else if (a == "--notification") {
             if (!need(1) || (args[i + 1] != "0" && args[i + 1] != "1")) return Error("--notification needs 0 or 1");
             o.Notification = args[++i];

@@ -6,6 +6,7 @@
 //   --screenshot-after SECONDS FILE write the frame drawn after SECONDS as a PNG, then quit
 //   --script FILE|-                 scripted play: commands from FILE (or standard input)
 //   --fixed-step                    every frame advances the clocks by exactly 1/60 s
+//   --window-size WxH               the window's size in window points (not the remembered one)
 //   --notification 0|1              start as if opened from a notification with that data
 //   --open KEY                      once start-up has run, open the game window on that picture
 //   --developer                     show the game window's developer buttons
@@ -24,9 +25,16 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pg {
+
+// The sides a window may be given (by --window-size and scripted play's resize), in window points.
+inline constexpr int kMinWindowSide = 200;
+inline constexpr int kMaxWindowSide = 16384;
+// "WxH" with whole numbers in that range; an error names what is wrong.
+Result<std::pair<int, int>> ParseWindowSize(const std::string& text);
 
 struct LaunchOptions {
     std::optional<std::filesystem::path> DataDir;
@@ -37,6 +45,7 @@ struct LaunchOptions {
     std::filesystem::path ScreenshotFile;
     std::optional<std::string> Script;
     bool FixedStep = false;
+    std::optional<std::pair<int, int>> WindowSize; // --window-size WxH: width and height in window points
     std::optional<std::string> Notification;
     std::optional<std::string> Open;
     bool Developer = false;

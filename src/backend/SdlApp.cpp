@@ -99,8 +99,14 @@ Result<void> SdlApp::Open() {
             SDL_Rect r{};
             if (SDL_GetDisplayUsableBounds(i, &r) == 0) usable.push_back({r.x, r.y, r.w, r.h});
         }
-        if (auto remembered = RememberedWindow(ReadWindowFile(options_.WindowFile), usable)) place = *remembered;
-        else if (!usable.empty()) place = FirstWindow(usable.front(), options_.Width, options_.Height);
+        if (options_.SizeGiven) {
+            // The size asked for, centred on the first display.
+            if (!usable.empty()) place = {usable[0].X + (usable[0].W - place.W) / 2, usable[0].Y + (usable[0].H - place.H) / 2, place.W, place.H};
+        } else if (auto remembered = RememberedWindow(ReadWindowFile(options_.WindowFile), usable)) {
+            place = *remembered;
+        } else if (!usable.empty()) {
+            place = FirstWindow(usable.front(), options_.Width, options_.Height);
+        }
     }
     window_ = SDL_CreateWindow(options_.Title.c_str(), place.X, place.Y, place.W, place.H, flags);
     if (!window_) return Error(std::string("cannot open the window: ") + SDL_GetError());
@@ -369,6 +375,15 @@ bool SdlApp::InjectKey(const std::string& name, std::uint8_t mods) {
     e.key.state = SDL_RELEASED;
     SDL_PushEvent(&e);
     return true;
+}
+
+void SdlApp::Resize(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window_);
+    SDL_SetWindowSize(window_, width, height);
+    // A driver that resizes at once sends no event of its own; the screen is read again then.
+    SyncScreenSize();
+    redraw_ = true;
 }
 
 Vec2 SdlApp::WindowSize() const {

@@ -43,6 +43,8 @@ struct AppOptions {
     // Where the window's size and place are kept between runs (not in a headless run); with it,
     // the first window is sized from the display's usable area instead of Width × Height.
     std::filesystem::path WindowFile;
+    // Width × Height were asked for by the player: they win over the kept and the fitted size.
+    bool SizeGiven = false;
     bool Audio = true;
     // Capture the frame drawn once this many seconds have run, write it here, then quit.
     std::optional<double> ScreenshotAfter;
@@ -109,6 +111,9 @@ public:
     // The application goes to the background (true) or returns, as when the window is minimised
     // or loses focus and comes back; repeated calls with the same value do nothing.
     void SetBackground(bool paused);
+    // A new window size in window points, as when the player drags the window's edge; the screen
+    // follows when the window system's event comes (at the next frame).
+    void Resize(int width, int height);
     // Screen pixels (bottom-left origin) to window points (top-left origin), and the window size.
     Vec2 ToWindow(Vec2 screen) const;
     Vec2 WindowSize() const;

@@ -192,6 +192,13 @@ CreatePictureWindow& CreatePictureWindow::Create(GameObject& parent, PhotoFlowCo
     window.gallery->OnClick.Add([&window] { window.OpenGallery(); });
     window.use->OnClick.Add([&window] { window.Use(); });
     window.close->OnClick.Add([&window] { window.CloseMe(); });
+    // The window is drawn for a portrait screen: in a landscape one its parts keep that shape.
+    GameObject& portrait = world.CreateUiObject("portrait", &root);
+    portrait.Rect()->Stretch();
+    auto& portraitFrame = portrait.AddComponent<widgets::PortraitFrame>();
+    portraitFrame.Design = {1080, 1920};
+    portraitFrame.Scale = 1;
+    while (root.ChildCount() > 1) root.Child(0)->SetParent(&portrait);
     root.SetActive(false);
     return window;
 }

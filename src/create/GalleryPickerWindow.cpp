@@ -36,6 +36,7 @@ GalleryPickerWindow& GalleryPickerWindow::Create(GameObject& parent, PhotoFlowCo
     sheet.Rect()->SetAnchors({0, 0}, {1, 0});
     sheet.Rect()->SetPivot({0.5f, 0});
     sheet.Rect()->SetSizeDelta({0, 1560});
+    sheet.AddComponent<widgets::FitInParent>();
     widgets::AddPanel(sheet, theme.Background, 48);
     auto& window = root.AddComponent<GalleryPickerWindow>();
     window.Content = &sheet;

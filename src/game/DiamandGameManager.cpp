@@ -203,7 +203,7 @@ void DiamandGameManager::OnImage(TexturePtr texture, std::uint64_t generation) {
     penManager->SetGroupSelectPosition(true);
     const float startZoom = (MinImageSize.x >= float(H) && MinImageSize.y >= float(W)) ? minScaleState : float(W) / 20.0f;
     cameraManager->Initialize(startZoom);
-    cameraManager->FitOverview(Vec2(float(W), float(H)) * gridManager->spacing, gridManager->spacing);
+    cameraManager->FitOverview({gridManager->spacing * float(W), gridManager->spacing * float(H)}, gridManager->spacing);
     groupController->size = Vec2(float(W), float(H)) * 0.35f;
     groupController->Initialize(imageInfo_.PageArea, *gridManager, true, firstTutorial_);
     UpdateFrames();
@@ -275,8 +275,9 @@ void DiamandGameManager::SelectPage(PageInfo& page, bool instant) {
         if (window.SetToolsActive) window.SetToolsActive(true);
         gridManager->ShowDetailedDiamonds(true);
         const float s = gridManager->spacing;
-        const float zoom = cameraManager->FitZone(
-            ZoneZoom(page), {s * float(page.XArea.Length()), s * float(page.YArea.Length())}, s);
+        const Vec2 zoneSize{s * float(page.XArea.Length()), s * float(page.YArea.Length())};
+        const float zoom = cameraManager->FitZone(ZoneZoom(page), zoneSize, s);
+        cameraManager->KeepZoneFitted(ZoneZoom(page), zoneSize, s);
         const Vec3 centre = GetPagePos(page);
         {
             // The view may be taken over the zone and its neighbours, never off the picture.

@@ -64,6 +64,14 @@ void BannerScroller::PlaceBanners() {
     if (n > 2) banners_[std::size_t(Wrap(currentIndex_ - 1))]->Rect()->SetAnchoredPosition({-screenWidth_, 0});
 }
 
+void BannerScroller::LateUpdate(float) {
+    if (banners_.empty() || sliding_ || pointerDown_) return;
+    const float width = Object().Rect()->Size().x;
+    if (width <= 0 || std::abs(width - screenWidth_) < 0.5f) return;
+    screenWidth_ = width;
+    PlaceBanners();
+}
+
 void BannerScroller::SetDot(int index) {
     if (!_dots) return;
     const widgets::Theme& theme = widgets::CurrentTheme();

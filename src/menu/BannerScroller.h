@@ -57,6 +57,10 @@ public:
     std::string ScriptKind() const override { return "carousel"; }
     json::Value ScriptValue() const override { return currentIndex_; }
 
+protected:
+    // A new width (the window resized) places the banners again, once no slide or swipe runs.
+    void LateUpdate(float dt) override;
+
 private:
     Task<> Begin();
     Task<> AutoAdvance();

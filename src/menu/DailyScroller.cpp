@@ -1,4 +1,5 @@
 #include "menu/DailyScroller.h"
+#include "menu/DynamicLibrary.h"
 
 #include "data/localization/LocalizationManager.h"
 #include "data/localization/LocalizedLabel.h"
@@ -215,6 +216,8 @@ void DailyScroller::Initialize() {
 }
 
 void DailyScroller::LateUpdate(float) {
+    // A new width (the window resized) lays the calendar out again.
+    if (!pending_ && builtWidth_ > 0 && std::abs(Object().Rect()->Size().x - builtWidth_) > 0.5f) pending_ = true;
     if (pending_) Build();
 }
 
@@ -222,7 +225,9 @@ void DailyScroller::Build() {
     float width = Object().Rect()->Size().x;
     if (width <= 0.001f) return; // once the scroller has a width
     pending_ = false;
-    pictureHeight_ = (width - PictureDelta) / 2;
+    builtWidth_ = width;
+    columns_ = DynamicLibrary::ColumnsFor(width);
+    pictureHeight_ = (width - PictureDelta) / float(columns_);
     if (!cells_) {
         MenuContext& context = *context_;
         ThumbnailCache& cache = *cache_;
@@ -316,10 +321,10 @@ void DailyScroller::UpdatePositions(bool fast) {
         a += HeaderHeight;
         if (header.Active) {
             if (current_) {
-                ChangeScrollPosition(a - HeaderHeight + pictureHeight_ * float((header.daysCount - current_->Day()) / 2));
+                ChangeScrollPosition(a - HeaderHeight + pictureHeight_ * float((header.daysCount - current_->Day()) / columns_));
                 current_.reset();
             }
-            a += pictureHeight_ * float((header.daysCount + 1) / 2) - PictureDelta;
+            a += pictureHeight_ * float((header.daysCount + columns_ - 1) / columns_) - PictureDelta;
             a += AfterGrid;
         }
         if (header.yearView) {
@@ -345,8 +350,8 @@ void DailyScroller::UpdateVisiblePictures() {
         if (found != progress->GetDailyLibrary().Monthly().end()) pictures = &found->second;
         for (int i = 0; i < header.daysCount; ++i) {
             int day = header.daysCount - i;
-            float x = pictureHeight_ * float(i % 2) - pictureHeight_ / 2;
-            float y = header.positionInScroll - HeaderHeight - pictureHeight_ * float(i / 2);
+            float x = pictureHeight_ * (float(i % columns_) - float(columns_ - 1) / 2);
+            float y = header.positionInScroll - HeaderHeight - pictureHeight_ * float(i / columns_);
             if (!(-s - h < y && -s > y - pictureHeight_)) continue;
             int key = header.daysCount + 480 * header.year + 40 * header.month - i;
             auto active = activeImages_.find(key);

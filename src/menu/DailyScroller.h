@@ -1,6 +1,6 @@
 #pragma once
 // The daily tab's calendar: the months from December 2021 up to this one, newest first, each
-// with a header (name, finished days of listed days, arrow) that folds out a two-column grid of
+// with a header (name, finished days of listed days, arrow) that folds out a grid (as many columns as the picture grids) of
 // its days, newest day first; year labels separate the years. Today's picture is on the banner
 // above, so the current month lists the days before today. Only the cells in view exist; they,
 // the headers and the labels come from pools.
@@ -131,6 +131,8 @@ private:
     std::vector<ScopedConnection> headerLinks_;
     std::optional<DateTime> current_;
     float pictureHeight_ = 0;
+    float builtWidth_ = 0;
+    int columns_ = 2;
     bool dirty_ = true;
     bool pending_ = false;
 };

@@ -47,11 +47,30 @@ bool DynamicList::FromEndToStart() {
     return true;
 }
 
+int DynamicLibrary::ColumnsFor(float width) {
+    if (!(width > 0)) return 2;
+    return std::max(2, int(std::ceil((width - Spacing) / MaxPitch - 1e-4f)));
+}
+
 int DynamicLibrary::Rows() const {
     int n = int(images_.size()) + (addButtonAtFirst_ ? 1 : 0);
-    int rows = (n + 1) / 2;
-    if (_buttonOffset > 0 && n % 2 == 0) ++rows;
+    int rows = (n + columns_ - 1) / columns_;
+    if (_buttonOffset > 0 && n % columns_ == 0) ++rows;
     return rows;
+}
+
+void DynamicLibrary::EnsurePool(int columns) {
+    const std::size_t wanted = std::size_t(columns * PoolRows);
+    if (list_ && list_->Count() == int(wanted)) return;
+    for (std::size_t i = cells_.size(); i < wanted && context_ && cache_; ++i) {
+        ImageView& cell = ImageView::Create(*content_, *context_, *cache_, "cell" + std::to_string(i));
+        cell.tab = tab_;
+        cell.Object().SetActive(false);
+        cells_.push_back(&cell);
+    }
+    // Cells beyond the pool (from a wider layout) wait hidden.
+    for (std::size_t i = wanted; i < cells_.size(); ++i) cells_[i]->Deactivate();
+    list_ = std::make_unique<DynamicList>(std::min(wanted, cells_.size()), [this](std::size_t v, int e) { Place(v, e); });
 }
 
 float DynamicLibrary::RowsHeight(int rows) const {
@@ -84,22 +103,27 @@ void DynamicLibrary::Layout() {
     float width = Object().Rect()->Size().x;
     if (width <= 0) return; // laid out once the rectangle has a width
     pending_ = false;
-    cellSize_ = (width - 2 * Spacing + Spacing) / 2;
+    laidOutWidth_ = width;
+    columns_ = ColumnsFor(width);
+    cellSize_ = (width - Spacing) / float(columns_);
+    EnsurePool(columns_);
     int start = 0;
     for (std::size_t i = 0; i < images_.size(); ++i)
         if (!startKey_.empty() && images_[i]->Key == startKey_) start = int(i);
-    currentRow_ = start / 2;
+    currentRow_ = start / columns_;
     content_->Rect()->SetSizeDelta({0, _topOffset + _buttonOffset + RowsHeight(Rows()) + _bottomPadding});
     float viewport = Object().Rect()->Size().y;
     float maxScroll = std::max(0.0f, content_->Rect()->SizeDelta().y - viewport);
-    content_->Rect()->SetAnchoredPosition({0, std::min(maxScroll, currentRow_ > 0 ? currentRow_ * cellSize_ : 0.0f)});
+    const float scrollTo = keepScroll_ ? *keepScroll_ : currentRow_ > 0 ? currentRow_ * cellSize_ : 0.0f;
+    keepScroll_.reset();
+    content_->Rect()->SetAnchoredPosition({0, std::clamp(scrollTo, 0.0f, maxScroll)});
     scroll_->StopMovement();
     for (ImageView* cell : cells_) {
         cell->Object().Rect()->SetSizeDelta({cellSize_ - Spacing, cellSize_ - Spacing});
         cell->levelStartSource = source_;
     }
-    if (!list_) list_ = std::make_unique<DynamicList>(cells_.size(), [this](std::size_t v, int e) { Place(v, e); });
-    list_->Initialize(start - start % 2, int(images_.size()));
+    // The pool starts at the start entry's row; following the scroll then takes it to the row in view.
+    list_->Initialize(start - start % columns_, int(images_.size()));
     inited_ = true;
     OnScrolled();
 }
@@ -112,7 +136,7 @@ void DynamicLibrary::Place(std::size_t view, int entry) {
     cell->Init(info);
     cell->SetNewIndicator(newImages_.count(info->Key) != 0);
     int j = entry + (addButtonAtFirst_ ? 1 : 0);
-    cell->Object().Rect()->SetAnchoredPosition({cellSize_ * float(j % 2) - cellSize_ / 2, -(_topOffset + cellSize_ * float(j / 2))});
+    cell->Object().Rect()->SetAnchoredPosition({SlotX(j % columns_), -(_topOffset + cellSize_ * float(j / columns_))});
     cell->Activate();
 }
 
@@ -120,17 +144,17 @@ void DynamicLibrary::OnScrolled() {
     if (!inited_ || !list_) return;
     float y = content_->Rect()->AnchoredPosition().y - _topOffset - _buttonOffset;
     int row = std::max(0, int(std::floor(y / cellSize_)));
-    int maxStart = std::max(0, int(images_.size()) - int(cells_.size()));
-    int wanted = std::min(row * 2, maxStart);
-    // Entry by entry (two per row); more than 100 rows in one step waits for the next change.
+    int maxStart = std::max(0, int(images_.size()) - list_->Count());
+    int wanted = std::min(row * columns_, maxStart);
+    // Entry by entry (a row's worth per row); more than 100 rows in one step waits for the next change.
     int moved = 0;
     while (list_->StartIndex() < wanted && list_->FromStartToEnd())
-        if (++moved > 200) {
+        if (++moved > 100 * columns_) {
             Log::Warning("[Dynamic] GoDown fail");
             break;
         }
     while (list_->StartIndex() > wanted && list_->FromEndToStart())
-        if (++moved > 200) {
+        if (++moved > 100 * columns_) {
             Log::Warning("[Dynamic] GoUp fail");
             break;
         }
@@ -149,6 +173,23 @@ void DynamicLibrary::UpdateAll() {
 }
 
 void DynamicLibrary::LateUpdate(float) {
+    const float width = Object().Rect()->Size().x;
+    if (inited_ && !pending_ && width > 0 && std::abs(width - laidOutWidth_) > 0.5f) {
+        // A new width: the same pictures again, the one at the top of the view staying there.
+        const float y = content_->Rect()->AnchoredPosition().y;
+        const float top = _topOffset + _buttonOffset;
+        if (y <= top || cellSize_ <= 0) {
+            keepScroll_ = y;
+        } else {
+            const float rows = (y - top) / cellSize_;
+            const int entry = int(std::floor(rows)) * columns_;
+            const int columns = ColumnsFor(width);
+            const float cell = (width - Spacing) / float(columns);
+            keepScroll_ = top + (float(entry / columns) + (rows - std::floor(rows))) * cell;
+        }
+        startKey_.clear();
+        pending_ = true;
+    }
     if (pending_) Layout();
 }
 
@@ -162,12 +203,9 @@ DynamicLibrary& DynamicLibrary::Create(GameObject& parent, MenuContext& context,
     grid.cache_ = &cache;
     grid.scroll_ = &scroll;
     grid.content_ = &content;
-    for (int i = 0; i < PoolSize; ++i) {
-        ImageView& cell = ImageView::Create(content, context, cache, "cell" + std::to_string(i));
-        cell.tab = tab;
-        cell.Object().SetActive(false);
-        grid.cells_.push_back(&cell);
-    }
+    grid.tab_ = tab;
+    // Two columns' worth at once; a wider grid adds its cells when it is laid out.
+    grid.EnsurePool(2);
     scroll.OnValueChanged.Add([&grid](Vec2) { grid.OnScrolled(); });
     return grid;
 }

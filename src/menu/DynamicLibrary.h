@@ -1,13 +1,16 @@
 #pragma once
-// A virtualised two-column grid of picture cells over a scroll area: however long the list, 14
-// cells exist and are re-bound to the pictures of the rows in view as the list scrolls
-// (DynamicList keeps the window of entries the pool shows).
+// A virtualised grid of picture cells over a scroll area, in as many columns as fit its width (two
+// at least, none wider than MaxPitch): however long the list, 7 rows of cells exist and are
+// re-bound to the pictures of the rows in view as the list scrolls (DynamicList keeps the window
+// of entries the pool shows). A change of width lays the grid out again about the row in view.
 #include "data/seams/PictureOpener.h"
 #include "engine/scene/Component.h"
 #include "base/Math.h"
 #include "services/windows/WindowTypes.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,9 +48,12 @@ private:
 
 class DynamicLibrary final : public Component {
 public:
-    static constexpr int PoolSize = 14;
     static constexpr int PoolRows = 7;
     static constexpr float Spacing = 28;
+    // The widest a cell and its spacing may be: two columns in a portrait phone's 1080 units.
+    static constexpr float MaxPitch = 560;
+    // Columns for a grid `width` units wide.
+    static int ColumnsFor(float width);
 
     float _topOffset = 24;
     float _buttonOffset = 0;
@@ -64,6 +70,10 @@ public:
 
     bool Inited() const { return inited_; }
     float CellSize() const { return cellSize_; }
+    int Columns() const { return columns_; }
+    // Where the middle of column `column` is across the content (0 in the middle); a spacing is
+    // left at either side.
+    float SlotX(int column) const { return cellSize_ * (float(column) - float(columns_ - 1) / 2); }
     int Rows() const;
     std::size_t Count() const { return images_.size(); }
     const ImageList& Images() const { return images_; }
@@ -84,6 +94,8 @@ protected:
 private:
     void Layout();
     void OnScrolled();
+    // Cells for `columns` columns exist (created on first need, never more than the widest asked for).
+    void EnsurePool(int columns);
     void Place(std::size_t view, int entry);
 
     MenuContext* context_ = nullptr;
@@ -95,11 +107,16 @@ private:
     ImageList images_;
     std::set<std::string> newImages_;
     LevelStartSource source_ = LevelStartSource::main;
+    MenuWindowTabType tab_ = MenuWindowTabType::Library;
     std::string startKey_;
     bool addButtonAtFirst_ = false;
     bool pending_ = false;
     bool inited_ = false;
     float cellSize_ = 0;
+    int columns_ = 2;
+    float laidOutWidth_ = 0;
+    // Set by a change of width: where the content's scroll lands once laid out again.
+    std::optional<float> keepScroll_;
     int currentRow_ = 0;
 };
 

@@ -266,13 +266,25 @@ void MenuWindow::Refresh(Tab& tab) {
 
 Task<> MenuWindow::PlaceCreateButton(DynamicLibrary& grid) {
     co_await WaitUntil([&grid] { return grid.Inited() && grid.CellSize() > 0; });
+    PlaceCreateButtonNow(grid);
+}
+
+void MenuWindow::PlaceCreateButtonNow(DynamicLibrary& grid) {
     const float cell = grid.CellSize();
     RectTransform* rect = createButton_->Object().Rect();
     rect->SetSizeDelta({cell - DynamicLibrary::Spacing, cell - DynamicLibrary::Spacing});
-    rect->SetAnchoredPosition({-cell / 2, rect->AnchoredPosition().y});
+    rect->SetAnchoredPosition({grid.SlotX(0), rect->AnchoredPosition().y});
 }
 
 void MenuWindow::Update(float) {
+    // A grid laid out again at a new width: the camera tab's tile keeps the first cell's place and
+    // the library's sub-tab bar its place over the scrolled list.
+    if (createButton_ && createButton_->Object().ActiveSelf())
+        if (Tab* camera = Find(MenuWindowTabType::Camera); camera && camera->Grid->Inited() &&
+                                                           std::abs(createButton_->Object().Rect()->SizeDelta().x -
+                                                                    (camera->Grid->CellSize() - DynamicLibrary::Spacing)) > 0.5f)
+            PlaceCreateButtonNow(*camera->Grid);
+    if (hasTab_ && current_ == MenuWindowTabType::Library) PlaceLibraryHeader();
     // A tab chosen before the localisation arrived shows its key until then.
     if (title_ && hasTab_ && LocalizationManager::Instance())
         if (Tab* t = Find(current_); t && title_->Content == t->TitleKey) title_->Content = LocalizationManager::Text(t->TitleKey);

@@ -77,6 +77,7 @@ private:
     void PlaceLibraryHeader();
     // Sizes the camera tab's entry button to the grid's first cell once the grid is laid out.
     Task<> PlaceCreateButton(DynamicLibrary& grid);
+    void PlaceCreateButtonNow(DynamicLibrary& grid);
     void MoveAllToTop();
     json::Value ScriptState() const;
 

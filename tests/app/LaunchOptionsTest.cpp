@@ -25,6 +25,20 @@ TEST(LaunchOptions, AValueMayFollowAnEqualsSign) {
         EXPECT_FALSE(LaunchOptions::Parse({bad})) << bad;
 }
 
+TEST(LaunchOptions, WindowSizeIsTwoWholeSidesInRange) {
+    auto given = LaunchOptions::Parse({"--window-size", "1280x720"});
+    ASSERT_TRUE(given) << given.Message();
+    EXPECT_EQ(given->WindowSize, std::pair(1280, 720));
+    auto joined = LaunchOptions::Parse({"--window-size=200x16384"});
+    ASSERT_TRUE(joined) << joined.Message();
+    EXPECT_EQ(joined->WindowSize, std::pair(200, 16384));
+    EXPECT_FALSE(LaunchOptions::Parse({})->WindowSize);
+    for (const char* bad : {"", "1280", "1280x", "x720", "199x720", "1280x16385", "1280.5x720", "-1280x720", "1280X720",
+                            "1280x720x2", "99999999999x720"})
+        EXPECT_FALSE(LaunchOptions::Parse({"--window-size", bad})) << bad;
+    EXPECT_FALSE(LaunchOptions::Parse({"--window-size"}));
+}
+
 TEST(LaunchOptions, LogLevelComesFromVerboseThenTheEnvironment) {
     struct Case {
         bool verbose;

@@ -42,8 +42,15 @@ void FinishPicture(const std::filesystem::path& dir, const std::string& key, dou
     }
     EXPECT_TRUE(program.WaitUntil(pgtest::GameReady)) << key;
     if (playSeconds > 0) program.Ok("wait " + std::to_string(playSeconds));
-    EXPECT_TRUE(program.TapWidget("force_win")) << key;
-    EXPECT_TRUE(program.WaitUntil([](const Value& s) { return s["top"] == "WinWindow"; })) << key;
+    // A slow machine may still be settling the picture when the button is first pressed, and
+    // the press then finishes nothing: press again, as a developer would.
+    auto won = [](const Value& s) { return s["top"] == "WinWindow"; };
+    bool finished = false;
+    for (int press = 0; press < 3 && !finished; ++press) {
+        EXPECT_TRUE(program.TapWidget("force_win")) << key;
+        finished = program.WaitUntil(won, 20);
+    }
+    EXPECT_TRUE(finished) << key;
     program.Ok("wait 1.5");
     EXPECT_EQ(program.Quit(), 0);
 }

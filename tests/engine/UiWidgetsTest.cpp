@@ -41,11 +41,14 @@ Color FirstVertexTint(const DrawList& list, const DrawCommand& c) { return list.
 } // namespace
 
 TEST(UiCanvas, ScaleFollowsTheScreenMatchingWidthHeightOrBetween) {
-    struct Case { Vec2 screen; float match; float expect; };
+    struct Case { Vec2 screen; float match; float expect; ui::ScaleMode mode = ui::ScaleMode::ScaleWithScreenSize; };
     const Case cases[] = {
         {{540, 960}, 0, 0.5f}, {{540, 960}, 1, 0.5f},    // same aspect as the reference
         {{1080, 960}, 0, 1.0f}, {{1080, 960}, 1, 0.5f},  // wide screen
         {{1080, 960}, 0.5f, 0.70710678f},                  // geometric blend
+        // Expand: the reference fits whole, in portrait and in landscape.
+        {{540, 960}, 0, 0.5f, ui::ScaleMode::Expand}, {{1920, 1080}, 0, 0.5625f, ui::ScaleMode::Expand},
+        {{270, 1920}, 0, 0.25f, ui::ScaleMode::Expand},
     };
     for (const Case& c : cases) {
         TestWorld world;
@@ -54,6 +57,7 @@ TEST(UiCanvas, ScaleFollowsTheScreenMatchingWidthHeightOrBetween) {
         auto& canvas = o.AddComponent<ui::Canvas>();
         canvas.ReferenceResolution = {1080, 1920};
         canvas.Match = c.match;
+        canvas.Scaling = c.mode;
         EXPECT_NEAR(canvas.ScaleFactor(), c.expect, 1e-5) << c.screen.x << "x" << c.screen.y << " match " << c.match;
         world.Frame();
         Rect r = o.Rect()->WorldRect();

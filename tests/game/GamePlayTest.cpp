@@ -143,6 +143,12 @@ TEST_F(GamePlay, FinishingThePictureEndsNumbersAndZoneThenReturnsTheCamera) {
     EXPECT_EQ(finished_, 0);
     Settle(1.5);
     EXPECT_EQ(finished_, 1);
+    // Back where the overview is seen from, at its zoom.
+    CameraManager& rig = *scene_.CameraRig;
+    const Vec3 rigAt = rig.Object().GetTransform().Position(), overview = rig.OverviewPosition();
+    EXPECT_NEAR(rigAt.x, overview.x, 1e-4);
+    EXPECT_NEAR(rigAt.z, overview.z, 1e-4);
+    EXPECT_FLOAT_EQ(rig.CurrentZoomLevel(), rig.defaultZoom);
 }
 
 TEST_F(GamePlay, AFinishedPictureOpensFinished) {
@@ -345,4 +351,17 @@ TEST_F(GameFixture, TheTutorialHandHidesUnderACoveringWindowAndLeavesAtTheFirstT
     EXPECT_FALSE(hand.Shown());
     EXPECT_FALSE(object.ActiveSelf());
     EXPECT_TRUE(app_->TutorShown.Value());
+}
+
+TEST_F(GamePlay, ALandscapeScreenPhotographsTheBoardAsAPortraitScreenDoes) {
+    pictures_["small"] = Picture(kSmall);
+    ASSERT_TRUE(Open("small"));
+    Settle();
+    const float portrait = scene_.ScreenshotCamera->FieldOfView;
+    world_.SetScreenSize({1280, 720});
+    world_.Frame();
+    // The game camera sees a shorter stretch of the board; the photograph's view stays the same,
+    // so the win window's square holds the whole picture in either orientation.
+    EXPECT_LT(scene_.GameCamera->FieldOfView, portrait * 0.6f);
+    EXPECT_NEAR(scene_.ScreenshotCamera->FieldOfView, portrait, 1e-3);
 }

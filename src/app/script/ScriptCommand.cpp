@@ -1,5 +1,6 @@
 #include "app/script/ScriptCommand.h"
 
+#include "app/LaunchOptions.h"
 #include "base/Text.h"
 
 #include <cctype>
@@ -41,7 +42,7 @@ constexpr Shape kShapes[] = {
     {"move", CommandKind::Move, 2, -1},       {"up", CommandKind::Up, 2, -1},
     {"wheel", CommandKind::Wheel, 3, -1},
     {"key", CommandKind::Key, -1, -1},        {"background", CommandKind::Background, 1, 0},
-    {"shot", CommandKind::Shot, -1, -1},      {"state", CommandKind::State, -1, -1},
+    {"resize", CommandKind::Resize, 2, -1},   {"shot", CommandKind::Shot, -1, -1},      {"state", CommandKind::State, -1, -1},
     {"quit", CommandKind::Quit, 0, -1},
 };
 
@@ -107,6 +108,11 @@ Result<std::optional<Command>> ParseCommand(std::string_view line) {
         if (!v) return Error("\"" + std::string(w.substr(0, 40)) + "\" is not a number");
         command.Numbers.push_back(*v);
     }
+    if (shape->Kind == CommandKind::Resize)
+        for (double side : command.Numbers)
+            if (side != std::floor(side) || side < kMinWindowSide || side > kMaxWindowSide)
+                return Error("resize needs whole numbers from " + std::to_string(kMinWindowSide) + " to " +
+                             std::to_string(kMaxWindowSide));
     if (shape->SecondsIndex >= 0) {
         double seconds = command.Numbers[std::size_t(shape->SecondsIndex)];
         if (seconds < 0) return Error("seconds cannot be negative");

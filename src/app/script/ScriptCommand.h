@@ -5,7 +5,9 @@
 //   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | wheel X Y N
 //   key [MOD+]...NAME  (NAME: an SDL key name such as Escape, Return, Tab, Left, F11, a letter or a
 //                       digit; MOD: ctrl, shift or alt, any case: ctrl+z, shift+Tab, ctrl+shift+z)
-//   background S | shot FILE | state FILE | quit
+//   background S | resize W H | shot FILE | state FILE | quit
+//
+// resize gives the window a new size in window points (whole numbers, 200 to 16384 each).
 //
 // Words are separated by spaces or tabs; numbers are decimal (finite; seconds not negative);
 // FILE is the rest of the line. An empty line or one starting with "#" is no command.
@@ -19,7 +21,7 @@
 
 namespace pg::script {
 
-enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Background, Shot, State, Quit };
+enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Background, Resize, Shot, State, Quit };
 
 struct Command {
     CommandKind Kind = CommandKind::Quit;

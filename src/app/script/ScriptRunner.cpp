@@ -202,6 +202,13 @@ Task<Result<void>> ScriptRunner::Execute(const Command& c) {
         co_await NextFrame();
         co_await NextFrame();
         break;
+    case CommandKind::Resize:
+        // The window system's answer comes as an event at the next frame; the frame after lays
+        // every screen out at the new size.
+        host_.Resize(int(c.Numbers[0]), int(c.Numbers[1]));
+        co_await NextFrame();
+        co_await NextFrame();
+        break;
     case CommandKind::Shot: {
         auto done = std::make_shared<std::optional<Result<void>>>();
         host_.Screenshot(c.Text, [done](Result<void> r) { *done = std::move(r); });

@@ -39,6 +39,8 @@ public:
     virtual void Wheel(Vec2 window, float notches) = 0;
     // The application goes to the background (true) or returns (false), at once.
     virtual void Focus(bool lost) = 0;
+    // Gives the window a new size in window points; the screen follows at the next frame.
+    virtual void Resize(int width, int height) = 0;
     // Moves the clock the game reads for dates on.
     virtual void AdvanceClock(std::int64_t seconds) = 0;
     // Writes the next frame drawn as PNG and then calls done.

@@ -31,6 +31,8 @@ struct Walk {
     const ToWindowPixels& toWindow;
     Rect screen;
     json::Value widgets = json::Value::array();
+    // The object being described, as far as the masks above it show it (the screen's edge aside).
+    Rect masked;
 };
 
 // The text a control shows: the first live text below it.
@@ -59,6 +61,10 @@ void Add(Walk& w, const GameObject& o, const std::string& path, std::string kind
     item["text"] = std::move(text);
     item["rect"] = WindowRect(visible, w.toWindow);
     item["interactable"] = interactable && !w.world.Input().Locked() && Reachable(w.world, o, visible);
+    // Part of it lies beyond the window's edge (not merely scrolled out of a list's view).
+    const float slack = 0.5f;
+    item["cut"] = w.masked.Min.x < w.screen.Min.x - slack || w.masked.Min.y < w.screen.Min.y - slack ||
+                  w.masked.Max.x > w.screen.Max.x + slack || w.masked.Max.y > w.screen.Max.y + slack;
     item["value"] = std::move(value);
     w.widgets.push_back(std::move(item));
 }
@@ -94,13 +100,15 @@ bool Describe(Walk& w, const GameObject& o, const std::string& path, const Rect&
     return false;
 }
 
-void Visit(Walk& w, const GameObject& o, std::string path, bool inWindow, float alpha, Rect clip, bool insideControl) {
+void Visit(Walk& w, const GameObject& o, std::string path, bool inWindow, float alpha, Rect clip, Rect masks,
+           bool insideControl) {
     if (!o.ActiveInHierarchy() || !o.Rect()) return;
     if (auto* group = Live<ui::CanvasGroup>(o)) alpha *= std::clamp(group->Alpha, 0.0f, 1.0f);
     if (alpha <= 0.01f) return;
     Rect rect = o.Rect()->WorldRect();
     if (Live<ui::RectMask>(o)) {
         clip = clip.Intersect(rect);
+        masks = masks.Intersect(rect);
         if (clip.Empty()) return;
     }
     if (auto* window = o.GetComponent<BaseWindow>()) {
@@ -112,8 +120,9 @@ void Visit(Walk& w, const GameObject& o, std::string path, bool inWindow, float 
         path = path.empty() ? o.Name() : path + "/" + o.Name();
     }
     Rect visible = rect.Intersect(clip);
+    w.masked = rect.Intersect(masks);
     if (!visible.Empty() && Describe(w, o, path, visible, insideControl)) insideControl = true;
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) Visit(w, *o.Child(i), path, inWindow, alpha, clip, insideControl);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) Visit(w, *o.Child(i), path, inWindow, alpha, clip, masks, insideControl);
 }
 
 } // namespace
@@ -126,7 +135,7 @@ json::Value WindowRect(const Rect& screen, const ToWindowPixels& toWindow) {
 }
 
 json::Value WidgetsState(World& world, const ToWindowPixels& toWindow) {
-    Walk w{world, toWindow, Rect{{0, 0}, world.ScreenSize()}};
+    Walk w{world, toWindow, Rect{{0, 0}, world.ScreenSize()}, json::Value::array(), Rect{}};
     std::vector<ui::Canvas*> canvases;
     for (ui::Canvas* c : world.Sets().Of<ui::Canvas>().Items()) {
         GameObject* parent = c->Object().Parent();
@@ -138,7 +147,7 @@ json::Value WidgetsState(World& world, const ToWindowPixels& toWindow) {
     for (ui::Canvas* c : canvases) {
         c->Refresh();
         ui::RunLayout(c->Object());
-        Visit(w, c->Object(), "", false, 1.0f, w.screen, false);
+        Visit(w, c->Object(), "", false, 1.0f, w.screen, Rect{{-1e9f, -1e9f}, {1e9f, 1e9f}}, false);
     }
     return std::move(w.widgets);
 }

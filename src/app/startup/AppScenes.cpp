@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "services/windows/WindowManager.h"
+#include "services/ui/Widgets.h"
 
 namespace pg {
 namespace {
@@ -22,9 +23,7 @@ namespace {
 GameObject& MakeCanvas(World& world, std::string name, int sortingOrder) {
     GameObject& o = world.CreateUiObject(std::move(name));
     auto& canvas = o.AddComponent<ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    canvas.SortingOrder = sortingOrder;
+    widgets::ScreenCanvas(canvas, sortingOrder);
     return o;
 }
 

@@ -35,9 +35,7 @@ ToastView& ToastView::Create(World& world) {
     using namespace widgets;
     GameObject& root = world.CreateUiObject("Toasts");
     auto& canvas = root.AddComponent<ui::Canvas>();
-    canvas.ReferenceResolution = {1080, 1920};
-    canvas.Match = 0.5f;
-    canvas.SortingOrder = 300;
+    widgets::ScreenCanvas(canvas, 300);
     GameObject& panel = Child(root, "toast");
     panel.Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
     panel.Rect()->SetPivot({0.5f, 0});

@@ -43,6 +43,7 @@ GameObject& AddDialog(GameObject& parent, std::string rootName, DialogShape shap
         card.Rect()->SetSizeDelta(size);
     }
     AddPanel(card, theme.Panel, 48);
+    card.AddComponent<FitInParent>();
     AddTopLocalizedLabel(card, "title", {820, 140}, titleTop, std::move(titleKey), titleSize, theme.Text);
     return card;
 }

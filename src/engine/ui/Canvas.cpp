@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "engine/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pg::ui {
@@ -11,6 +12,7 @@ float Canvas::ScaleFactor() const {
     if (Scaling == ScaleMode::ConstantPixelSize) return ConstantScale > 0 ? ConstantScale : 1;
     Vec2 screen = GetWorld().ScreenSize();
     if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    if (Scaling == ScaleMode::Expand) return std::min(screen.x / ReferenceResolution.x, screen.y / ReferenceResolution.y);
     float w = std::log2(screen.x / ReferenceResolution.x);
     float h = std::log2(screen.y / ReferenceResolution.y);
     return std::exp2(w + (h - w) * std::clamp(Match, 0.0f, 1.0f));

@@ -1,7 +1,9 @@
 #pragma once
 // The root of an interface: its object's rectangle covers the screen. With ScaleWithScreenSize
 // one canvas unit is scaled so the reference resolution fits the screen, matching its width
-// (Match 0), its height (Match 1) or a blend in between (logarithmic, as layout tools do).
+// (Match 0), its height (Match 1) or a blend in between (logarithmic, as layout tools do). With
+// Expand the reference fits inside the screen whole: the canvas is at least the reference in both
+// directions and grows in the screen's longer one.
 // Canvases draw after the 3D scene, in increasing SortingOrder; inside a canvas children draw
 // in sibling order. The canvas must sit on an interface object (World::CreateUiObject).
 #include "engine/scene/Component.h"
@@ -9,7 +11,7 @@
 
 namespace pg::ui {
 
-enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
 class Canvas : public Component {
 public:

@@ -27,18 +27,26 @@ void CameraManager::PositionCamera() {
 
 void CameraManager::LateUpdate(float) {
     if (!cam || !(ViewWidthPerZoom > 0)) return;
+    RefitOnResize();
     const float distance = glm::length(normalized_);
     if (distance <= 0) return;
     const float halfWidth = std::atan(ViewWidthPerZoom / 2 / distance);
     const float aspect = cam->Aspect() > 0 ? cam->Aspect() : 0.5625f;
     cam->FieldOfView = glm::degrees(2 * std::atan(std::tan(halfWidth) / aspect));
-    // As tall a view: its wider image shows a margin beside the picture.
-    if (screenshotCamera) screenshotCamera->FieldOfView = cam->FieldOfView;
+    // As tall a view: its wider image shows a margin beside the picture. A landscape screen's
+    // photograph is taken as a portrait (9:16) screen would see the board.
+    if (screenshotCamera)
+        screenshotCamera->FieldOfView =
+            aspect > 1 ? glm::degrees(2 * std::atan(std::tan(halfWidth) / 0.5625f)) : cam->FieldOfView;
 }
 
 void CameraManager::FitScreenshot(float height, float aspect) {
     if (!screenshotCamera || !(height > 0) || !(aspect > 0)) return;
-    const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition() + overview_);
+    // Over the middle of the picture wherever the rig stands (the overview stands over the band's
+    // middle, not the screen's).
+    const Vec3 rig = Object().GetTransform().Position();
+    screenshotCamera->Object().GetTransform().SetLocalPosition(startZoom_ * normalized_ - Vec3(rig.x, 0, rig.z));
+    const float distance = glm::length(screenshotCamera->Object().GetTransform().LocalPosition());
     if (!(distance > 0)) return;
     // The square is as wide as the image: half of it seen from the camera, then as a height.
     const float halfSquare = std::atan(height / 2 / distance);
@@ -52,6 +60,17 @@ Vec2 CameraManager::Band() const {
     return band;
 }
 
+Vec2 CameraManager::BandX() const {
+    Vec2 band = FreeBandX ? FreeBandX() : Vec2(0, 1);
+    if (!(band.y > band.x) || band.x < 0 || band.y > 1) band = {0, 1};
+    return band;
+}
+
+std::array<float, 5> CameraManager::FitKey() const {
+    const Vec2 band = Band(), across = BandX();
+    return {Aspect(), band.x, band.y, across.x, across.y};
+}
+
 float CameraManager::Aspect() const { return cam && cam->Aspect() > 0 ? cam->Aspect() : 0.5625f; }
 
 float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
@@ -59,15 +78,90 @@ float CameraManager::FitZone(float zoom, Vec2 size, float cell) const {
     const Vec2 band = Band();
     const float margin = cell / 2;
     // Seen across: ViewWidthPerZoom × zoom; up the band: that over the aspect, times its share.
-    const float forWidth = (size.x + margin) / ViewWidthPerZoom;
+    const Vec2 across = BandX();
+    const float forWidth = (size.x + margin) / ((across.y - across.x) * ViewWidthPerZoom);
     const float forHeight = (size.y + margin) * Aspect() / ((band.y - band.x) * ViewWidthPerZoom);
     return std::max({zoom, forWidth, forHeight});
 }
 
+float CameraManager::OverviewZoom() const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0)) return startZoom_;
+    // The picture fits the band's height and, when the palette stands beside the board, the
+    // board's part of the width (across the whole screen the starting zoom shows it whole).
+    const Vec2 band = Band(), across = BandX();
+    const float share = band.y - band.x, shareAcross = across.y - across.x;
+    if (!(share > 0.05f) || !(shareAcross > 0.05f)) return startZoom_;
+    const float forHeight = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (share * ViewWidthPerZoom);
+    const float forWidth = shareAcross < 1 ? (overviewSize_.x + overviewCell_ / 2) / (shareAcross * ViewWidthPerZoom) : 0;
+    return std::max({startZoom_, forWidth, forHeight});
+}
+
+Vec3 CameraManager::OverviewPosition() const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0) || !(defaultZoom > 0)) return {0, 0, 0};
+    const Vec2 band = Band(), across = BandX();
+    // Up the screen (0 bottom, 1 top) the picture's middle stays at the screen's middle when the
+    // picture fits the band there, else it moves as little as keeps it inside; across, it is the
+    // middle of the board's part of the screen. Screen right is world -x (the camera looks down
+    // with +z up).
+    const float half = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (ViewWidthPerZoom * defaultZoom) / 2;
+    const float middle = std::clamp(0.5f, band.x + half, std::max(band.x + half, band.y - half));
+    return {((across.x + across.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom, 0,
+            -(middle - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
+}
+
+void CameraManager::FitOverview(Vec2 size, float cell) {
+    overviewSize_ = size;
+    overviewCell_ = cell;
+    const bool atOverview = currentZoomLevel_ == defaultZoom;
+    defaultZoom = OverviewZoom();
+    if (atOverview && zooming_ == 0) {
+        currentZoomLevel_ = defaultZoom;
+        PositionCamera();
+        Object().GetTransform().SetPosition(OverviewPosition());
+    }
+    fittedFor_ = FitKey();
+}
+
+void CameraManager::KeepZoneFitted(float zoneZoom, Vec2 size, float cell) {
+    zoneBaseZoom_ = zoneZoom;
+    zoneSize_ = size;
+    zoneCell_ = cell;
+}
+
+void CameraManager::RefitOnResize() {
+    const std::array<float, 5> now = FitKey();
+    bool changed = false;
+    for (std::size_t i = 0; i < now.size(); ++i) changed = changed || std::abs(now[i] - fittedFor_[i]) >= 1e-4f;
+    if (!changed || zooming_ > 0) return;
+    fittedFor_ = now;
+    if (!(overviewSize_.y > 0)) return;
+    defaultZoom = OverviewZoom();
+    if (!zoneOpen_) {
+        currentZoomLevel_ = defaultZoom;
+        PositionCamera();
+        Object().GetTransform().SetPosition(OverviewPosition());
+        return;
+    }
+    if (!(zoneBaseZoom_ > 0)) return;
+    const bool zoomedIn = ZoomedIn();
+    const float keepZoom = currentZoomLevel_;
+    const Vec3 rig = Object().GetTransform().Position();
+    const float oldShift = bandShift_, oldShiftX = bandShiftX_;
+    FocusedGroup(zoneCentre_, FitZone(zoneBaseZoom_, zoneSize_, zoneCell_), true);
+    if (zoomedIn) {
+        // The player's own closer view stays, over the same stretch of the board.
+        currentZoomLevel_ = std::min(keepZoom, zoneZoom_);
+        PositionCamera();
+        Object().GetTransform().SetPosition({rig.x - oldShiftX + bandShiftX_, rig.y, rig.z - oldShift + bandShift_});
+    }
+}
+
 void CameraManager::Initialize(float startingZoom) {
     zooming_ = 0;
-    overview_ = {0, 0, 0};
-    Object().GetTransform().SetPosition(overview_);
+    startZoom_ = startingZoom;
+    overviewSize_ = {0, 0};
+    zoneOpen_ = false;
+    Object().GetTransform().SetPosition({0, 0, 0});
     normalized_ = {0, CameraOffset.x, CameraOffset.y};
     currentZoomLevel_ = startingZoom;
     zoneZoom_ = 0;
@@ -76,38 +170,21 @@ void CameraManager::Initialize(float startingZoom) {
     defaultZoom = startingZoom;
 }
 
-float CameraManager::FitOverview(Vec2 size, float cell) {
-    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(defaultZoom > 0)) return defaultZoom;
-    const Vec2 band = Band();
-    const float tall = size.y + cell / 2;
-    auto share = [&](float zoom) { return tall * Aspect() / (ViewWidthPerZoom * zoom); }; // of the screen's height
-    float zoom = defaultZoom;
-    if (share(zoom) > band.y - band.x) zoom = FitZone(zoom, size, cell);
-    const float half = share(zoom) / 2;
-    // The picture's middle on the screen (0 bottom, 1 top): the screen's middle when it fits there.
-    const float middle = std::clamp(0.5f, band.x + half, std::max(band.x + half, band.y - half));
-    overview_ = {0, 0, -(middle - 0.5f) * ViewWidthPerZoom * zoom / Aspect()};
-    defaultZoom = currentZoomLevel_ = zoom;
-    Object().GetTransform().SetPosition(overview_);
-    PositionCamera();
-    if (screenshotCamera) {
-        // The photograph stays centred on the picture.
-        Place(*screenshotCamera, zoom);
-        Transform& t = screenshotCamera->Object().GetTransform();
-        t.SetLocalPosition(t.LocalPosition() - overview_);
-    }
-    return zoom;
-}
-
 void CameraManager::FocusedGroup(Vec3 p, float zoom, bool instant) {
+    zoneOpen_ = true;
+    zoneCentre_ = p;
+    fittedFor_ = FitKey();
     pagePosition_ = {p.x, p.y, p.z - 1};
     if (LooksStraightDown() && ViewWidthPerZoom > 0) {
-        // The screen's middle shows the rig: off it by as much as the band's middle is.
-        const Vec2 band = Band();
-        const float viewHeight = ViewWidthPerZoom * zoom / Aspect();
-        pagePosition_ = {p.x, p.y, p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
+        // The screen's middle shows the rig: off it by as much as the band's middle is (screen
+        // right is world -x).
+        const Vec2 band = Band(), across = BandX();
+        const float viewWidth = ViewWidthPerZoom * zoom, viewHeight = viewWidth / Aspect();
+        pagePosition_ = {p.x + ((across.x + across.y) / 2 - 0.5f) * viewWidth, p.y,
+                         p.z - ((band.x + band.y) / 2 - 0.5f) * viewHeight};
     }
     bandShift_ = pagePosition_.z - p.z;
+    bandShiftX_ = pagePosition_.x - p.x;
     zoneZoom_ = zoom;
     World& world = GetWorld();
     if (instant) {
@@ -150,13 +227,14 @@ void CameraManager::KillFocus() {
 }
 
 void CameraManager::ZoomToDefault(const std::string& placement, std::function<void()> callback) {
+    zoneOpen_ = false;
     ++zooming_;
     const Vec3 before = Object().GetTransform().Position();
-    TweenPosition(Object(), overview_, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
+    const Vec3 overview = OverviewPosition();
+    TweenPosition(Object(), overview, TweenOptions(CameraMoveTime).Ease(Ease::InOutQuad));
     if (grid) grid->ShowOrigin(true, CameraMoveTime);
     if (groups) groups->SwapPlenkaAnimation(false, CameraMoveTime / 6);
-    const Vec3 away = before - overview_;
-    const bool atOrigin = glm::dot(away, away) < 1e-10f;
+    const bool atOrigin = glm::dot(before - overview, before - overview) < 1e-10f;
     if (currentZoomLevel_ <= 0 || (currentZoomLevel_ == defaultZoom && atOrigin)) {
         --zooming_;
         if (callback) callback();
@@ -201,7 +279,7 @@ void CameraManager::PanBy(Vec3 delta) {
     Vec3 p = Object().GetTransform().Position() + Vec3(delta.x, 0, delta.z);
     const SurfaceRect& b = PanBounds;
     if (b.Width > 0 && b.Height > 0) {
-        p.x = std::clamp(p.x, b.X, b.X + b.Width);
+        p.x = std::clamp(p.x, b.X + bandShiftX_, b.X + b.Width + bandShiftX_);
         p.z = std::clamp(p.z, b.Y + bandShift_, b.Y + b.Height + bandShift_);
     }
     Object().GetTransform().SetPosition(p);

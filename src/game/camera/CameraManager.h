@@ -9,6 +9,7 @@
 #include "engine/tween/Sequence.h"
 #include "model/PageInfo.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -36,17 +37,27 @@ public:
     // The stretch of the screen the board is seen in, between the panels over it: its bottom and
     // top as shares of the screen's height from the bottom. Unset: the whole screen.
     std::function<Vec2()> FreeBand;
+    // The same across: its left and right edges as shares of the screen's width (unset: all of it).
+    std::function<Vec2()> FreeBandX;
     // A camera looking straight down shows a zone inside the free band: FitZone raises a zone's
     // zoom until the zone (size in world units, with a quarter of `cell` around it) fits the band,
     // and a zone flight centres the zone on the band.
     float FitZone(float zoom, Vec2 size, float cell) const;
 
     void Initialize(float startingZoom);
-    // After Initialize, for a camera looking straight down: a picture (size in world units) too
-    // tall for the free band at the overview's zoom is seen from farther off, and the overview's
-    // view moves up or down as little as keeps it inside the band. Returns the overview's zoom.
-    float FitOverview(Vec2 size, float cell);
+    // The overview shows the whole picture (size in world units, with a quarter of `cell` around
+    // it) inside the free band: its zoom is the starting one or farther (a picture too tall for the
+    // band is seen from farther off), and it stays at the screen's middle when it fits there.
+    void FitOverview(Vec2 size, float cell);
+    // The overview's zoom for the current screen and band, and where the rig stands for it (the
+    // band's middle over the picture's).
+    float OverviewZoom() const;
+    Vec3 OverviewPosition() const;
     void FocusedGroup(Vec3 pagePosition, float zoom, bool instant);
+    // The open zone as FitZone fits it (its own zoom, size and cell): when the screen or the band
+    // changes shape (a resize, the panels moving), the view fits the zone again about its middle,
+    // or the overview again, at once.
+    void KeepZoneFitted(float zoneZoom, Vec2 size, float cell);
     void ZoomToDefault(const std::string& placement, std::function<void()> callback);
     void NoKillFocus() { setNoKillFocus_ = true; }
     void KillFocus();
@@ -86,14 +97,29 @@ private:
     void Place(Camera& camera, float zoom) const;
     bool LooksStraightDown() const { return normalized_.z == 0 && normalized_.x == 0 && normalized_.y > 0; }
     Vec2 Band() const;
+    Vec2 BandX() const;
     float Aspect() const;
 
+    // Fits the view again when the screen's aspect or the band changed since the last fit.
+    void RefitOnResize();
+
     Vec3 normalized_{0, 10, 14};
+    float startZoom_ = 1;
+    Vec2 overviewSize_{0, 0};
+    float overviewCell_ = 0;
+    bool zoneOpen_ = false;
+    Vec3 zoneCentre_{0, 0, 0};
+    float zoneBaseZoom_ = 0;
+    Vec2 zoneSize_{0, 0};
+    float zoneCell_ = 0;
+    // The screen's aspect and the bands (up, then across) the view was last fitted for.
+    std::array<float, 5> fittedFor_{};
+    std::array<float, 5> FitKey() const;
     float currentZoomLevel_ = 1;
     Vec3 pagePosition_{0, 0, 0};
-    Vec3 overview_{0, 0, 0}; // where the rig stands in the overview
-    // The rig stands this far from the middle of the view (the free band's offset).
+    // The rig stands this far from the middle of the view (the free band's offset, up and across).
     float bandShift_ = 0;
+    float bandShiftX_ = 0;
     float zoneZoom_ = 0;
     int zooming_ = 0;
     bool setNoKillFocus_ = false;

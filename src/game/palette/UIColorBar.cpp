@@ -535,6 +535,7 @@ void UIColorBar::Initialize(const PageInfo& pageInfo) {
     pageSize_ = std::max(1, int(std::floor((vw + LeftOffset + RigthOffset + 0.2f - LeftOffset - RigthOffset) / step_)));
     const int n = int(pageInfo.ItemsInfo.size());
     pageCount_ = std::max(1, (n + pageSize_ - 1) / pageSize_);
+    paginatedWidth_ = vw;
     const bool endAnimation = EndAnimation();
     std::size_t unfinished = 0;
     for (const ItemInfo& info : pageInfo.ItemsInfo) {
@@ -561,6 +562,35 @@ void UIColorBar::Initialize(const PageInfo& pageInfo) {
     Scroller->SetEnabled(pageCount_ > 1);
     if (pageCount_ > 1) Scroller->Setup(vw, vw * float(pageCount_), pageCount_);
     else Dots->SetShown(false);
+}
+
+void UIColorBar::LateUpdate(float) {
+    const float vw = ViewportWidth();
+    if (activeItems_.empty() || vw <= 0 || std::abs(vw - paginatedWidth_) < 0.5f) return;
+    Paginate();
+}
+
+void UIColorBar::Paginate() {
+    const float vw = ViewportWidth();
+    paginatedWidth_ = vw;
+    pageSize_ = std::max(1, int(std::floor((vw + 0.2f) / step_)));
+    pageCount_ = std::max(1, (int(activeItems_.size()) + pageSize_ - 1) / pageSize_);
+    Distribute(false);
+    for (std::size_t k = 0; k < pages_.size(); ++k) {
+        pages_[k]->Object().Rect()->SetAnchoredPosition({float(k) * vw, 0});
+        pages_[k]->Object().Rect()->SetSizeDelta({vw, pages_[k]->Object().Rect()->SizeDelta().y});
+        pages_[k]->Sort();
+        pages_[k]->Object().SetActive(!pages_[k]->Items.empty());
+    }
+    Root->Rect()->SetSizeDelta({vw * float(pageCount_), 0});
+    Root->Rect()->SetAnchoredPosition({0, 0});
+    Scroller->SetEnabled(pageCount_ > 1);
+    if (pageCount_ > 1) {
+        Scroller->Setup(vw, vw * float(pageCount_), pageCount_);
+        MoveToCurrentNumber();
+    } else {
+        Dots->SetShown(false);
+    }
 }
 
 void UIColorBar::SetSelect(const ItemInfo& info) {

@@ -196,9 +196,13 @@ public:
 
 protected:
     void Awake() override;
+    // A strip of another width (the window resized) splits its items into pages again.
+    void LateUpdate(float dt) override;
 
 private:
     void CreatePool();
+    // Pages for the strip's width, the items keeping their states, the selection's page in view.
+    void Paginate();
     bool EndAnimation() const;
     void Distribute(bool firstSibling);
     UIColorBarItem& MakeItem(std::int32_t number);
@@ -210,6 +214,7 @@ private:
     int pageSize_ = 1;
     int pageCount_ = 1;
     float step_ = 65;
+    float paginatedWidth_ = 0;
     Tween moveSeq_, hideSeq_;
 };
 

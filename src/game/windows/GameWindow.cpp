@@ -135,8 +135,39 @@ void TutorHand::Update(float) {
 
 void GameWindowPanelsController::Apply() {
     swapped_ = remote && remote->GetValueInt(RemoteConfigs::colors_and_tools_swap) == 1;
+    const Vec2 screen = GetWorld().ScreenSize();
+    landscape_ = screen.x > screen.y;
     if (!topParent || !bottomParent || !toolsPanel || !colorsPanel) return;
     GameObject& colors = colorsPanel->Object();
+    RectTransform* bottom = bottomParent->Rect();
+    RectTransform* tools = toolsPanel->Rect();
+    if (landscape_) {
+        // The column beside the board: the tools at its top, the palette's strip in its middle and
+        // the palette's background under the whole column.
+        const float topHeight = topParent->Rect()->Size().y;
+        bottom->SetAnchors({1, 0}, {1, 1});
+        bottom->SetPivot({1, 0});
+        bottom->SetSizeDelta({SideWidth, -topHeight - BannerSpace});
+        bottom->SetAnchoredPosition({0, BannerSpace});
+        toolsPanel->SetParent(bottomParent);
+        colors.SetParent(bottomParent);
+        colors.Rect()->SetAnchoredPosition({0, 0});
+        colors.Rect()->SetSizeDelta({0, 0});
+        colors.SetAsFirstSibling();
+        tools->SetAnchors({0.5f, 1}, {0.5f, 1});
+        tools->SetPivot({0.5f, 1});
+        tools->SetAnchoredPosition({0, -16});
+        colorsPanel->ApplyPosition(true);
+        if (zoomButton) zoomButton->Rect()->SetAnchoredPosition({-16 - SideWidth, 16 + BannerSpace});
+        return;
+    }
+    bottom->SetAnchors({0, 0}, {1, 0});
+    bottom->SetPivot({0.5f, 0});
+    bottom->SetSizeDelta({0, 118});
+    bottom->SetAnchoredPosition({0, BannerSpace});
+    tools->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    tools->SetPivot({0.5f, 0.5f});
+    if (zoomButton) zoomButton->Rect()->SetAnchoredPosition({-16, 132 + BannerSpace});
     toolsPanel->SetParent(swapped_ ? bottomParent : topParent);
     colors.SetParent(swapped_ ? topParent : bottomParent);
     for (GameObject* o : {toolsPanel, &colors}) o->Rect()->SetAnchoredPosition({0, 0});
@@ -151,6 +182,11 @@ void GameWindowPanelsController::Apply() {
         }
     colors.SetSiblingIndex(colors.SiblingIndex() < under ? under - 1 : under);
     colorsPanel->ApplyPosition(!swapped_);
+}
+
+void GameWindowPanelsController::LateUpdate(float) {
+    const Vec2 screen = GetWorld().ScreenSize();
+    if ((screen.x > screen.y) != landscape_) Apply();
 }
 
 // ---- window -------------------------------------------------------------------------------------
@@ -264,6 +300,11 @@ void GameWindow::Build(const GameServices& services) {
             const float height = GetWorld().ScreenSize().y;
             if (!(height > 0)) return Vec2(0, 1);
             Rect topRect = topPtr->Rect()->WorldRect(), bottomRect = bottomPtr->Rect()->WorldRect();
+            if (panels_ && panels_->Landscape()) {
+                // The palette stands beside the board: the board reaches down to the column's foot.
+                const float floor = bottomRect.Min.y;
+                return Vec2(std::clamp(floor / height, 0.0f, 1.0f), std::clamp(topRect.Min.y / height, 0.0f, 1.0f));
+            }
             const Rect palette = barPtr->Background ? barPtr->Background->Object().Rect()->WorldRect() : Rect{};
             const bool paletteOnTop = barPtr->Object().Parent() == topPtr;
             float lowest = topRect.Min.y, highest = bottomRect.Max.y;
@@ -293,6 +334,13 @@ void GameWindow::Build(const GameServices& services) {
     panels_->colorsPanel = &bar;
     panels_->remote = services_.Remote;
     panels_->TopButtonsWidth = 14 + 56 + 6;
+    panels_->zoomButton = &scene_.Zoom->Object();
+    // Across, the board is seen left of the palette's column when it stands beside it.
+    scene_.CameraRig->FreeBandX = [this, bottomPtr = &bottom] {
+        const float width = GetWorld().ScreenSize().x;
+        if (!(width > 0) || !panels_ || !panels_->Landscape()) return Vec2(0, 1);
+        return Vec2(0, std::clamp(bottomPtr->Rect()->WorldRect().Min.x / width, 0.0f, 1.0f));
+    };
     // The row of tools takes the width of the panel that holds it, between the back and settings
     // buttons when that is the top panel.
     {
@@ -411,14 +459,14 @@ void GameWindow::Build(const GameServices& services) {
     // The palette and the ribbon stay above the advertising banner (its space is given back while
     // the player is ad-free); the banner's height is in canvas units, twice the design units.
     if (IAdsService* ads = services_.Ads) {
-        RectTransform *bottomRect = bottom.Rect(), *gratzRect = gratz.Rect(), *zoomRect = zoom.Rect();
-        const Vec2 zoomAt = zoomRect->AnchoredPosition();
-        auto keepBannerSpace = [this, ads, bottomRect, gratzRect, zoomRect, zoomAt] {
+        RectTransform* gratzRect = gratz.Rect();
+        auto keepBannerSpace = [this, ads, gratzRect] {
             const float banner = ads->BannerHeightUnits() / 2;
             bannerUnits_ = banner;
-            bottomRect->SetAnchoredPosition({0, banner});
             gratzRect->SetAnchoredPosition({0, 140 + banner});
-            zoomRect->SetAnchoredPosition(zoomAt + Vec2(0, banner));
+            // The panels and the zoom button stand on it.
+            panels_->BannerSpace = banner;
+            panels_->Apply();
         };
         keepBannerSpace();
         bannerSpace_ = ads->AdFreeChanged.Add(keepBannerSpace);
@@ -898,7 +946,10 @@ Task<> GameWindow::FinishRoutine() {
     // The board as the overview showed it when the picture opened, in a square as wide as the
     // screen and a little more.
     const Vec2 screen = GetWorld().ScreenSize();
-    const int shotWidth = int(1.05f * screen.x), shotHeight = int(screen.y);
+    int shotWidth = int(1.05f * screen.x), shotHeight = int(screen.y);
+    // A landscape window is photographed as a portrait phone's screen as tall as it is wide (the
+    // screenshot camera looks as a portrait screen would), so the picture comes out the same.
+    if (screen.x > screen.y) shotWidth = int(1.05f * screen.x * 9 / 16), shotHeight = int(screen.x);
     // A picture taller than wide would lose its top and bottom rows to the square: the view
     // opens up to hold them, with the margin its width has.
     if (shotHeight > 0)

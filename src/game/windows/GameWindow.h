@@ -74,14 +74,24 @@ public:
     // Design units the buttons at the two ends of the top panel take (the palette leaves them free
     // when it stands there).
     float TopButtonsWidth = 0;
+    // In a window wider than tall the tools and the palette stand in a column this many design
+    // units wide beside the board, on its right, under the top panel; the zoom button beside it.
+    float SideWidth = 360;
+    // Design units at the bottom the advertising banner takes.
+    float BannerSpace = 0;
+    GameObject* zoomButton = nullptr;
     bool Swapped() const { return swapped_; }
+    bool Landscape() const { return landscape_; }
     void Apply();
 
 protected:
     void OnEnable() override { Apply(); }
+    // A window that turns from portrait to landscape or back places the panels again.
+    void LateUpdate(float dt) override;
 
 private:
     bool swapped_ = false;
+    bool landscape_ = false;
 };
 
 class GameWindow : public BaseWindow {

@@ -85,6 +85,8 @@ void WinWindow::Build() {
     backgroundGroup_ = &background.AddComponent<ui::CanvasGroup>();
 
     GameObject& ui = DesignRoot(root);
+    // Drawn for a portrait screen: in a landscape window it keeps that shape.
+    ui.AddComponent<widgets::PortraitFrame>();
     GameObject& shine = UiChild(ui, "shine");
     Place(shine, {0.5f, 0.62f}, {620, 620}, {0, 0});
     auto& shineImage = shine.AddComponent<ui::Image>();

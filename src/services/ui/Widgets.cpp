@@ -57,7 +57,45 @@ const Theme& ThemeFor(SkinType skin) {
 }
 
 const Theme& CurrentTheme() { return ThemeFor(Skin()); }
+
+void ScreenCanvas(ui::Canvas& canvas, int sortingOrder) {
+    canvas.Scaling = ui::ScaleMode::Expand;
+    canvas.ReferenceResolution = {1080, 1440};
+    canvas.SortingOrder = sortingOrder;
+}
 void SetCurrentSkin(SkinType skin) { Skin() = skin; }
+
+void PortraitFrame::LateUpdate(float) {
+    GameObject* parent = Object().Parent();
+    RectTransform* r = Object().Rect();
+    if (!parent || !parent->Rect() || !r || !(Design.x > 0) || !(Design.y > 0) || !(Scale > 0)) return;
+    const Vec2 room = parent->Rect()->Size();
+    if (!(room.x > 0) || !(room.y > 0)) return;
+    if (room.y * Design.x >= room.x * Design.y) {
+        r->SetAnchors({0, 0}, {1 / Scale, 1 / Scale});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta({0, 0});
+        r->SetAnchoredPosition({0, 0});
+        r->SetLocalScale({Scale, Scale});
+    } else {
+        const float scale = room.y / Design.y;
+        r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        r->SetPivot({0.5f, 0.5f});
+        r->SetSizeDelta(Design);
+        r->SetAnchoredPosition({0, 0});
+        r->SetLocalScale({scale, scale});
+    }
+}
+
+void FitInParent::LateUpdate(float) {
+    RectTransform* rect = Object().Rect();
+    GameObject* parent = Object().Parent();
+    if (!rect || !parent || !parent->Rect()) return;
+    const Vec2 size = rect->Size(), room = parent->Rect()->Size();
+    if (!(size.x > 0) || !(size.y > 0) || !(room.x > 0) || !(room.y > 0)) return;
+    const float scale = std::min({1.0f, room.x / size.x, room.y / size.y});
+    if (rect->LocalScale() != Vec2(scale, scale)) rect->SetLocalScale({scale, scale});
+}
 
 SpritePtr RoundedSprite(int radius) {
     static std::map<int, SpritePtr> cache;

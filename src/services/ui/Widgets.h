@@ -1,9 +1,11 @@
 #pragma once
 // Building blocks of the game's screens: rounded panels and buttons (nine-sliced sprites made
-// once in memory), labels and the skin's colours. Sizes are canvas units (the canvas is
-// 1080 × 1920 units at its reference size).
+// once in memory), labels and the skin's colours. Sizes are canvas units: the screen's canvas is
+// at least 1080 units wide and 1440 tall (1080 × 1920 in a portrait phone's shape, 2560 × 1440 in a
+// 16:9 landscape window), so a unit is as large in pixels in either orientation.
 #include "services/SkinType.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
 #include "base/Math.h"
 #include "engine/time/Task.h"
 #include "engine/ui/Text.h"
@@ -14,6 +16,7 @@ namespace pg {
 class GameObject;
 namespace ui {
 class Button;
+class Canvas;
 class CanvasGroup;
 class Image;
 class ScrollArea;
@@ -41,6 +44,29 @@ const Theme& ThemeFor(SkinType skin);
 // The skin in use (the settings and menu read it when they build).
 const Theme& CurrentTheme();
 void SetCurrentSkin(SkinType skin);
+
+// Scales its object down (never up), keeping its shape, so that it fits inside its parent: a
+// dialog or a sheet taller than a short landscape window stays whole on screen.
+class FitInParent final : public Component {
+protected:
+    void LateUpdate(float dt) override;
+};
+
+// Keeps a screen drawn for a portrait frame of `Design` units (shown `Scale` times larger) in that
+// shape: in a window of that shape or taller the frame covers its parent (the object is anchored to
+// the parent's lower left corner and 1 / Scale of its size), in a wider one (a landscape window) it
+// is the design's shape, as tall as the parent and centred, so its parts never run into each other.
+class PortraitFrame final : public Component {
+public:
+    Vec2 Design{540, 960};
+    float Scale = 2;
+
+protected:
+    void LateUpdate(float dt) override;
+};
+
+// Makes a canvas one of the screen's: the scaling and reference above, drawn in `sortingOrder`.
+void ScreenCanvas(ui::Canvas& canvas, int sortingOrder);
 
 // A white rounded rectangle (corner radius in pixels of the sprite) for tinting and nine-slicing.
 SpritePtr RoundedSprite(int radius = 24);
