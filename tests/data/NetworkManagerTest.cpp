@@ -108,8 +108,8 @@ TEST_F(NetworkManagerTest, DocumentRequestParsesAnyWholeBodyAndNothingElse) {
         {"http://127.0.0.1:1/refused", 0, false, "a refused connection"},
     };
     for (const Case& c : cases) {
-        std::optional<ServerListDoc> doc = Run(NetworkManager::GetRequestTask<ServerListDoc>(c.url, c.timeout));
-        EXPECT_EQ(doc.has_value(), c.parsed) << c.what;
+        Result<ServerListDoc> doc = Run(NetworkManager::GetRequestTask<ServerListDoc>(c.url, c.timeout));
+        EXPECT_EQ(doc.Ok(), c.parsed) << c.what;
         if (doc) {
             EXPECT_EQ(doc->Servers, (std::vector<std::string>{"http://a/", "http://b/"})) << c.what;
             EXPECT_NE(doc->ParsedOn, std::this_thread::get_id()) << "parsing belongs on a worker";
@@ -118,7 +118,7 @@ TEST_F(NetworkManagerTest, DocumentRequestParsesAnyWholeBodyAndNothingElse) {
     }
 
     int before = ServerListDoc::ParseCalls;
-    EXPECT_FALSE(Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/empty"), 0)).has_value());
+    EXPECT_FALSE(Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/empty"), 0)).Ok());
     EXPECT_EQ(ServerListDoc::ParseCalls, before) << "an empty body is not handed to the parser";
 }
 
@@ -140,8 +140,8 @@ TEST_F(NetworkManagerTest, FileRequestTakesOnlySuccessfulNonTextAnswers) {
         {"/slow.png", 1, false, "an answer later than the time-out"},
     };
     for (const Case& c : cases) {
-        std::optional<NetworkManager::Bytes> file = Run(NetworkManager::GetFileRequestTask(server.Url(c.path), c.timeout));
-        EXPECT_EQ(file.has_value(), c.bytes) << c.what;
+        Result<NetworkManager::Bytes> file = Run(NetworkManager::GetFileRequestTask(server.Url(c.path), c.timeout));
+        EXPECT_EQ(file.Ok(), c.bytes) << c.what;
         if (file) {
             EXPECT_EQ(std::string(file->begin(), file->end()), kPng) << c.what;
         }
@@ -156,8 +156,8 @@ TEST_F(NetworkManagerTest, RequestsInFlightTogetherDoNotWaitForEachOther) {
     ASSERT_TRUE(test::PumpUntilDone(fast, scheduler, clock));
     EXPECT_FALSE(slow.Done()) << "the fast file arrived while the slow document was still coming";
     ASSERT_TRUE(test::PumpUntilDone(slow, scheduler, clock));
-    EXPECT_TRUE(slow.Result().has_value());
-    EXPECT_TRUE(fast.Result().has_value());
+    EXPECT_TRUE(slow.Result().Ok());
+    EXPECT_TRUE(fast.Result().Ok());
 }
 
 TEST_F(NetworkManagerTest, DocumentRequestsAreConditionalOnceAnAnswerWithValidatorsWasKept) {
@@ -193,14 +193,14 @@ TEST_F(NetworkManagerTest, DocumentRequestsAreConditionalOnceAnAnswerWithValidat
     };
 
     ASSERT_TRUE(fetch("/doc"));                         // 200: kept with its ETag
-    std::optional<ServerListDoc> again = fetch("/doc"); // 304: the kept body
+    Result<ServerListDoc> again = fetch("/doc"); // 304: the kept body
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Servers, (std::vector<std::string>{"http://a/", "http://b/"}));
     EXPECT_EQ(seenIfNoneMatch, (std::vector<std::string>{"", "\"v1\""}));
 
     etag = "\"v2\"";
     body = R"({"servers": ["http://c/"]})";
-    std::optional<ServerListDoc> changed = fetch("/doc"); // a new version: 200 and kept in turn
+    Result<ServerListDoc> changed = fetch("/doc"); // a new version: 200 and kept in turn
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->Servers, (std::vector<std::string>{"http://c/"}));
     EXPECT_EQ(fetch("/doc")->Servers, (std::vector<std::string>{"http://c/"}));
@@ -256,7 +256,7 @@ TEST_F(NetworkManagerTest, CompressedAnswersInflateOnAWorkerWithinTheBodyCap) {
     server.Serve("/cut", 200, Gzip(kDocument).substr(0, 20), "application/octet-stream", gzip);
 
     auto doc = Run(NetworkManager::GetRequestTask<ServerListDoc>(server.Url("/doc"), 10));
-    ASSERT_TRUE(doc.has_value());
+    ASSERT_TRUE(doc.Ok());
     EXPECT_EQ(doc->Servers, (std::vector<std::string>{"http://a/", "http://b/"}));
 
     for (const char* path : {"/bomb", "/damaged", "/cut"}) {

@@ -22,7 +22,7 @@ Task<Result<NetworkManager::Bytes>> ServerDataManager::GetServerBinaryFile(std::
     for (const std::string& base : walk) {
         std::optional<std::string> url = AddressOn(base, networkPath);
         if (!url) continue;
-        std::optional<NetworkManager::Bytes> bytes = co_await NetworkManager::GetFileRequestTask(*url, kBinaryTimeoutSeconds);
+        Result<NetworkManager::Bytes> bytes = co_await NetworkManager::GetFileRequestTask(*url, kBinaryTimeoutSeconds);
         if (!bytes) continue;
         currentServer_ = base;
         co_return std::move(*bytes);

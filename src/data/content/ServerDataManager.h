@@ -63,7 +63,7 @@ Task<Result<T>> ServerDataManager::GetServerVersion(std::string networkPath, std
     for (const std::string& base : walk) {
         std::optional<std::string> url = AddressOn(base, networkPath);
         if (!url) continue;
-        std::optional<T> document = co_await NetworkManager::GetRequestTask<T>(*url, 0);
+        Result<T> document = co_await NetworkManager::GetRequestTask<T>(*url, 0);
         if (!document) continue;
         document->Version = version;
         currentServer_ = base;

@@ -114,10 +114,11 @@ Task<Result<NetworkManager::Answer>> NetworkManager::GetDocumentRequestTask(std:
     co_return result;
 }
 
-Task<std::optional<NetworkManager::Bytes>> NetworkManager::GetFileRequestTask(std::string url, int timeout) {
+Task<Result<NetworkManager::Bytes>> NetworkManager::GetFileRequestTask(std::string url, int timeout) {
     Result<Answer> response = co_await GetRequestTask(std::move(url), timeout, true);
-    if (!response || !response->Succeeded()) co_return std::nullopt;
-    if (IsTextResponse(*response)) co_return std::nullopt;
+    if (!response) co_return Error(response.Err());
+    if (!response->Succeeded()) co_return Error(response->StatusLine);
+    if (IsTextResponse(*response)) co_return Error("the answer is text, not a file");
     co_return std::move(response->Data);
 }
 

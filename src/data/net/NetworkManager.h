@@ -3,8 +3,8 @@
 // resumes on the main thread.
 //
 //   auto raw = co_await NetworkManager::GetRequestTask(url, 10, false);        // everything
-//   std::optional<PageList> page = co_await NetworkManager::GetRequestTask<PageList>(url, 0);
-//   std::optional<Bytes> png = co_await NetworkManager::GetFileRequestTask(url, 10);
+//   Result<PageList> page = co_await NetworkManager::GetRequestTask<PageList>(url, 0);
+//   Result<Bytes> png = co_await NetworkManager::GetFileRequestTask(url, 10);
 //
 // Requests advance while their routine waits (the wait polls the main thread's HTTP client once
 // per frame), so any number can be in flight without holding up the frame. A document is parsed
@@ -62,13 +62,14 @@ public:
     // kept 20 ms longer before it is released.
     static Task<Result<Answer>> GetRequestTask(std::string url, int timeout, bool waitFrameBeforeDispose);
 
-    // GET `url` and parse the body as a T; none when the body is empty or does not parse.
+    // GET `url` and parse the body as a T; an error when the request brought no answer or the
+    // body is empty or does not parse.
     template <VersionedDocument T>
-    static Task<std::optional<T>> GetRequestTask(std::string url, int timeout);
+    static Task<Result<T>> GetRequestTask(std::string url, int timeout);
 
-    // GET `url` for a binary file; none when the request failed or the answer is text (its
+    // GET `url` for a binary file; an error when the request failed or the answer is text (its
     // Content-Type names a charset, as a page served in place of a missing file does).
-    static Task<std::optional<Bytes>> GetFileRequestTask(std::string url, int timeout);
+    static Task<Result<Bytes>> GetFileRequestTask(std::string url, int timeout);
 
     // The steps around the transfer, shared by the routines above.
     // The response as received, the client's status turned into a result; a compressed body is
@@ -98,13 +99,15 @@ std::optional<T> NetworkManager::ParseDocument(T& document, const std::string& t
 }
 
 template <VersionedDocument T>
-Task<std::optional<T>> NetworkManager::GetRequestTask(std::string url, int timeout) {
+Task<Result<T>> NetworkManager::GetRequestTask(std::string url, int timeout) {
     T document;
     Result<Answer> response = co_await GetDocumentRequestTask(std::move(url), timeout);
-    if (!response || response->Text.empty()) co_return std::nullopt;
+    if (!response) co_return Error(response.Err());
+    if (response->Text.empty()) co_return Error("the answer has no body");
     std::optional<T> parsed =
         co_await RunInBackground(&NetworkManager::ParseDocument<T>, std::move(document), std::move(response->Text));
-    co_return parsed;
+    if (!parsed) co_return Error("the answer is not a document");
+    co_return std::move(*parsed);
 }
 
 } // namespace pg
