@@ -113,6 +113,11 @@ void WebCamera::CaptureTextureFromCamera() {
 
 void WebCamera::SetCaptureTexture(Image image) { captured_ = std::move(image); }
 
+void WebCamera::DropStill() {
+    captured_.reset();
+    lastPicture_ = Image();
+}
+
 void WebCamera::Show(TexturePtr& texture, Image picture) {
     const int n = picture.Width();
     std::vector<std::uint8_t> rgba(picture.Pixels().begin(), picture.Pixels().end());

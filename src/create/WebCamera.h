@@ -32,6 +32,8 @@ public:
     // Copies the newest live frame and turns it upright as the still image.
     void CaptureTextureFromCamera();
     void SetCaptureTexture(Image image);
+    // Forgets the still and the picture rendered from it.
+    void DropStill();
 
     // Takes a new live frame if one has arrived; call once per frame. True when one did.
     bool Poll();

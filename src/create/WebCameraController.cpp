@@ -125,7 +125,13 @@ void WebCameraController::DisableCamera() {
 }
 
 void WebCameraController::RemakePickture() {
-    if (!CheckPersmission() || !webCamera_ || webCamera_->Devices().empty()) return;
+    if (!CheckPersmission() || !webCamera_ || webCamera_->Devices().empty()) {
+        // No live preview can take the photo's place: the photo goes and the well is empty.
+        if (webCamera_) webCamera_->DropStill();
+        dirtyShot_ = false;
+        ShowTexture();
+        return;
+    }
     ShowLoader(true);
     webCamera_->StartRendering();
 }

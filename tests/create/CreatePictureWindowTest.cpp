@@ -160,6 +160,17 @@ TEST_F(CreateWindow, DeclinedPermissionAndMissingCameraAreToldAndTheGalleryStill
     EXPECT_EQ(Controller().TakeImage().Width(), 40);
     EXPECT_TRUE(Controller().rawImage->Object().ActiveSelf());
     EXPECT_FALSE(window->noCameraHint->ActiveSelf()) << "the still is on screen";
+    // Retake with nothing to take a new photo with: the still goes, the well is dark again and
+    // says why, and the gallery is offered once more.
+    window->Remake();
+    world.Frame();
+    EXPECT_TRUE(Controller().TakeImage().Empty());
+    EXPECT_FALSE(Controller().rawImage->Object().ActiveSelf());
+    EXPECT_TRUE(window->noCameraHint->ActiveSelf());
+    EXPECT_TRUE(window->setImage->ActiveSelf());
+    Controller().slider->SetValue(6);
+    world.Frame();
+    EXPECT_FALSE(Controller().rawImage->Object().ActiveSelf()) << "the slider brings no old photo back";
 }
 
 // A whole, valid grey RGB PNG of any width (one row), written by hand with an uncompressed zlib
