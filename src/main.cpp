@@ -43,6 +43,8 @@ public:
         if (app_.InjectKey(name, mods)) return {};
         return pg::Error("unknown key \"" + name.substr(0, 40) + "\" (an SDL key name: Escape, Return, Tab, Left, F11, a letter, ...)");
     }
+    pg::Result<void> PadButton(const std::string& name, bool pressed) override { return app_.InjectPadButton(name, pressed); }
+    pg::Result<void> PadAxis(const std::string& name, float value) override { return app_.InjectPadAxis(name, value); }
     void Wheel(pg::Vec2 window, float notches) override { app_.InjectWheel(window.x, window.y, notches); }
     void Focus(bool lost) override { app_.SetBackground(lost); }
     void Resize(int width, int height) override { app_.Resize(width, height); }

@@ -124,6 +124,11 @@ Result<void> SdlApp::Open() {
     SyncScreenSize();
     for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
         if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) world_.Input().TouchSupported = true;
+    // Game controllers: those plugged in now arrive as device-added events, as later ones do. A
+    // headless window never has the keyboard's focus, which SDL would otherwise wait for.
+    if (headless_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
+    else Log::Warning(std::string("[backend] no game controllers: ") + SDL_GetError());
     return {};
 }
 
@@ -165,6 +170,11 @@ SdlApp::~SdlApp() {
     device_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    for (auto& pad : pads_) SDL_GameControllerClose(pad.Controller);
+    pads_.clear();
+    if (virtualPad_) SDL_GameControllerClose(virtualPad_);
+    if (virtualIndex_ >= 0) SDL_JoystickDetachVirtual(virtualIndex_);
+    if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -246,6 +256,11 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: HandleFinger(e.tfinger, e.type); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: HandlePad(e); break;
     case SDL_KEYDOWN: {
         const SDL_Keycode sym = e.key.keysym.sym;
         const bool fullscreen = sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT));
@@ -260,6 +275,134 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     }
     default: break;
     }
+}
+
+// ---- game controllers ---------------------------------------------------------------------------
+
+void SdlApp::HandlePad(const SDL_Event& e) {
+    InputSystem& input = world_.Input();
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+        SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which);
+        if (!controller) break;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (std::any_of(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.Id == id; })) {
+            SDL_GameControllerClose(controller); // opened twice: SDL counts the opens
+            break;
+        }
+        pads_.push_back({controller, id});
+        const char* name = SDL_GameControllerName(controller);
+        Log::Info(std::string("[backend] game controller connected: ") + (name ? name : "?"));
+        break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.Id == e.cdevice.which; });
+        if (it == pads_.end()) break;
+        Log::Info("[backend] game controller disconnected");
+        SDL_GameControllerClose(it->Controller);
+        pads_.erase(it);
+        held_.reset();
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN: {
+        const auto button = SDL_GameControllerButton(e.cbutton.button);
+        std::optional<KeyInput> key;
+        switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: key = KeyInput{Key::Up}; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = KeyInput{Key::Down}; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = KeyInput{Key::Left}; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = KeyInput{Key::Right}; break;
+        case SDL_CONTROLLER_BUTTON_A: key = KeyInput{Key::Return}; break;
+        case SDL_CONTROLLER_BUTTON_B: key = KeyInput{Key::Back}; break;
+        case SDL_CONTROLLER_BUTTON_X: key = KeyInput{Key::Z, true, KeyModCtrl}; break; // undo
+        case SDL_CONTROLLER_BUTTON_Y: key = KeyInput{Key::H}; break;                   // hint
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: key = KeyInput{Key::Tab, true, KeyModShift}; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: key = KeyInput{Key::Tab}; break;
+        default: break;
+        }
+        if (!key) break;
+        input.Push(*key);
+        if (key->Code == Key::Up || key->Code == Key::Down || key->Code == Key::Left || key->Code == Key::Right)
+            held_ = Held{key->Code, false, 0, PadRepeatDelay};
+        break;
+    }
+    case SDL_CONTROLLERBUTTONUP: {
+        const auto button = SDL_GameControllerButton(e.cbutton.button);
+        const Key arrow = button == SDL_CONTROLLER_BUTTON_DPAD_UP     ? Key::Up
+                          : button == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? Key::Down
+                          : button == SDL_CONTROLLER_BUTTON_DPAD_LEFT ? Key::Left
+                                                                      : Key::Right;
+        const bool dpad = button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        if (dpad && held_ && !held_->Stick && held_->Code == arrow) held_.reset();
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+        (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? stick_.x : stick_.y) = float(e.caxis.value) / 32767.0f;
+        // The stick pushed well over to one side is that arrow (down is positive on SDL's sticks);
+        // it lets go once it comes back near the middle.
+        const float x = stick_.x, y = stick_.y;
+        std::optional<Key> way;
+        if (std::max(std::abs(x), std::abs(y)) >= PadStickOn)
+            way = std::abs(x) >= std::abs(y) ? (x < 0 ? Key::Left : Key::Right) : (y < 0 ? Key::Up : Key::Down);
+        const bool centred = std::max(std::abs(x), std::abs(y)) < PadStickOff;
+        if (held_ && held_->Stick) {
+            if (centred) held_.reset();
+            else if (way && *way != held_->Code) held_.reset();
+        }
+        if (way && !(held_ && held_->Stick)) {
+            input.Push(KeyInput{*way});
+            held_ = Held{*way, true, 0, PadRepeatDelay};
+        }
+        break;
+    }
+    default: break;
+    }
+    input.GamepadName.clear();
+    if (!pads_.empty())
+        if (const char* name = SDL_GameControllerName(pads_.front().Controller)) input.GamepadName = name;
+}
+
+void SdlApp::RepeatPad(double seconds) {
+    if (!held_) return;
+    held_->Seconds += seconds;
+    if (held_->Seconds < held_->Next) return;
+    held_->Next = held_->Seconds + PadRepeatEvery;
+    world_.Input().Push(KeyInput{held_->Code, true, KeyModNone, true});
+}
+
+Result<SDL_Joystick*> SdlApp::VirtualPad() {
+    if (!padsStarted_) return Error("no game controller support");
+    if (virtualIndex_ < 0) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Virtual controller";
+        virtualIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+        if (virtualIndex_ < 0) return Error(std::string("cannot attach a virtual controller: ") + SDL_GetError());
+    }
+    if (!virtualPad_) virtualPad_ = SDL_GameControllerOpen(virtualIndex_);
+    if (!virtualPad_) return Error(std::string("cannot open the virtual controller: ") + SDL_GetError());
+    return SDL_GameControllerGetJoystick(virtualPad_);
+}
+
+Result<void> SdlApp::InjectPadButton(const std::string& name, bool pressed) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return Error("unknown button \"" + name.substr(0, 40) + "\"");
+    PG_TRY(joystick, VirtualPad());
+    SDL_JoystickSetVirtualButton(joystick, button, pressed ? SDL_PRESSED : SDL_RELEASED);
+    return {};
+}
+
+Result<void> SdlApp::InjectPadAxis(const std::string& name, float value) {
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (axis == SDL_CONTROLLER_AXIS_INVALID) return Error("unknown axis \"" + name.substr(0, 40) + "\"");
+    PG_TRY(joystick, VirtualPad());
+    const float v = std::clamp(value, -1.0f, 1.0f);
+    SDL_JoystickSetVirtualAxis(joystick, axis, Sint16(std::lround(v * (v < 0 ? 32768.0f : 32767.0f))));
+    return {};
 }
 
 void SdlApp::HandleFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
@@ -406,6 +549,7 @@ void SdlApp::DrawFrame() {
 void SdlApp::Step(double seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    RepeatPad(seconds);
     world_.RunFrame(seconds);
     // A frame that would come out as the last one is not drawn again: the window keeps it.
     if (!world_.DrawListChanged() && !redraw_ && !pendingShot_) {

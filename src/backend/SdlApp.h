@@ -108,6 +108,11 @@ public:
     // A key press by SDL's key name ("Escape", "Return", "Tab", "Left", "F11", a letter or a
     // digit, in any case) with the modifiers held (KeyMod bits); false for a name SDL does not know.
     bool InjectKey(const std::string& name, std::uint8_t mods = KeyModNone);
+    // A virtual game controller (attached at the first call, then handled as a real one), its
+    // controls named as SDL's game controller interface names them: a button ("a", "b", "dpup",
+    // "leftshoulder", ...) pressed or let go, an axis ("leftx", "lefty", ...) set to -1 … 1.
+    Result<void> InjectPadButton(const std::string& name, bool pressed);
+    Result<void> InjectPadAxis(const std::string& name, float value);
     // The application goes to the background (true) or returns, as when the window is minimised
     // or loses focus and comes back; repeated calls with the same value do nothing.
     void SetBackground(bool paused);
@@ -155,6 +160,30 @@ private:
     std::vector<Finger> pinch_;
     bool pinching_ = false;
     void HandleFinger(const SDL_TouchFingerEvent& e, Uint32 type);
+    // Game controllers: the d-pad and the left stick are the arrows (held, they repeat), A is
+    // Return, B the back key, the shoulders Shift+Tab and Tab, Y the hint's H and X the undo's
+    // Ctrl+Z.
+    static constexpr double PadRepeatDelay = 0.35, PadRepeatEvery = 0.12;
+    static constexpr float PadStickOn = 0.5f, PadStickOff = 0.3f;
+    void HandlePad(const SDL_Event& e);
+    void RepeatPad(double seconds);
+    struct Pad {
+        SDL_GameController* Controller;
+        SDL_JoystickID Id;
+    };
+    std::vector<Pad> pads_;
+    bool padsStarted_ = false;
+    struct Held {
+        Key Code;
+        bool Stick;
+        double Seconds;
+        double Next;
+    };
+    std::optional<Held> held_;
+    Vec2 stick_{0, 0};
+    int virtualIndex_ = -1;
+    SDL_GameController* virtualPad_ = nullptr;
+    Result<SDL_Joystick*> VirtualPad();
     std::optional<std::filesystem::path> pendingShot_;
     bool redraw_ = true;
     std::uint64_t drawn_ = 0, skipped_ = 0;

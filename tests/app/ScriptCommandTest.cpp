@@ -28,6 +28,8 @@ TEST(ScriptCommand, ReadsEveryCommand) {
         {"key ctrl++", CommandKind::Key, {}, "+", pg::KeyModCtrl},
         {"key Keypad Enter", CommandKind::Key, {}, "Keypad Enter"},
         {"key Keypad +/-", CommandKind::Key, {}, "Keypad +/-"},
+        {"pad leftshoulder", CommandKind::Pad, {}, "leftshoulder"},
+        {"pad-axis lefty -0.75", CommandKind::PadAxis, {-0.75}, "lefty"},
         {"background 1801", CommandKind::Background, {1801}, ""},
         {"resize 1280 720", CommandKind::Resize, {1280, 720}, ""},
         {"shot out/my shot.png", CommandKind::Shot, {}, "out/my shot.png"},
@@ -56,7 +58,8 @@ TEST(ScriptCommand, EmptyAndCommentLinesAreNoCommand) {
 
 TEST(ScriptCommand, RefusesMalformedLines) {
     for (const char* line : {"jump 1", "wait", "wait -1", "wait 1 2", "wait nan", "wait inf", "tap 1", "tap 1 two",
-                             "tap 0x10 5", "drag 1 2 3 4", "drag 1 2 3 4 -1", "key", "key meta+z", "key shift+super+z", "shot",
+                             "tap 0x10 5", "drag 1 2 3 4", "drag 1 2 3 4 -1", "key", "key meta+z", "key shift+super+z", "pad", "pad z", "pad A", "pad-axis leftx",
+                             "pad-axis leftx 1.5", "pad-axis leftx one", "pad-axis stick 0", "pad-axis leftx 0 1", "shot",
                              "state   ", "quit now", "background 1e12", "WAIT 1", "resize 1280", "resize 1280.5 720",
                              "resize 199 720", "resize 1280 16385", "resize -540 960"}) {
         SCOPED_TRACE(line);

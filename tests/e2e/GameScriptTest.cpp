@@ -203,12 +203,12 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
         OpenZone(program, 1);
         Value game = program.State()["game"];
         EXPECT_EQ(Filled(game), painted);
-        // The keyboard: a digit picks a palette entry of the page, space is the zoom button.
+        // The keyboard: a digit picks a palette entry of the page, Z is the zoom button.
         const int before = game["selectedNumber"];
         program.Ok("key 2");
         program.Ok("wait 0.1");
         EXPECT_NE(program.State()["game"]["selectedNumber"].get<int>(), before);
-        program.Ok("key Space");
+        program.Ok("key z");
         program.Ok("wait 1.5");
         EXPECT_TRUE(program.State()["game"]["openZone"].is_null());
         EXPECT_EQ(program.Quit(), 0);

@@ -3,6 +3,7 @@
 #include "app/LaunchOptions.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -42,9 +43,16 @@ constexpr Shape kShapes[] = {
     {"move", CommandKind::Move, 2, -1},       {"up", CommandKind::Up, 2, -1},
     {"wheel", CommandKind::Wheel, 3, -1},
     {"key", CommandKind::Key, -1, -1},        {"background", CommandKind::Background, 1, 0},
+    {"pad", CommandKind::Pad, -1, -1},        {"pad-axis", CommandKind::PadAxis, -1, -1},
     {"resize", CommandKind::Resize, 2, -1},   {"shot", CommandKind::Shot, -1, -1},      {"state", CommandKind::State, -1, -1},
     {"quit", CommandKind::Quit, 0, -1},
 };
+
+// SDL's names of a game controller's controls.
+constexpr std::string_view kPadButtons[] = {"a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick",
+                                            "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright",
+                                            "misc1", "paddle1", "paddle2", "paddle3", "paddle4", "touchpad"};
+constexpr std::string_view kPadAxes[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
 
 bool Equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -90,7 +98,25 @@ Result<std::optional<Command>> ParseCommand(std::string_view line) {
     Command command;
     command.Kind = shape->Kind;
     if (shape->Numbers < 0) {
-        if (rest.empty()) return Error(std::string(name) + " needs " + (shape->Kind == CommandKind::Key ? "a key name" : "a file"));
+        if (rest.empty()) return Error(std::string(name) + " needs " + (shape->Kind == CommandKind::Key         ? "a key name"
+                                                  : shape->Kind == CommandKind::Pad    ? "a button name"
+                                                  : shape->Kind == CommandKind::PadAxis ? "an axis and a value"
+                                                                                        : "a file"));
+        if (shape->Kind == CommandKind::Pad) {
+            if (std::find(std::begin(kPadButtons), std::end(kPadButtons), rest) == std::end(kPadButtons))
+                return Error("unknown button \"" + std::string(rest.substr(0, 40)) + "\" (a, b, x, y, leftshoulder, dpup, ...)");
+        }
+        if (shape->Kind == CommandKind::PadAxis) {
+            std::vector<std::string_view> words = Words(rest);
+            if (words.size() != 2) return Error("pad-axis needs an axis and a value");
+            if (std::find(std::begin(kPadAxes), std::end(kPadAxes), words[0]) == std::end(kPadAxes))
+                return Error("unknown axis \"" + std::string(words[0].substr(0, 40)) + "\" (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+            auto v = Number(words[1]);
+            if (!v || *v < -1 || *v > 1) return Error("an axis stands from -1 to 1");
+            command.Text = std::string(words[0]);
+            command.Numbers.push_back(*v);
+            return std::optional<Command>(std::move(command));
+        }
         if (shape->Kind == CommandKind::Key) {
             // The name itself is checked by the window, which knows the keyboard's names.
             if (auto split = SplitChord(rest, command); !split) return split.Err();

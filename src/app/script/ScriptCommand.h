@@ -5,6 +5,9 @@
 //   wait S | tap X Y | drag X1 Y1 X2 Y2 S | down X Y | move X Y | up X Y | wheel X Y N
 //   key [MOD+]...NAME  (NAME: an SDL key name such as Escape, Return, Tab, Left, F11, a letter or a
 //                       digit; MOD: ctrl, shift or alt, any case: ctrl+z, shift+Tab, ctrl+shift+z)
+//   pad BUTTON         (a game controller's button by SDL's name: a, b, x, y, back, start,
+//                       leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, ...)
+//   pad-axis AXIS V    (leftx, lefty, rightx, righty, lefttrigger, righttrigger; V from -1 to 1)
 //   background S | resize W H | shot FILE | state FILE | quit
 //
 // resize gives the window a new size in window points (whole numbers, 200 to 16384 each).
@@ -21,12 +24,12 @@
 
 namespace pg::script {
 
-enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Background, Resize, Shot, State, Quit };
+enum class CommandKind { Wait, Tap, Drag, Down, Move, Up, Wheel, Key, Pad, PadAxis, Background, Resize, Shot, State, Quit };
 
 struct Command {
     CommandKind Kind = CommandKind::Quit;
     std::vector<double> Numbers; // in the order written
-    std::string Text;            // key name or file
+    std::string Text;            // key, button or axis name, or file
     std::uint8_t Mods = KeyModNone; // key: the modifiers held (KeyMod bits)
 };
 

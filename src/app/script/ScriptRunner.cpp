@@ -194,6 +194,20 @@ Task<Result<void>> ScriptRunner::Execute(const Command& c) {
         co_await NextFrame();
         co_await NextFrame();
         break;
+    case CommandKind::Pad:
+        // Down for two frames and up: the game sees one press.
+        if (auto pressed = host_.PadButton(c.Text, true); !pressed) co_return pressed;
+        co_await NextFrame();
+        co_await NextFrame();
+        if (auto released = host_.PadButton(c.Text, false); !released) co_return released;
+        co_await NextFrame();
+        co_await NextFrame();
+        break;
+    case CommandKind::PadAxis:
+        if (auto set = host_.PadAxis(c.Text, float(c.Numbers[0])); !set) co_return set;
+        co_await NextFrame();
+        co_await NextFrame();
+        break;
     case CommandKind::Background:
         // Away for exactly S seconds of the date clock: no frame runs in between.
         host_.Focus(true);

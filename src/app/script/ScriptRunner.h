@@ -35,6 +35,10 @@ public:
     // A key press by its keyboard name with the modifiers held (KeyMod bits); an error names a
     // key the keyboard does not have.
     virtual Result<void> Key(const std::string& name, std::uint8_t mods) = 0;
+    // A virtual game controller: a button pressed (`pressed` true) or let go, or an axis set
+    // (-1 … 1), by SDL's names of them.
+    virtual Result<void> PadButton(const std::string& name, bool pressed) = 0;
+    virtual Result<void> PadAxis(const std::string& name, float value) = 0;
     // The mouse wheel turned by `notches` (> 0 away from the user) over a window point.
     virtual void Wheel(Vec2 window, float notches) = 0;
     // The application goes to the background (true) or returns (false), at once.

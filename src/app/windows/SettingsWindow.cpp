@@ -119,6 +119,14 @@ Task<> SettingsWindow::CustomHide() {
     DeactivateFull();
 }
 
+void SettingsWindow::Update(float) {
+    if (!controller_) return;
+    const std::string& name = GetWorld().Input().GamepadName;
+    GameObject& line = *controller_->Object().Parent();
+    if (line.ActiveSelf() != !name.empty()) line.SetActive(!name.empty());
+    if (controller_->Content != name) controller_->Content = name;
+}
+
 SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services) {
     using namespace widgets;
     const Theme& theme = CurrentTheme();
@@ -222,6 +230,10 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         b.OnClick.Add([url] { browser::OpenUrl(url); });
         return &b;
     };
+    // The connected game controller, by the name it gives itself (none: nothing shows).
+    ui::Text& controller = AddTopLabel(card, "controllerName", {800, 56}, y - 6, "", 34, theme.MutedText);
+    controller.Object().Parent()->SetActive(false);
+    window.controller_ = &controller;
     link("termsButton", "settings_terms", services.Config().TermsUrl, y + 50);
     link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, y + 180);
     ui::Button& removeAds = AddLocalizedButton(card, "removeAdsButton", "settings_remove_ads", {620, 120}, theme.Accent,

@@ -19,6 +19,7 @@ namespace ui {
 class Button;
 class CanvasGroup;
 class Image;
+class Text;
 } // namespace ui
 
 // A two-state switch: the knob slides between its positions over switchTime and the track takes
@@ -70,6 +71,8 @@ public:
 protected:
     Task<> CustomShow() override;
     Task<> CustomHide() override;
+    // The game controller's name follows controllers being plugged in and out.
+    void Update(float dt) override;
 
 private:
     struct Element {
@@ -88,6 +91,7 @@ private:
     ScopedConnection adFreeLink_, connectionLink_;
     GameObject* home_ = nullptr;
     GameObject* back_ = nullptr;
+    ui::Text* controller_ = nullptr;
     Lifetime life_;
 };
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 
     // The device has a touch screen (the backend says so); touches are read from Touches().
     bool TouchSupported = false;
+    // The name of the game controller connected (the first of them), empty when there is none.
+    std::string GamepadName;
     // The fingers down during this frame, in the order they went down.
     const std::vector<Touch>& Touches() const { return touches_; }
     // The mouse: where it was last seen, its button pressed during this frame, held now, and

@@ -124,6 +124,28 @@ void ScrollArea::OnScroll(PointerEventData& e) {
     SetContentPosition(c->AnchoredPosition() + delta + Offset(delta));
 }
 
+void ScrollArea::ScrollIntoView(const Rect& target, float margin) {
+    RectTransform* c = ContentRect();
+    RectTransform* v = ViewRect();
+    if (dragging_ || !c || !v) return;
+    const Rect view = v->WorldRect();
+    // How far the content must move, in screen pixels, per axis.
+    auto shift = [margin](float lo, float hi, float viewLo, float viewHi) {
+        const float m = std::min(margin, std::max(0.0f, (viewHi - viewLo - (hi - lo)) / 2));
+        if (hi - lo > viewHi - viewLo) return viewHi - m - hi; // taller than the view: its top
+        if (hi + m > viewHi) return viewHi - m - hi;
+        if (lo - m < viewLo) return viewLo + m - lo;
+        return 0.0f;
+    };
+    Vec2 by{Horizontal ? shift(target.Min.x, target.Max.x, view.Min.x, view.Max.x) : 0.0f,
+            Vertical ? shift(target.Min.y, target.Max.y, view.Min.y, view.Max.y) : 0.0f};
+    if (by == Vec2(0)) return;
+    velocity_ = {0, 0};
+    const Vec2 from = view.Center();
+    const Vec2 delta = LocalPointer(from + by) - LocalPointer(from);
+    SetContentPosition(c->AnchoredPosition() + delta + Offset(delta));
+}
+
 void ScrollArea::LateUpdate(float dt) {
     RectTransform* c = ContentRect();
     if (!c || dt <= 0) return;

@@ -39,6 +39,9 @@ public:
     void SetNormalizedPosition(Vec2 position);
     void SetHorizontalNormalizedPosition(float x);
     void SetVerticalNormalizedPosition(float y);
+    // Moves the content at once (stopped at the edges) so that a rectangle of it, in screen
+    // pixels, lies inside the viewport with `margin` pixels to spare where it fits.
+    void ScrollIntoView(const Rect& screen, float margin = 0);
 
     std::uint32_t Events() const override { return AllDragEvents | ScrollEvent; }
     void OnInitializeDrag(PointerEventData&) override { velocity_ = {0, 0}; }

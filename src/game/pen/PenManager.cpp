@@ -249,6 +249,24 @@ void PenManager::MoveTo(Vec3 point) {
     Glide({point.x, 0, point.z});
 }
 
+bool PenManager::StepTo(Vec3 point) {
+    if (Hidden || (locked_ && !pressing_) || !gridManager) return false;
+    LeavePath();
+    Glide({point.x, 0, point.z});
+    return true;
+}
+
+bool PenManager::StampHere() {
+    if (locked_ || Hidden || CollisionLock || !DiamandGameManager::runtime || !gridManager) return false;
+    const Vec3 at = Destination();
+    const Vec3 point{at.x, 0, at.z};
+    std::vector<Node*> nodes = FittingCells(point);
+    if (nodes.empty() || (CanStampAt && !CanStampAt(point))) return false;
+    LeavePath();
+    OnTriggeredStay(*nodes[0], nodes, true);
+    return true;
+}
+
 // ---- stamping ---------------------------------------------------------------------------------
 
 void PenManager::OnTriggeredStay(Node& center, std::vector<Node*> nodes, bool checkLocks,

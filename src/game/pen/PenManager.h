@@ -96,6 +96,11 @@ public:
     // while the pen is away or flying.
     void MoveBy(Vec3 delta, bool isFirstMove);
     void MoveTo(Vec3 moveTo);
+    // The keyboard's and the gamepad's pen: glides to a point without stamping (false while the
+    // pen is away or flying), and stamps the cells under it when they fit (false when nothing
+    // fits or the pen is busy).
+    bool StepTo(Vec3 point);
+    bool StampHere();
     // Part of the finger's path is still to be walked.
     bool PathPending() const { return !path_.empty(); }
     // Whether a cell (at its surface point) may take a stamp: one the player cannot see, under

@@ -984,28 +984,116 @@ Task<> GameWindow::FinishRoutine() {
 
 // ---- keyboard ----------------------------------------------------------------------------------
 
-// Space is the zoom button; a digit picks the palette entry at that place of the page shown (1 is
-// the first, 0 the tenth); H is the hint, Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes.
+// In a zone the arrows walk the pen cell by cell (over the zone's edge into the neighbouring zone),
+// Return or Space stamps where the pen stands, Tab and Shift+Tab pick the next or previous number
+// and a digit the palette entry at that place of the page shown (1 is the first, 0 the tenth). Z
+// is the zoom button; in the overview Return and Space are too (they open the suggested zone). H is
+// the hint, Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes.
 void GameWindow::OnKey(const KeyInput& input) {
     if (State() != WindowState::Active || !ready_ || onAnimate_ || (Manager() && Manager()->TopWindow() != this)) return;
     // Undo and redo (repeating while held), and the hint.
     if (input.Is(Key::Z, KeyModCtrl)) return UndoClick();
     if (input.Is(Key::Z, KeyModCtrl | KeyModShift) || input.Is(Key::Y, KeyModCtrl)) return RedoClick();
-    if (input.Mods != KeyModNone || input.Repeat) return;
-    if (input.Code == Key::H) return HintClick();
+    if (input.Is(Key::H)) return HintClick();
     const Key key = input.Code;
-    if (key == Key::Space) {
+    const bool arrow = key == Key::Left || key == Key::Right || key == Key::Up || key == Key::Down;
+    if (input.Repeat && !arrow && key != Key::Tab) return;
+    const bool plain = input.Mods == KeyModNone;
+    auto zoom = [this] {
         if (scene_.Zoom->Object().ActiveSelf() && zoomClick_->Interactable) scene_.Zoom->Click();
+    };
+    if (key == Key::Z && plain) return zoom();
+    if (!InZone()) {
+        if ((key == Key::Return || key == Key::Space) && plain) zoom();
+        return;
+    }
+    if (arrow && plain) {
+        MovePenByCell(key == Key::Left ? -1 : key == Key::Right ? 1 : 0, key == Key::Down ? -1 : key == Key::Up ? 1 : 0);
+        return;
+    }
+    if ((key == Key::Return || key == Key::Space) && plain) {
+        scene_.Pen->StampHere();
+        return;
+    }
+    UIColorBar& bar = *scene_.ColorBar;
+    if (bar.Alpha() <= 0.01f) return;
+    if (key == Key::Tab && (plain || input.Mods == KeyModShift)) {
+        StepNumber(input.Mods == KeyModShift ? -1 : 1);
         return;
     }
     const int digit = int(key) - int(Key::Digit0);
-    if (digit < 0 || digit > 9) return;
-    UIColorBar& bar = *scene_.ColorBar;
-    if (bar.Alpha() <= 0.01f || scene_.Groups->SelectionModeOn) return;
+    if (!plain || digit < 0 || digit > 9) return;
     const int page = bar.Scroller->Enabled() ? bar.Scroller->currentPage : 0;
     const std::size_t at = std::size_t(page * bar.PageSize() + (digit == 0 ? 9 : digit - 1));
     const auto& items = bar.ActiveItems();
     if (at < items.size() && (digit == 0 ? 9 : digit - 1) < bar.PageSize()) bar.UISelect(*items[at]);
+}
+
+bool GameWindow::InZone() const {
+    const PageInfo* page = scene_.Game->Model().PageArea.CurrentPage();
+    return page && !scene_.Groups->SelectionModeOn && !scene_.Pen->IsGroupSelectMode;
+}
+
+void GameWindow::StepNumber(int direction) {
+    UIColorBar& bar = *scene_.ColorBar;
+    const auto& items = bar.ActiveItems();
+    const int n = int(items.size());
+    if (n == 0) return;
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+        if (items[std::size_t(i)]->Number == bar.SelectIndex) at = i;
+    // The next number still to paint, around the end of the bar.
+    for (int step = 1; step <= n; ++step) {
+        UIColorBarItem* item = items[std::size_t(((at + direction * step) % n + n) % n)];
+        if (item->Completed || item->Number == bar.SelectIndex) continue;
+        bar.UISelect(*item);
+        return;
+    }
+}
+
+void GameWindow::MovePenByCell(int dx, int dy) {
+    DiamandGameManager& game = *scene_.Game;
+    GridManager& grid = *scene_.Grid;
+    PenManager& pen = *scene_.Pen;
+    const PageInfo* page = game.Model().PageArea.CurrentPage();
+    if (!page || pen.Hidden) return;
+    auto [x, y] = grid.GetIndexNode(pen.Destination());
+    // A pen between cells (or just outside the zone) starts from the zone's nearest cell.
+    x = std::clamp(x, page->XArea.First, page->XArea.End - 1);
+    y = std::clamp(y, page->YArea.First, page->YArea.End - 1);
+    const int nx = x + dx, ny = y + dy;
+    auto inside = [nx, ny](const PageInfo& p) {
+        return nx >= p.XArea.First && nx < p.XArea.End && ny >= p.YArea.First && ny < p.YArea.End;
+    };
+    if (inside(*page)) {
+        const Vec3 from = grid.GetPosition(x, y), to = grid.GetPosition(nx, ny);
+        if (!pen.StepTo(to)) return;
+        // Zoomed in, the view goes along when the pen would come within a cell of the screen's
+        // edge or of a panel.
+        CameraManager& rig = *scene_.CameraRig;
+        if (!rig.ZoomedIn()) return;
+        const Camera& cam = *scene_.GameCamera;
+        const Vec3 at = cam.WorldToScreenPoint({to.x, 0, to.z});
+        const float cell = glm::distance(Vec2(cam.WorldToScreenPoint({from.x, 0, from.z})), Vec2(at));
+        Rect free{{0, 0}, GetWorld().ScreenSize()};
+        free.Max.y = std::min(free.Max.y, topPanel_->Rect()->WorldRect().Min.y);
+        if (scene_.ColorBar->Background)
+            free.Min.y = std::max(free.Min.y, scene_.ColorBar->Background->Object().Rect()->WorldRect().Max.y);
+        if (at.z <= 0 || at.x < free.Min.x + cell || at.x > free.Max.x - cell || at.y < free.Min.y + cell ||
+            at.y > free.Max.y - cell)
+            rig.PanTo(rig.ViewCentre() + Vec3(to.x - from.x, 0, to.z - from.z));
+        return;
+    }
+    // Over the edge: the unfinished zone on the other side opens, and the pen lands on the cell
+    // next to the one it left.
+    for (const PageInfo& next : game.Model().PageArea.Pages) {
+        if (!inside(next) || next.IsComplete()) continue;
+        if (!zoomClick_->Interactable) return; // the camera is still flying to the open zone
+        const std::int32_t index = next.Index;
+        game.OnClickGroup(index, false);
+        if (game.Model().PageArea.CurrentPage() == &next) pen.MoveToPagePosition(grid.GetPosition(nx, ny), false);
+        return;
+    }
 }
 
 // ---- per frame ----------------------------------------------------------------------------------

@@ -210,7 +210,11 @@ private:
     void CompleteGratz();
     void PlaceGratz();
     ScopedConnection bannerSpace_; // the panels stay above the advertising banner
+    bool OwnsKeyboard() const override { return true; }
     void OnKey(const KeyInput& key);
+    bool InZone() const;
+    void StepNumber(int direction);
+    void MovePenByCell(int dx, int dy);
 };
 
 } // namespace pg

@@ -109,6 +109,27 @@ SpritePtr RoundedSprite(int radius) {
     return sprite;
 }
 
+SpritePtr RingSprite(int radius, int thickness) {
+    static std::map<std::pair<int, int>, SpritePtr> cache;
+    radius = std::clamp(radius, 2, 128);
+    thickness = std::clamp(thickness, 1, radius);
+    if (auto it = cache.find({radius, thickness}); it != cache.end()) return it->second;
+    const int size = radius * 2 + 2;
+    std::vector<std::uint8_t> outer = RoundedPixels(size, float(radius));
+    // The inner edge: the same shape drawn `thickness` pixels in, cut out of the outer one.
+    const int inner = size - 2 * thickness;
+    std::vector<std::uint8_t> hole = RoundedPixels(inner, float(radius - thickness));
+    for (int y = 0; y < inner; ++y)
+        for (int x = 0; x < inner; ++x) {
+            std::uint8_t& a = outer[(std::size_t(y + thickness) * size + std::size_t(x + thickness)) * 4 + 3];
+            a = std::uint8_t(std::max(0, int(a) - int(hole[(std::size_t(y) * inner + x) * 4 + 3])));
+        }
+    auto sprite = Sprite::FromTexture(Texture::Create(size, size, std::move(outer), TextureFilter::Bilinear));
+    sprite->Border = {float(radius), float(radius), float(radius), float(radius)};
+    cache[{radius, thickness}] = sprite;
+    return sprite;
+}
+
 SpritePtr CircleSprite() {
     static SpritePtr sprite = [] {
         const int size = 96;

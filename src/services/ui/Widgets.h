@@ -70,6 +70,8 @@ void ScreenCanvas(ui::Canvas& canvas, int sortingOrder);
 
 // A white rounded rectangle (corner radius in pixels of the sprite) for tinting and nine-slicing.
 SpritePtr RoundedSprite(int radius = 24);
+// A white rounded outline `thickness` pixels wide, for nine-slicing (the keyboard focus ring).
+SpritePtr RingSprite(int radius = 24, int thickness = 6);
 // A white disc.
 SpritePtr CircleSprite();
 

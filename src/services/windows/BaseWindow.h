@@ -39,6 +39,8 @@ public:
     virtual void OnDeactivate() {}
     // The back key while this window is on top; true when it was handled.
     virtual bool BackButtonClick();
+    // The window reads the keyboard itself (the painting screen): the keyboard focus leaves it alone.
+    virtual bool OwnsKeyboard() const { return false; }
 
     void CloseMe();
     void CloseSilent();

@@ -1,5 +1,7 @@
 #include "services/windows/WindowManager.h"
 
+#include "services/windows/KeyboardFocus.h"
+
 #include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -32,6 +34,7 @@ WindowManager* WindowManager::Instance() { return Managers().empty() ? nullptr :
 void WindowManager::Awake() {
     Managers().push_back(this);
     bannerLink_ = TopWindowChanged.Add([this] { UpdateBanner(); });
+    Object().AddComponent<KeyboardFocus>().Manager = this;
     for (const TemplateSource& source : TemplateSources()) source(*this);
 }
 
