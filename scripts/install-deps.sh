@@ -16,12 +16,13 @@ RUN_PACKAGES=(
 # Testing: the test frameworks and benchmarks, the second compiler and its sanitizer runtime, the
 # content server the tests start (nginx, run as a plain foreground process on a loopback port),
 # vector art for the content builder, sound generation, the package checks, libfaketime for one
-# run with the machine clock moved, and a PDF renderer for the charts.
+# run with the machine clock moved, a PDF renderer for the charts, and a private session bus for
+# the desktop-notification test.
 TEST_PACKAGES=(
   git clang lld libclang-rt-14-dev ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-dev sox libsox-fmt-base
-  nginx desktop-file-utils appstream file dpkg-dev lintian faketime poppler-utils
+  nginx desktop-file-utils appstream file dpkg-dev lintian faketime poppler-utils dbus-daemon
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
 
     pg::backend::SdlVibrator vibrator;
     vibrator.Open();
-    auto gameServices = pg::InstallGameServices(world, services, {vibrator, options.AdsFill});
+    pg::backend::SdlApp* window = app->get();
+    auto gameServices = pg::InstallGameServices(world, services, {vibrator, options.AdsFill, [window] { window->Raise(); }});
 
     pg::RegisterAppWindows(services);
     pg::BuildGame(world, services);

@@ -34,12 +34,16 @@ void AdsManager::Create() {
     created_ = true;
     mainThread_ = Scheduler::Current();
     links_.emplace_back(service_.SdkInitialized.Add([this](const ads::SdkConfiguration& c) { OnSdkInitialized(c); }));
+    // The player may change the choice later in the settings.
+    links_.emplace_back(appData_.ConsentPersonalisedAds.OnChange.Add(
+        [this] { service_.SetPersonalisedAds(appData_.ConsentPersonalisedAds.Value()); }));
     service_.SetSdkKey(settings_.SdkKey);
     service_.Initialize();
     StartRoutine(life_, Start());
 }
 
 void AdsManager::SetConsentGiven() {
+    service_.SetPersonalisedAds(appData_.ConsentPersonalisedAds.Value());
     if (initializedSdk_ && !service_.HasUserConsent()) service_.SetHasUserConsent(true);
 }
 
@@ -47,6 +51,7 @@ AdsManager::~AdsManager() { *alive_ = false; }
 
 void AdsManager::OnSdkInitialized(const ads::SdkConfiguration& config) {
     countryCode_ = config.CountryCode;
+    service_.SetPersonalisedAds(appData_.ConsentPersonalisedAds.Value());
     if (appData_.GdprAccepted.Value()) {
         if (!service_.IsUserConsentSet() || !service_.HasUserConsent()) service_.SetHasUserConsent(true);
     } else if (config.ConsentDialog == ads::ConsentDialogState::DoesNotApply) {

@@ -1,5 +1,7 @@
 #include "ads/HouseAds.h"
 
+#include "data/localization/LocalizationManager.h"
+#include "data/localization/LocalizedLabel.h"
 #include "base/Log.h"
 #include "engine/World.h"
 #include "engine/scene/GameObject.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr int kBannerOrder = 150;   // above the screens, below the splash's fade
 constexpr int kFullScreenOrder = 300;
 constexpr float kBannerUnits = 150; // 50 density-independent units on the 1080-unit-wide canvas
+
+std::string Text(std::string_view key) { return LocalizationManager::Text(key); }
 
 } // namespace
 
@@ -124,9 +128,9 @@ void HouseAdsService::CreateBanner(const std::string& adUnit, ads::BannerPositio
     }
     GameObject& words = widgets::Child(bar, "words");
     words.Rect()->Stretch({170, 10}, {310, 10});
-    widgets::AddLabel(words, "title", picture ? picture->Label : "Diamond painting", 40, theme.Text,
+    widgets::AddLabel(words, "title", picture ? picture->Label : Text("house_ad_title"), 40, theme.Text,
                       ui::HAlign::Left, ui::VAlign::Middle);
-    auto& paint = widgets::AddButton(bar, "houseBannerPaint", "Paint", {260, 100}, theme.Accent, theme.AccentText, 40);
+    auto& paint = widgets::AddLocalizedButton(bar, "houseBannerPaint", "house_ad_paint", {260, 100}, theme.Accent, theme.AccentText, 40);
     paint.Object().Rect()->SetAnchors({1, 0.5f}, {1, 0.5f});
     paint.Object().Rect()->SetPivot({1, 0.5f});
     paint.Object().Rect()->SetAnchoredPosition({-24, 0});
@@ -177,7 +181,7 @@ void HouseAdsService::OfferOnBanner() {
     if (!bar) return;
     if (GameObject* words = bar->FindChild("words"))
         if (GameObject* title = words->FindChild("title"))
-            if (auto* text = title->GetComponent<ui::Text>()) text->Content = picture ? picture->Label : "Diamond painting";
+            if (auto* text = title->GetComponent<ui::Text>()) text->Content = picture ? picture->Label : Text("house_ad_title");
     if (GameObject* thumb = bar->FindChild("preview"))
         if (auto* image = thumb->GetComponent<ui::Image>()) {
             const bool shown = picture && picture->Preview;
@@ -224,8 +228,8 @@ GameObject& HouseAdsService::BuildCard(GameObject& parent, const std::optional<H
     widgets::AddPanel(card, theme.Panel, 48);
     GameObject& header = widgets::Child(card, "header");
     widgets::PlaceTop(header, {820, 110}, 40);
-    widgets::AddLabel(header, "title", "Paint this next", 64, theme.Text);
-    widgets::AddTopLabel(card, "label", {820, 70}, 150, picture ? picture->Label : "A new picture is waiting", 42, theme.MutedText);
+    widgets::AddLocalizedLabel(header, "title", "house_ad_paint_next", 64, theme.Text);
+    widgets::AddTopLabel(card, "label", {820, 70}, 150, picture ? picture->Label : Text("house_ad_waiting"), 42, theme.MutedText);
     GameObject& frame = widgets::Child(card, "preview");
     widgets::PlaceTop(frame, {720, 720}, 250);
     widgets::AddPanel(frame, theme.Background, 32);
@@ -265,7 +269,7 @@ void HouseAdsService::ShowInterstitial(const std::string& adUnit, const std::str
     screen.Rect()->Stretch();
     GameObject& card = BuildCard(screen, picture);
     const widgets::Theme& theme = widgets::CurrentTheme();
-    auto& paint = widgets::AddButton(card, "houseAdPaint", "Paint it", {600, 130}, theme.Accent, theme.AccentText, 52);
+    auto& paint = widgets::AddLocalizedButton(card, "houseAdPaint", "house_ad_paint_it", {600, 130}, theme.Accent, theme.AccentText, 52);
     paint.Object().Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
     paint.Object().Rect()->SetPivot({0.5f, 0});
     paint.Object().Rect()->SetAnchoredPosition({0, 80});
@@ -310,7 +314,7 @@ void HouseAdsService::ShowRewardedAd(const std::string& adUnit, const std::strin
     screen.Rect()->Stretch();
     screen.AddComponent<ui::Image>().Tint = theme.Accent;
     widgets::AddTopLabel(screen, "title", {1000, 300}, 300, "pixelgem", 140, theme.AccentText);
-    widgets::AddTopLabel(screen, "line", {1000, 200}, 620, "Diamond painting, one cell at a time.\nNew pictures every day.", 52,
+    widgets::AddTopLabel(screen, "line", {1000, 200}, 620, Text("house_ad_promo"), 52,
                          theme.AccentText);
     widgets::AddTopLabel(screen, "gem", {600, 500}, 860, "\xE2\x97\x86", 420, theme.Panel);
     countdown_ = &widgets::AddTopLabel(screen, "houseAdCountdown", {1000, 100}, 1450, "", 48, theme.AccentText);
@@ -319,7 +323,7 @@ void HouseAdsService::ShowRewardedAd(const std::string& adUnit, const std::strin
     skip.Object().Rect()->SetPivot({1, 1});
     skip.Object().Rect()->SetAnchoredPosition({-30, -30});
     skip.OnClick.Add([this] { CloseRewarded(); });
-    auto& collect = widgets::AddButton(screen, "houseAdCollect", "Collect reward", {640, 140}, theme.Panel, theme.Accent, 52);
+    auto& collect = widgets::AddLocalizedButton(screen, "houseAdCollect", "house_ad_collect", {640, 140}, theme.Panel, theme.Accent, 52);
     collect.Object().Rect()->SetAnchors({0.5f, 0}, {0.5f, 0});
     collect.Object().Rect()->SetPivot({0.5f, 0});
     collect.Object().Rect()->SetAnchoredPosition({0, 160});
@@ -335,11 +339,13 @@ Task<> HouseAdsService::RunRewarded(std::string adUnit, std::string placement) {
     (void)placement;
     for (int left = RewardSeconds; left > 0; --left) {
         if (!rewardedScreen_) co_return;
-        countdown_->Content = "Reward in " + std::to_string(left) + " s";
+        std::string line = Text("house_ad_reward_in");
+        if (auto at = line.find("{0}"); at != std::string::npos) line.replace(at, 3, std::to_string(left));
+        countdown_->Content = line;
         co_await Delay(1.0);
     }
     if (!rewardedScreen_) co_return;
-    countdown_->Content = "Reward earned!";
+    countdown_->Content = Text("house_ad_reward_earned");
     collect_->SetActive(true);
     rewardGranted_ = true;
     Rewarded.RewardReceived.Raise(adUnit, ads::Reward{"reward", 1}, showing_);

@@ -64,6 +64,9 @@ public:
         consentSet_ = true;
         consent_ = consent;
     }
+    // The house ads offer the game's own pictures, never chosen from the player: only kept.
+    void SetPersonalisedAds(bool personalised) override { personalised_ = personalised; }
+    bool PersonalisedAds() const { return personalised_; }
 
     void CreateBanner(const std::string& adUnit, ads::BannerPosition position) override;
     void SetBannerBackgroundColor(const std::string& adUnit, float r, float g, float b, float a) override;
@@ -112,6 +115,7 @@ private:
     std::string sdkKey_;
     bool initialized_ = false;
     bool consent_ = false;
+    bool personalised_ = true;
     bool consentSet_ = false;
     int loads_ = 0;
     bool interLoaded_ = false;

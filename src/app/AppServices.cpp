@@ -35,6 +35,9 @@ AppServices::AppServices(Options options)
     analytics_.AddPlatform(secondaryAnalytics_);
     analytics_.AddPlatform(designAnalytics_);
     analytics_.SetProgression(&designAnalytics_);
+    // Usage statistics are written only while the player allows them.
+    analytics::SetRecording(appData_.ConsentAnalytics.Value());
+    analyticsChoice_ = appData_.ConsentAnalytics.OnChange.Add([this] { analytics::SetRecording(appData_.ConsentAnalytics.Value()); });
     if (!options.Fetcher && options.FetchRemoteConfig) {
         fetcher_ = std::make_unique<RemoteConfigHttpFetcher>(config_);
         remotePlatform_.SetFetcher(fetcher_.get());

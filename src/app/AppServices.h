@@ -136,6 +136,7 @@ private:
     analytics::SecondaryAnalyticsPlatform secondaryAnalytics_;
     analytics::DesignAnalyticsPlatform designAnalytics_;
     AnalyticsManager analytics_;
+    ScopedConnection analyticsChoice_; // the player's usage-statistics choice reaches the files
     // The content loader's only reader and writer of the cached pages' layout version.
     prefs::PrefsInt libraryVersion_{*store_, std::string(LibraryManager::LibraryVersionKey), 0};
     std::unique_ptr<GameToolsManager> tools_;

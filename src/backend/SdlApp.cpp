@@ -623,4 +623,10 @@ SdlApp::FrameTimes SdlApp::TakeFrameTimes() {
     return std::exchange(frameTimes_, FrameTimes{});
 }
 
+void SdlApp::Raise() {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
 } // namespace pg::backend

@@ -77,6 +77,8 @@ public:
     // The next frame is drawn and presented even when its draw list is unchanged (benches time
     // the drawing of a still scene with it).
     void RedrawNextFrame() { redraw_ = true; }
+    // Shows the window again if it was minimised and brings it to the front.
+    void Raise();
     // The frames Run has run since the last call and the longest real time one of them took. The
     // frame that calls this is left out: its time is the caller's own work (such as writing
     // scripted play's state).

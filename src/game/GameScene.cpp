@@ -135,6 +135,8 @@ GameScene GameScene::Build(World& world, GameObject& uiParent, const GameService
     game.groupController = s.Groups;
     game.cameraManager = s.CameraRig;
     game.zoomButton = s.Zoom;
+    // The overview keeps the whole picture clear of the zoom button in the bottom right corner.
+    s.CameraRig->KeepClear = [zoom = s.Zoom] { return zoom->Object().Rect()->WorldRect(); };
     game.colorBar = s.ColorBar;
     game.touchPanel = s.Touch;
     s.ColorBar->ColorOf = [&game](std::int32_t number) {

@@ -24,12 +24,14 @@ void DailyBanner::UpdateDailyImage() {
     const bool isToday = shown.Picture && shown.Year == today.Year() && shown.Month == today.Month() && shown.Day == today.Day();
     if (_dateText) {
         std::string date;
+        // The day through the language's own date pattern ("January 4", "4. Januar").
         if (!shown.Picture || isToday)
-            date = LocalizationManager::Text("today") + ",\n" + LocalizationManager::Text("month_name_" + std::to_string(today.Month())) +
-                   " " + std::to_string(today.Day());
+            date = LocalizationManager::Text("today") + ",\n" +
+                   LocalizationManager::Date("date_day_month", "MMMM d", today.Year(), today.Month(), today.Day());
+        else if (shown.Year == today.Year())
+            date = LocalizationManager::Date("date_day_month", "MMMM d", shown.Year, shown.Month, shown.Day);
         else
-            date = LocalizationManager::Text("month_name_" + std::to_string(shown.Month)) + " " + std::to_string(shown.Day) +
-                   (shown.Year != today.Year() ? ",\n" + std::to_string(shown.Year) : std::string());
+            date = LocalizationManager::Date("date_day_month_year", "MMMM d,\ny", shown.Year, shown.Month, shown.Day);
         _dateText->Content = date;
     }
     _imageView->levelStartSource = LevelStartSource::daily;

@@ -111,8 +111,10 @@ void DailyMonthView::SetCounts(int completed, int full) {
     if (_counterText) _counterText->Content = std::to_string(completed) + " \u25C6 " + std::to_string(full);
 }
 
-void DailyMonthView::SetHeader(int m, const std::string& extraText) {
-    if (_headerText) _headerText->Content = extraText + LocalizationManager::Text("month_name_" + std::to_string(m));
+void DailyMonthView::SetHeader(int year, int m, bool showYear) {
+    if (!_headerText) return;
+    _headerText->Content = showYear ? LocalizationManager::Date("date_month_year", "MMMM y", year, m, 1)
+                                    : LocalizationManager::Text("month_name_" + std::to_string(m));
 }
 
 void DailyMonthView::OnDisable() {
@@ -290,7 +292,7 @@ void DailyScroller::InitializeAllHeaders() {
 DailyMonthView& DailyScroller::SpawnHeader(int year, int month, int days, bool showYear) {
     DailyMonthView& header = headers_->Spawn();
     header.Object().SetParent(content_);
-    header.SetHeader(month, showYear ? std::to_string(year) + " " : std::string());
+    header.SetHeader(year, month, showYear);
     int finished = 0;
     ProgressManager* progress = context_->Progress;
     const DailyMonthPictures* pictures = nullptr;

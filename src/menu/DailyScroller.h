@@ -49,7 +49,7 @@ public:
     void SetPosition(float y);
     Tween SetPositionTween(float y);
     void SetCounts(int completed, int full);
-    void SetHeader(int month, const std::string& extraText);
+    void SetHeader(int year, int month, bool showYear);
 
     void OnCreate() {}
     void OnSpawn();

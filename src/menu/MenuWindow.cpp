@@ -207,7 +207,7 @@ void MenuWindow::Refresh(Tab& tab) {
     case MenuWindowTabType::Library: {
         bool all = librarySubtab_ == LibrarySubtab::All;
         bool unfinished = false;
-        // The bonuses sub-tab has no list of its own: its grid stays empty.
+        // The bonuses sub-tab has no list of its own: its grid stays empty and says so.
         if (all)
             for (const ImageInfoPtr& info : progress->GetAllImages())
                 if (!info->daily && !info->UserCreated) {
@@ -217,6 +217,7 @@ void MenuWindow::Refresh(Tab& tab) {
         // Back at the picture played last, while there is something left to paint.
         std::string start = unfinished && context_.App ? context_.App->LastPaintedKeyInThisSession : std::string();
         tab.Grid->SetNewImagesHasSet(std::move(newKeys));
+        if (tab.Empty) tab.Empty->SetActive(!all && list.empty());
         tab.Grid->Initialize(std::move(list), LevelStartSource::main, std::move(start), all);
         if (dailyBanner_) dailyBanner_->UpdateDailyImage();
         PlaceLibraryHeader();
@@ -519,6 +520,12 @@ MenuWindow& MenuWindow::Create(GameObject& parent, MenuContext context) {
             AddPanel(underline, theme.Accent, 5).RaycastTarget = false;
             window.underline_ = &underline;
             window.libraryHeader_ = &bar;
+            // Rides on the list under the bar, like the carousel.
+            GameObject& empty = Child(*tab.Grid->Content(), "noBonuses");
+            PlaceTop(empty, {900, 200}, window.libraryHeaderTop_ + kBar + 160);
+            AddLocalizedLabel(empty, "text", "bonuses_empty", 46, theme.MutedText);
+            empty.SetActive(false);
+            tab.Empty = &empty;
             tab.Grid->Scroll()->OnValueChanged.Add([&window](Vec2) { window.PlaceLibraryHeader(); });
         }
         if (tab.Type == MenuWindowTabType::MyWorks) {

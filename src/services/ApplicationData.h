@@ -45,6 +45,10 @@ public:
     prefs::PrefsDateTime CurrentOpenTime{store_, "current_open_datetime"};
     DateTime LastOpenTime = DateTime::FromParts(1999, 1, 1, 0, 0, 0, DateTimeKind::Local);
     prefs::PrefsBool GdprAccepted{store_, "gdpr"};
+    // The consent window's options: ads chosen from what the player does, and usage statistics
+    // written at all.
+    prefs::PrefsBool ConsentPersonalisedAds{store_, "consent_personalised_ads", true};
+    prefs::PrefsBool ConsentAnalytics{store_, "consent_analytics", true};
     prefs::PrefsBool OlderThenVersion_1_8{store_, "oldUser1.8"};
     prefs::PrefsBool UserVersion_1_7{store_, "oldUser1.7"};
     prefs::PrefsBool OldUser{store_, "oldUser"};

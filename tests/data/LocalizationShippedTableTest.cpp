@@ -34,7 +34,11 @@ std::vector<std::string> GameKeys() {
     std::vector<std::string> keys = {
         "error_create_picture", "cam_decline_permission", "camera_no_exists", "library_decline_permission",
         "gratz_complete_count", "continue", "next_picture", "tutor_win_but", "today", "watch_video",
-        "local_daily_0_title", "local_daily_0_body",
+        "local_daily_0_title", "local_daily_0_body", "bonuses_empty", "toast_data_not_writable",
+        "date_day_month", "date_day_month_year", "date_month_year", "settings_reminders_note",
+        "notification_open", "gdpr_option_ads", "gdpr_option_analytics", "house_ad_title", "house_ad_paint",
+        "house_ad_paint_next", "house_ad_waiting", "house_ad_paint_it", "house_ad_new_picture", "house_ad_promo",
+        "house_ad_reward_in", "house_ad_reward_earned", "house_ad_collect",
     };
     for (int i = 0; i <= 5; ++i) keys.push_back("gratz_complete_" + std::to_string(i));
     for (int month = 1; month <= 12; ++month) keys.push_back("month_name_" + std::to_string(month));
@@ -77,6 +81,39 @@ TEST(LocalizationShippedTable, EveryLocaleHasEveryKeyWithTheSamePlaceholders) {
     }
     for (const std::string& key : GameKeys()) EXPECT_NE(table.Find("en", key), nullptr) << key;
     EXPECT_EQ(Placeholders(english.at("gratz_complete_count")), std::set<std::string>{"{0}"});
+}
+
+// Each language writes a day in its own order through its patterns and month names.
+TEST(LocalizationShippedTable, DatesFollowEachLanguagesPattern) {
+    LockitInfo table = Source();
+    struct Case {
+        const char* Locale;
+        const char* Pattern;
+        const char* Expected;
+    } cases[] = {
+        {"en", "date_day_month", "January 4"},       {"de", "date_day_month", "4. Januar"},
+        {"fr", "date_day_month", "4 janvier"},       {"en", "date_day_month_year", "January 4,\n2027"},
+        {"de", "date_day_month_year", "4. Januar\n2027"}, {"de", "date_month_year", "Januar 2027"},
+        {"fr", "date_month_year", "janvier 2027"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> months;
+        for (int m = 1; m <= 12; ++m) months.push_back(*table.Find(c.Locale, "month_name_" + std::to_string(m)));
+        const std::string* pattern = table.Find(c.Locale, c.Pattern);
+        ASSERT_NE(pattern, nullptr) << c.Locale << " " << c.Pattern;
+        EXPECT_EQ(text::FormatDate(*pattern, 2027, 1, 4, months), c.Expected) << c.Locale << " " << c.Pattern;
+    }
+}
+
+TEST(LocalizationShippedTable, DatePatternLettersAndQuotedText) {
+    const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"dd.MM.yyyy", "04.03.2027"}, {"d/M/yy", "4/3/27"},      {"'day' d 'of' MMMM", "day 4 of Mar"},
+        {"d 'o''clock' ''", "4 o'clock '"}, {"MMMM", "Mar"}, {"'unclosed d", "unclosed d"},
+    };
+    for (const auto& [pattern, expected] : cases) EXPECT_EQ(text::FormatDate(pattern, 2027, 3, 4, months), expected) << pattern;
+    // A month outside the names shows its number.
+    EXPECT_EQ(text::FormatDate("MMMM", 2027, 13, 4, months), "13");
 }
 
 TEST(LocalizationShippedTable, ShippedCopyHoldsTheSourceTexts) {

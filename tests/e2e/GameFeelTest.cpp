@@ -388,6 +388,33 @@ TEST(GameFeel, EveryLayoutTheRemoteConfigurationChoosesKeepsEveryButtonReachable
     }
 }
 
+// In the overview the zoom button in the bottom right corner covers no zone, whatever the
+// picture's shape: a tall one of two zones side by side, a square one of many.
+TEST(GameFeel, TheZoomButtonCoversNoZoneOfTheOverview) {
+    for (const std::string& picture : {std::string("1641859200000"), std::string(kBigPicture)}) {
+        SCOPED_TRACE(picture);
+        auto dir = E2eFolder("overview_" + picture);
+        ScriptedProgram program(dir, {"--open", picture});
+        Consent(program);
+        const Value state = program.State();
+        const Value* zoom = ScriptedProgram::Widget(state, "zoom_button");
+        ASSERT_NE(zoom, nullptr);
+        const auto& b = (*zoom)["rect"];
+        int zones = 0;
+        for (const auto& z : state["game"]["zones"]) {
+            if (z["rect"].is_null()) continue;
+            ++zones;
+            const auto& r = z["rect"];
+            const bool apart = r[0].get<int>() + r[2].get<int>() <= b[0].get<int>() || b[0].get<int>() + b[2].get<int>() <= r[0].get<int>() ||
+                               r[1].get<int>() + r[3].get<int>() <= b[1].get<int>() || b[1].get<int>() + b[3].get<int>() <= r[1].get<int>();
+            EXPECT_TRUE(apart) << "zone " << z["index"] << " at " << r << " under the zoom button at " << b;
+        }
+        EXPECT_GE(zones, 2);
+        EXPECT_EQ(program.Quit(), 0);
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(GameFeel, ZoomedInTheBoardPansUnderADragOffThePenAndTheWheelZoomsForwardIn) {
     auto dir = E2eFolder("pan");
     ScriptedProgram program(dir, {"--open", kBigPicture});

@@ -216,9 +216,9 @@ TEST(GameScript, LeavingAPictureAndRestartingFindsExactlyTheFilledCells) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheWinWindowAndAMissingPictureGoesBackToTheMenu) {
-    // The rate dialog is due at the first finished picture.
-    auto dir = pgtest::E2eFolder("fill", {{"tutorial_picture", "0"}, {"rate_us_levels_count", "1"}});
+TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheWinWindowItsStarsRateAndAMissingPictureGoesBackToTheMenu) {
+    // The rate dialog is due at the first and the second finished picture.
+    auto dir = pgtest::E2eFolder("fill", {{"tutorial_picture", "0"}, {"rate_us_levels_count", "1,2"}});
     ScriptedProgram program(dir, {"--open", kTwoZones, "--developer"});
     Consent(program);
     ASSERT_TRUE(program.TapWidget("force_win"));
@@ -233,12 +233,32 @@ TEST(GameScript, TheDeveloperFillPaintsAWholePictureTheDueRateDialogPrecedesTheW
     EXPECT_TRUE(std::filesystem::exists(dir / "Progress" / (kTwoZones + ".cfs")));
 
     // An unknown key: one line and the menu.
-    ScriptedProgram again(dir, {"--open", "4242"});
-    Consent(again, false);
-    state = again.State();
-    EXPECT_TRUE(state["game"].is_null());
-    EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);
-    EXPECT_EQ(again.Quit(), 0);
+    {
+        ScriptedProgram again(dir, {"--open", "4242"});
+        Consent(again, false);
+        state = again.State();
+        EXPECT_TRUE(state["game"].is_null());
+        EXPECT_NE(state["top"].get<std::string>().find("Menu"), std::string::npos);
+        EXPECT_EQ(again.Quit(), 0);
+    }
+
+    // At the second picture a tap on a star rates the game: the dialog closes onto the win window.
+    ScriptedProgram second(dir, {"--open", "1643090400000", "--developer"});
+    Consent(second);
+    ASSERT_TRUE(second.TapWidget("force_win"));
+    EXPECT_TRUE(WaitFor(second, [](const Value& s) {
+        const Value* star = ScriptedProgram::Widget(s, "stars/star_4");
+        return s["top"] == "RateWindow" && star && (*star)["interactable"] == true;
+    })) << second.State()["windows"];
+    ASSERT_TRUE(second.TapWidget("stars/star_4"));
+    EXPECT_TRUE(WaitFor(second, [](const Value& s) { return s["top"] == "WinWindow"; })) << second.State()["windows"];
+    EXPECT_EQ(second.Quit(), 0);
+    std::ifstream events(dir / "analytics" / "secondary.jsonl");
+    std::vector<std::string> actions;
+    for (std::string line; std::getline(events, line);)
+        if (line.find("\"app_rr_action\"") != std::string::npos)
+            actions.push_back(line.find("\"rate\"") != std::string::npos ? "rate" : line.find("\"cancel\"") != std::string::npos ? "cancel" : line);
+    EXPECT_EQ(actions, (std::vector<std::string>{"cancel", "rate"}));
     std::filesystem::remove_all(dir);
 }
 

@@ -74,7 +74,15 @@ TEST(Leaving, EveryWayOutWithAPictureOpenKeepsItsDiamonds) {
             OpenZone(program, 0);
             const int before = Remaining(program.State()["game"]);
             Place(program, 6);
+            // The last drag's path may still be stamping: until half a second passes without a
+            // new diamond.
             left = Remaining(program.State()["game"]);
+            for (int tries = 0; tries < 20; ++tries) {
+                program.Ok("wait 0.5");
+                const int now = Remaining(program.State()["game"]);
+                if (now == left) break;
+                left = now;
+            }
             ASSERT_LE(left, before - 6);
             int status = way.quitCommand ? program.Quit() : way.signal ? program.Signal(way.signal) : program.EndInput();
             EXPECT_EQ(status, 0);

@@ -123,8 +123,14 @@ TEST(Menu, LibrarySubtabsSwitchTheListAndTheirBarStopsAtTheTop) {
     state = program.State();
     EXPECT_TRUE(state["menu"]["cells"].empty());
     EXPECT_EQ(state["widgets"].dump().find("Loading"), std::string::npos);
+    // The empty list says so, under the bar.
+    const pg::json::Value* none = ScriptedProgram::Widget(state, "noBonuses/text");
+    ASSERT_NE(none, nullptr);
+    EXPECT_NE((*none)["text"].get<std::string>().find("bonus"), std::string::npos);
+    EXPECT_GT((*none)["rect"][1].get<int>(), (*ScriptedProgram::Widget(state, "bonusesButton"))["rect"][1].get<int>());
     ASSERT_TRUE(program.TapWidget("allButton"));
     ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) { return !s["menu"]["cells"].empty(); }));
+    EXPECT_EQ(ScriptedProgram::Widget(program.State(), "noBonuses/text"), nullptr);
     // Tapping the chosen sub-tab again goes back to the top.
     ASSERT_TRUE(program.TapWidget("allButton"));
     program.Ok("wait 0.5");

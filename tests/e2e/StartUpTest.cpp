@@ -143,13 +143,71 @@ TEST(Settings, SoundSwitchedOffStaysOffAfterARestart) {
     std::filesystem::remove_all(dir);
 }
 
+// The consent window's options: both on at first; switched off, the choice lasts, the ads are
+// no longer chosen from what the player does and no usage statistics are written.
+TEST(StartUp, TheConsentOptionsAreKeptAndFollowed) {
+    auto dir = pgtest::E2eFolder("consent_options");
+    auto option = [](const pg::json::Value& s, const std::string& name) {
+        const pg::json::Value* w = pgtest::ScriptedProgram::Widget(s, name + "/switch");
+        return w ? (*w)["value"] : pg::json::Value(nullptr);
+    };
+    {
+        pgtest::ScriptedProgram program(dir);
+        ASSERT_TRUE(program.WaitUntil([](const pg::json::Value& s) {
+            return pgtest::ScriptedProgram::Widget(s, "acceptButton") != nullptr;
+        }));
+        EXPECT_TRUE(option(program.State(), "analyticsOption").is_null()); // shown only under Options
+        ASSERT_TRUE(program.TapWidget("optionsButton"));
+        pg::json::Value state = program.State();
+        EXPECT_EQ(option(state, "personalisedAdsOption"), true);
+        EXPECT_EQ(option(state, "analyticsOption"), true);
+        ASSERT_TRUE(program.TapWidget("personalisedAdsOption/switch"));
+        ASSERT_TRUE(program.TapWidget("analyticsOption/switch"));
+        state = program.State();
+        EXPECT_EQ(option(state, "personalisedAdsOption"), false);
+        EXPECT_EQ(option(state, "analyticsOption"), false);
+        ASSERT_TRUE(program.TapWidget("okButton"));
+        ASSERT_TRUE(program.TapWidget("acceptButton"));
+        ASSERT_TRUE(program.WaitForMenu());
+        program.Ok("wait 1");
+        EXPECT_EQ(program.State()["ads"]["personalised"], false);
+        EXPECT_EQ(program.Quit(), 0);
+    }
+    {
+        pgtest::ScriptedProgram again(dir);
+        ASSERT_TRUE(again.WaitForMenu());
+        again.Ok("wait 1");
+        EXPECT_EQ(again.State()["ads"]["personalised"], false);
+        // The settings show the choice and change it.
+        ASSERT_TRUE(again.TapWidget("settingsButton"));
+        ASSERT_TRUE(again.WaitUntil([](const pg::json::Value& s) { return s["top"] == "SettingsWindow"; }));
+        again.Ok("wait 0.5");
+        pg::json::Value state = again.State();
+        EXPECT_EQ(option(state, "analyticsElement"), false);
+        EXPECT_EQ(option(state, "personalisedAdsElement"), false);
+        ASSERT_TRUE(again.TapWidget("personalisedAdsElement"));
+        again.Ok("wait 0.5");
+        state = again.State();
+        EXPECT_EQ(option(state, "personalisedAdsElement"), true);
+        EXPECT_EQ(state["ads"]["personalised"], true);
+        EXPECT_EQ(again.Quit(), 0);
+    }
+    // No event was written (a property of the player kept before the choice may be).
+    for (const char* file : {"main.jsonl", "secondary.jsonl", "design.jsonl"}) {
+        auto text = pg::files::ReadText(dir / "analytics" / file);
+        EXPECT_TRUE(!text || text->find("\"event") == std::string::npos) << file << ": " << *text;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
     auto dir = pgtest::E2eFolder("readonly");
     // A folder below a plain file can never be made, not even by root.
     ASSERT_TRUE(pg::files::WriteAtomic(dir / "file", std::string_view("x")));
     auto data = dir / "file" / "data";
     {
-        pgtest::ScriptedProgram program(data, {});
+        // Told in the player's language.
+        pgtest::ScriptedProgram program(data, {"--locale", "de"});
         program.Ok("wait 1");
         auto file = dir / "state.json";
         EXPECT_EQ(program.Run("state " + file.string()), "ok 2");
@@ -158,7 +216,7 @@ TEST(StartUp, ADataFolderThatCannotBeWrittenGivesOneMessageAndTheGameRuns) {
         auto state = pg::json::Parse(*text);
         ASSERT_TRUE(state);
         ASSERT_EQ((*state)["toasts"].size(), 1u);
-        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("cannot be saved"), std::string::npos);
+        EXPECT_NE((*state)["toasts"][0].get<std::string>().find("nicht gespeichert"), std::string::npos);
         EXPECT_EQ((*state)["top"], "GdprWindow");
         EXPECT_EQ(program.Quit(), 0);
     }

@@ -64,6 +64,13 @@ desktop-file-validate "$root/usr/share/applications/$app.desktop" || fail "deskt
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" >"$scratch/appstream.log" 2>&1 \
   || { cat "$scratch/appstream.log"; fail "AppStream metadata"; }
 grep -q "^Exec=pixelgem" "$root/usr/share/applications/$app.desktop" || fail "the desktop entry does not start pixelgem"
+# Every screenshot the metadata names is one the game drew, committed beside the metadata.
+shots=$(cd "$(dirname "$0")/../../dist/screenshots" && pwd)
+names=$(grep -o 'screenshots/[a-z_-]*\.png</image>' "$root/usr/share/metainfo/$app.metainfo.xml" | sed 's|screenshots/||; s|</image>||')
+[ -n "$names" ] || fail "the metadata names no screenshot"
+for name in $names; do
+  [ "$(file -b --mime-type "$shots/$name" 2>/dev/null)" = image/png ] || fail "no screenshot dist/screenshots/$name"
+done
 
 # One version: the programs, the packages, the changelog and the manual pages say the same.
 [ "$("$root/usr/games/pixelgem" --version)" = "pixelgem $version" ] || fail "pixelgem --version: $("$root/usr/games/pixelgem" --version)"

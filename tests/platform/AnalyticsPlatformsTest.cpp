@@ -100,6 +100,32 @@ TEST_F(AnalyticsPlatforms, DesignServiceGetsDesignAndProgressionEvents) {
     EXPECT_EQ(lines[3]["score"], 125);
 }
 
+// A file past its limit moves to NAME.1 and a new one begins; only the newest older part is kept,
+// and every line stays whole.
+TEST_F(AnalyticsPlatforms, FilesAreCappedAndRotatedKeepingOneOlderPart) {
+    struct Limit {
+        Limit() { SetFileLimit(200); }
+        ~Limit() { SetFileLimit(kDefaultFileLimit); }
+    } limit;
+    SecondaryAnalyticsPlatform secondary(dir_ / "secondary.jsonl");
+    for (int i = 0; i < 40; ++i) secondary.SendEvent("event_" + std::to_string(i), {});
+    auto current = Lines("secondary.jsonl"), older = Lines("secondary.jsonl.1");
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(older.empty());
+    EXPECT_LE(fs::file_size(dir_ / "secondary.jsonl"), 200u);
+    EXPECT_LE(fs::file_size(dir_ / "secondary.jsonl.1"), 200u);
+    EXPECT_FALSE(fs::exists(dir_ / "secondary.jsonl.2"));
+    // The two parts end with the last events, in order and without a gap.
+    older.insert(older.end(), current.begin(), current.end());
+    for (std::size_t i = 0; i < older.size(); ++i)
+        EXPECT_EQ(older[i]["event"], "event_" + std::to_string(40 - older.size() + i));
+    // A line longer than the limit is still written whole, into a file of its own.
+    secondary.SendEvent(std::string(300, 'z'), {});
+    auto last = Lines("secondary.jsonl");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0]["event"], std::string(300, 'z'));
+}
+
 TEST(AnalyticsText, CutNeverSplitsACharacter) {
     EXPECT_EQ(CutToChars("abc", 90), "abc");
     EXPECT_EQ(CutToChars("aéb", 2), "aé");

@@ -15,6 +15,7 @@
 #include "engine/World.h"
 #include "engine/render/TextureCache.h"
 #include "game/windows/GameWindow.h"
+#include "menu/MenuWindow.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/image/ImageFiles.h"
@@ -95,8 +96,8 @@ std::optional<HouseAdPicture> NextPicture(AppServices& services, Previews& previ
         const std::string& key = image->Key;
         FetchPreview(previews, key);
         if (TexturePtr texture = previews.Images.Cached(key))
-            return HouseAdPicture{key, "New in the library", Sprite::FromTexture(texture)};
-        if (previews.Images.Fetching(key)) return HouseAdPicture{key, "New in the library", nullptr};
+            return HouseAdPicture{key, LocalizationManager::Text("house_ad_new_picture"), Sprite::FromTexture(texture)};
+        if (previews.Images.Fetching(key)) return HouseAdPicture{key, LocalizationManager::Text("house_ad_new_picture"), nullptr};
     }
     return std::nullopt;
 }
@@ -156,7 +157,8 @@ void InstallAds(World& world, AppServices& services, Host& host, AdsFill fill) {
                            {"rewarded", house->RewardedShowing()},
                            {"bannerOffer", house->BannerOffer()},
                            {"interstitialOffer", house->InterstitialOffer()},
-                           {"adFree", ads->AdFree()}};
+                           {"adFree", ads->AdFree()},
+                           {"personalised", house->PersonalisedAds()}};
     });
     services.SetAds(std::move(manager));
 }
@@ -173,6 +175,16 @@ std::unique_ptr<GameServicesHost> InstallGameServices(World& world, AppServices&
             ProgressManager* progress = services.Progress();
             return progress && progress->Ready() ? int(progress->GetInProgressImages().Count()) : 0;
         }));
+    // A chosen reminder brings the game to the front; today's picture's reminder leads to the
+    // daily tab, the others to the library, as a start from one does.
+    notifications::Presenter& presenter = host->Notifications.Shower();
+    presenter.OpenLabel = [] { return LocalizationManager::Text("notification_open"); };
+    presenter.Activated = [raise = devices.RaiseWindow](const std::string& data) {
+        if (raise) raise();
+        WindowManager* windows = WindowManager::Instance();
+        if (auto* menu = windows ? dynamic_cast<MenuWindow*>(windows->TopWindow()) : nullptr)
+            menu->SelectTab(data == "1" ? MenuWindowTabType::Daily : MenuWindowTabType::Library, false);
+    };
     auto& poller = world.CreateObject("Notifications").AddComponent<NotificationPoller>();
     poller.Desktop = &host->Notifications;
     poller.Clock = &services.Clock();

@@ -5,6 +5,7 @@
 // skin preference, and advertising with the desktop's house ads (state member "ads" of scripted
 // play).
 #include <memory>
+#include <functional>
 #include <string>
 
 namespace pg {
@@ -19,6 +20,8 @@ struct GameDevices {
     haptics::Vibrator& Vibrator;
     // How the house ads fill their loads: "always", "never" or "flaky".
     std::string AdsFill = "always";
+    // Brings the game's window to the front (a chosen reminder); may be empty.
+    std::function<void()> RaiseWindow = {};
 };
 
 // What the installed services run on; it must outlive the services (AppServices::Stop first).

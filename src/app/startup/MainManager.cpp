@@ -61,7 +61,11 @@ void MainManager::CheckDataFolder() {
     if (auto written = files::WriteAtomic(probe, std::string_view("ok")); !written) {
         Log::Error("[initialization] the data folder " + paths::PrivateFolder().string() +
                    " cannot be written (" + written.Message() + "): progress and settings last only for this run");
-        Toasts::Show("Your progress cannot be saved: the game's data folder is not writable.");
+        // Told in the player's language, once the table is at hand (it is read a moment later).
+        StartRoutine(life_, []() -> Task<> {
+            co_await WaitUntil([] { return LocalizationManager::Instance() != nullptr; });
+            Toasts::Show(LocalizationManager::Text("toast_data_not_writable"));
+        }());
         return;
     }
     std::error_code ignored;

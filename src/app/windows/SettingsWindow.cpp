@@ -61,7 +61,7 @@ void SettingsWindow::Bind(Element& element, prefs::PrefsBool& flag, ui::Button& 
 }
 
 void SettingsWindow::OnActivate(bool) {
-    for (Element* e : {&music_, &sound_, &vibration_, &symbols_})
+    for (Element* e : {&music_, &sound_, &vibration_, &symbols_, &personalisedAds_, &analytics_})
         if (e->Switch && e->Flag && !e->Switch->Locked) {
             e->Switch->SetState(!e->Flag->Value(), true); // forget the shown state
             e->Switch->SetState(e->Flag->Value(), true);
@@ -180,11 +180,13 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
     } rows[] = {{"musicElement", "settings_music", &app.MusicEnabled, &window.music_, true},
                 {"soundElement", "settings_sound", &app.SoundsEnabled, &window.sound_, false},
                 {"vibrationElement", "settings_vibration", &app.VibroEnabled, &window.vibration_, false},
-                {"symbolsElement", "settings_symbols", &app.SymbolsShown, &window.symbols_, false}};
+                {"symbolsElement", "settings_symbols", &app.SymbolsShown, &window.symbols_, false},
+                {"personalisedAdsElement", "gdpr_option_ads", &app.ConsentPersonalisedAds, &window.personalisedAds_, false},
+                {"analyticsElement", "gdpr_option_analytics", &app.ConsentAnalytics, &window.analytics_, false}};
     float y = 230;
     for (const Row& row : rows) {
         GameObject& element = Child(card, row.Name);
-        PlaceTop(element, {800, 140}, y);
+        PlaceTop(element, {800, 130}, y);
         AddPanel(element, theme.Background, 36);
         auto& button = element.AddComponent<ui::Button>();
         button.TargetGraphic = element.GetComponent<ui::Image>();
@@ -222,7 +224,7 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
         switcher.SetState(row.Flag->Value(), true);
         // A row left out (vibration on a device that cannot vibrate) leaves no gap.
         if (row.Flag == &app.VibroEnabled && !services.Audio().CanVibrate()) element.SetActive(false);
-        else y += 160;
+        else y += 145;
     }
     auto link = [&](const char* name, const char* key, std::string url, float top) {
         ui::Button& b = AddLocalizedButton(card, name, key, {620, 110}, theme.Secondary, theme.SecondaryText, 42);
@@ -235,13 +237,17 @@ SettingsWindow& SettingsWindow::Create(GameObject& parent, AppServices& services
     controller.Object().Parent()->SetActive(false);
     window.controller_ = &controller;
     link("termsButton", "settings_terms", services.Config().TermsUrl, y + 50);
-    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, y + 180);
+    link("privacyButton", "settings_privacy", services.Config().PrivacyUrl, y + 175);
     ui::Button& removeAds = AddLocalizedButton(card, "removeAdsButton", "settings_remove_ads", {620, 120}, theme.Accent,
                                                theme.AccentText, 44);
-    PlaceTop(removeAds.Object(), {620, 120}, y + 330);
+    PlaceTop(removeAds.Object(), {620, 120}, y + 305);
     removeAds.OnClick.Add([&services] { services.Ads().OpenRemoveAdsOffer(); });
     window.removeAds_ = &removeAds.Object();
     removeAds.Object().SetActive(false);
+    // Nothing wakes the game to remind the player: reminders wait for it to run.
+    AddTopLocalizedLabel(card, "remindersNote", {800, 110}, y + 440, "settings_reminders_note", 34, theme.MutedText);
+    // The card ends under the note, however many rows it holds.
+    card.Rect()->SetSizeDelta({card.Rect()->SizeDelta().x, y + 580});
     return window;
 }
 

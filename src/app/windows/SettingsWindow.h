@@ -87,6 +87,7 @@ private:
     bool isFromGame_ = false;
     std::function<void()> onClose_;
     Element music_, sound_, vibration_, symbols_;
+    Element personalisedAds_, analytics_; // the consent window's options, changed here later
     GameObject* removeAds_ = nullptr;
     ScopedConnection adFreeLink_, connectionLink_;
     GameObject* home_ = nullptr;

@@ -81,4 +81,40 @@ std::string ToUpper(std::string_view text) {
     return out;
 }
 
+std::string FormatDate(std::string_view pattern, int year, int month, int day, std::span<const std::string> monthNames) {
+    auto padded = [](int value, std::size_t width) {
+        std::string digits = std::to_string(value);
+        return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+    };
+    std::string out;
+    for (std::size_t at = 0; at < pattern.size();) {
+        char c = pattern[at];
+        if (c == '\'') {
+            if (at + 1 < pattern.size() && pattern[at + 1] == '\'') {
+                out += '\'';
+                at += 2;
+                continue;
+            }
+            // A quoted run; "''" inside it is one quote, and an unclosed one runs to the end.
+            for (++at; at < pattern.size(); ++at) {
+                if (pattern[at] != '\'') out += pattern[at];
+                else if (at + 1 < pattern.size() && pattern[at + 1] == '\'') out += pattern[++at];
+                else break;
+            }
+            ++at;
+            continue;
+        }
+        std::size_t run = 1;
+        while (at + run < pattern.size() && pattern[at + run] == c) ++run;
+        if (c == 'd') out += padded(day, run);
+        else if (c == 'M' && run >= 3)
+            out += month >= 1 && std::size_t(month) <= monthNames.size() ? monthNames[std::size_t(month - 1)] : std::to_string(month);
+        else if (c == 'M') out += padded(month, run);
+        else if (c == 'y') out += run == 2 ? padded(year % 100, 2) : padded(year, run);
+        else out.append(pattern.substr(at, run));
+        at += run;
+    }
+    return out;
+}
+
 } // namespace pg::text

@@ -1,5 +1,7 @@
 #include "data/localization/LocalizationManager.h"
 
+#include "data/localization/LabelText.h"
+
 namespace pg {
 namespace {
 
@@ -19,6 +21,13 @@ void LocalizationManager::Init(std::shared_ptr<LockitInfo> lockitInfo, std::stri
 
 std::string LocalizationManager::Text(std::string_view key) {
     return instance_ ? instance_->GetString(key) : std::string(key);
+}
+
+std::string LocalizationManager::Date(std::string_view patternKey, std::string_view fallback, int year, int month, int day) {
+    std::vector<std::string> months;
+    for (int m = 1; m <= 12; ++m) months.push_back(Text("month_name_" + std::to_string(m)));
+    std::string pattern = instance_ ? instance_->GetString(patternKey, fallback) : std::string(fallback);
+    return text::FormatDate(pattern, year, month, day, months);
 }
 
 std::string LocalizationManager::TableLocale(std::string_view deviceLocale) {

@@ -23,6 +23,9 @@ public:
     static void DestroyInstance() { instance_.reset(); }
     // The current manager's text for a key, or the key itself while there is no manager yet.
     static std::string Text(std::string_view key);
+    // A calendar day through the table's date pattern under `patternKey` (text::FormatDate) with
+    // its month names; `fallback` is the pattern when the table has none under that key.
+    static std::string Date(std::string_view patternKey, std::string_view fallback, int year, int month, int day);
 
     // The table's look-up under the current locale; the key itself when no locale has it.
     std::string GetString(std::string_view key) const;

@@ -16,6 +16,7 @@ GameNotifications::GameNotifications(notifications::NotificationPlatform& platfo
                 std::move(inProgressCount)}) {}
 
 void NotificationPoller::Update(float dt) {
+    if (Desktop) Desktop->Pump();
     sinceLast_ += dt;
     if (sinceLast_ < 1 || !Desktop || !Clock) return;
     sinceLast_ = 0;

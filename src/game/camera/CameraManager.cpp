@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "services/analytics/AnalyticsManager.h"
 
 namespace pg {
@@ -93,20 +94,46 @@ float CameraManager::OverviewZoom() const {
     if (!(share > 0.05f) || !(shareAcross > 0.05f)) return startZoom_;
     const float forHeight = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (share * ViewWidthPerZoom);
     const float forWidth = shareAcross < 1 ? (overviewSize_.x + overviewCell_ / 2) / (shareAcross * ViewWidthPerZoom) : 0;
-    return std::max({startZoom_, forWidth, forHeight});
+    return KeptClear(std::max({startZoom_, forWidth, forHeight}));
 }
 
-Vec3 CameraManager::OverviewPosition() const {
-    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0) || !(defaultZoom > 0)) return {0, 0, 0};
+Vec3 CameraManager::OverviewPosition() const { return OverviewPositionFor(defaultZoom); }
+
+Vec3 CameraManager::OverviewPositionFor(float zoom) const {
+    if (!LooksStraightDown() || !(ViewWidthPerZoom > 0) || !(overviewSize_.y > 0) || !(zoom > 0)) return {0, 0, 0};
     const Vec2 band = Band(), across = BandX();
     // Up the screen (0 bottom, 1 top) the picture's middle stays at the screen's middle when the
     // picture fits the band there, else it moves as little as keeps it inside; across, it is the
     // middle of the board's part of the screen. Screen right is world -x (the camera looks down
     // with +z up).
-    const float half = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (ViewWidthPerZoom * defaultZoom) / 2;
+    const float half = (overviewSize_.y + overviewCell_ / 2) * Aspect() / (ViewWidthPerZoom * zoom) / 2;
     const float middle = std::clamp(0.5f, band.x + half, std::max(band.x + half, band.y - half));
-    return {((across.x + across.y) / 2 - 0.5f) * ViewWidthPerZoom * defaultZoom, 0,
-            -(middle - 0.5f) * ViewWidthPerZoom * defaultZoom / Aspect()};
+    return {((across.x + across.y) / 2 - 0.5f) * ViewWidthPerZoom * zoom, 0,
+            -(middle - 0.5f) * ViewWidthPerZoom * zoom / Aspect()};
+}
+
+float CameraManager::KeptClear(float zoom) const {
+    const Rect keep = KeepClear ? KeepClear() : Rect{};
+    const Vec2 screen = GetWorld().ScreenSize();
+    if (keep.Empty() || !(screen.x > 0) || !(zoom > 0) || !(ViewWidthPerZoom > 0)) return zoom;
+    constexpr float kMargin = 8; // pixels between the picture and what it keeps clear of
+    const Rect clear{keep.Min - Vec2(kMargin), keep.Max + Vec2(kMargin)};
+    // Zooming out shrinks the picture about its middle, which stays where it is on the screen
+    // unless the band's rule moves it, so a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        const Vec3 rig = OverviewPositionFor(zoom);
+        const float pixels = screen.x / (ViewWidthPerZoom * zoom);
+        // Screen right is world -x and screen up is world +z; the picture's middle is the origin.
+        const Vec2 centre{screen.x / 2 + rig.x * pixels, screen.y / 2 - rig.z * pixels};
+        const Vec2 half = (overviewSize_ + Vec2(overviewCell_ / 2)) * (pixels / 2);
+        if (Rect{centre - half, centre + half}.Intersect(clear).Empty()) return zoom;
+        float factor = std::numeric_limits<float>::infinity();
+        if (const float room = clear.Min.x - centre.x; room > 0) factor = std::min(factor, half.x / room);
+        if (const float room = centre.y - clear.Max.y; room > 0) factor = std::min(factor, half.y / room);
+        if (!std::isfinite(factor) || factor <= 1) return zoom;
+        zoom *= factor * 1.001f;
+    }
+    return zoom;
 }
 
 void CameraManager::FitOverview(Vec2 size, float cell) {

@@ -39,6 +39,11 @@ public:
     std::function<Vec2()> FreeBand;
     // The same across: its left and right edges as shares of the screen's width (unset: all of it).
     std::function<Vec2()> FreeBandX;
+    // A part of the screen the overview keeps the picture clear of (the zoom button in its
+    // corner), as WorldToScreenPoint gives it; unset or empty: none. The overview is then seen from
+    // just far enough off that the picture's right edge or its bottom clears it, whichever keeps
+    // the picture larger.
+    std::function<Rect()> KeepClear;
     // A camera looking straight down shows a zone inside the free band: FitZone raises a zone's
     // zoom until the zone (size in world units, with a quarter of `cell` around it) fits the band,
     // and a zone flight centres the zone on the band.
@@ -99,6 +104,10 @@ private:
     Vec2 Band() const;
     Vec2 BandX() const;
     float Aspect() const;
+    // Where the rig stands for the overview at a zoom, and the zoom raised (never lowered) until
+    // the picture keeps clear of KeepClear.
+    Vec3 OverviewPositionFor(float zoom) const;
+    float KeptClear(float zoom) const;
 
     // Fits the view again when the screen's aspect or the band changed since the last fit.
     void RefitOnResize();

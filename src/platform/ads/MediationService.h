@@ -72,6 +72,9 @@ public:
     virtual bool HasUserConsent() const = 0;
     virtual bool IsUserConsentSet() const = 0;
     virtual void SetHasUserConsent(bool consent) = 0;
+    // Whether the player lets ads be chosen from what they do (the consent window's option);
+    // without it a network shows only ads that are not.
+    virtual void SetPersonalisedAds(bool personalised) { (void)personalised; }
 
     virtual void CreateBanner(const std::string& adUnit, BannerPosition position) = 0;
     virtual void SetBannerBackgroundColor(const std::string& adUnit, float r, float g, float b, float a) = 0;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -17,7 +18,24 @@ using Json = nlohmann::json;
 // Invalid UTF-8 in a text is replaced rather than failing the whole line.
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+std::atomic<std::uintmax_t> fileLimit{kDefaultFileLimit};
+std::atomic<bool> recording{true};
+
+// Moves a file that the line would take past the limit to NAME.1 (one older part is kept).
+void Rotate(const std::filesystem::path& file, std::size_t lineBytes) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size == 0 || size + lineBytes + 1 <= fileLimit.load()) return;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return;
+    std::filesystem::path older = file;
+    older += ".1";
+    std::filesystem::rename(file, older, error);
+    if (error) pg::Log::Warning("analytics: cannot move " + file.string() + " aside: " + error.message());
+}
+
 void Append(const std::filesystem::path& file, const std::string& line) {
+    if (!recording.load()) return;
+    Rotate(file, line.size());
     auto written = files::AppendLine(file, line);
     if (written) return;
     if (written.Message().starts_with("not a regular file")) {
@@ -181,5 +199,9 @@ void DesignAnalyticsPlatform::ProgressionComplete(std::string_view progression, 
     Append(file_, Dump({{"type", "progression"}, {"status", "complete"}, {"progression", progression},
                         {"score", score}, {"fields", Fields(fields)}}));
 }
+
+void SetFileLimit(std::uintmax_t bytes) { fileLimit = bytes; }
+std::uintmax_t FileLimit() { return fileLimit.load(); }
+void SetRecording(bool on) { recording = on; }
 
 } // namespace pg::analytics

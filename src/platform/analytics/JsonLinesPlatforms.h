@@ -3,6 +3,7 @@
 // folder (analytics/main.jsonl, analytics/secondary.jsonl, analytics/design.jsonl).
 #include "platform/analytics/AnalyticsPlatform.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,5 +68,14 @@ private:
 
 // analytics/NAME in the state folder.
 std::filesystem::path DefaultAnalyticsFile(std::string_view name);
+
+// Each file stays under a size: a line that would take it past the limit first moves the file to
+// NAME.1 (replacing the one there), so one service's events take at most twice the limit on disk.
+constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;
+void SetFileLimit(std::uintmax_t bytes); // tests use a small one
+std::uintmax_t FileLimit();
+
+// Whether the services write anything (the player may refuse usage statistics); on by default.
+void SetRecording(bool on);
 
 } // namespace pg::analytics

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace pg::notifications {
 
@@ -16,6 +17,12 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual void Show(const Scheduled& notification) = 0;
+    // Takes in what the notification service has said since (once a frame, never waiting).
+    virtual void Pump() {}
+    // The player chose a shown notification's action: its intent data.
+    std::function<void(const std::string& intentData)> Activated;
+    // The label of the action that opens the game, in the player's language.
+    std::function<std::string()> OpenLabel;
 };
 
 // Writes "[notifications] TITLE: MESSAGE" to the log.
@@ -40,6 +47,9 @@ public:
 
     // Shows every notification due at `localNow`; returns how many were shown.
     int Poll(DateTime localNow);
+    // The presenter's answers (a chosen action reaches Activated); once a frame.
+    void Pump() { presenter_->Pump(); }
+    Presenter& Shower() { return *presenter_; }
 
     // The schedule file's contents (the tool reads it without a presenter).
     static std::vector<Scheduled> ReadFile(const std::filesystem::path& file);
