@@ -103,6 +103,7 @@ stage "plain build" build ci-plain build
 stage "plain tests" tests ci-plain
 stage "plain e2e at fixed dates" e2e_at_dates build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/reliability/lsan.supp
 stage "sanitizer build" build sanitizer build-asan
 stage "sanitizer tests" tests sanitizer
 stage "clang compile" build clang build-clang

@@ -4,6 +4,8 @@
 #include "GameSteps.h"
 #include "ScriptedProgram.h"
 
+#include "platform/Files.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SqlitePreferenceStore.h"
 
@@ -42,15 +44,8 @@ void FinishPicture(const std::filesystem::path& dir, const std::string& key, dou
     }
     EXPECT_TRUE(program.WaitUntil(pgtest::GameReady)) << key;
     if (playSeconds > 0) program.Ok("wait " + std::to_string(playSeconds));
-    // A slow machine may still be settling the picture when the button is first pressed, and
-    // the press then finishes nothing: press again, as a developer would.
-    auto won = [](const Value& s) { return s["top"] == "WinWindow"; };
-    bool finished = false;
-    for (int press = 0; press < 3 && !finished; ++press) {
-        EXPECT_TRUE(program.TapWidget("force_win")) << key;
-        finished = program.WaitUntil(won, 20);
-    }
-    EXPECT_TRUE(finished) << key;
+    EXPECT_TRUE(program.TapWidget("force_win")) << key;
+    EXPECT_TRUE(program.WaitUntil([](const Value& s) { return s["top"] == "WinWindow"; })) << key;
     program.Ok("wait 1.5");
     EXPECT_EQ(program.Quit(), 0);
 }
@@ -100,11 +95,19 @@ TEST(PictureAnalytics, StartAndEndCarryTheirParametersInTheirUnitsAndTheMileston
     EXPECT_EQ(completion[0]["score"], seconds) << "the play time in seconds is the progression's score";
 
     // The later milestones: the completed count before the picture, and the event it brings.
-    // Shipped pictures other than these two, the newest first.
+    // Shipped pictures other than these two, the smallest first (each is finished zone by zone,
+    // which on a big picture takes long under the sanitizers).
+    std::vector<std::pair<long, std::string>> bySize;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets/Images")) {
+        const std::string k = e.path().stem().string();
+        if (k == kTwoZones || k == "1643264137996") continue;
+        auto bytes = pg::files::ReadAll(e.path());
+        if (!bytes) continue;
+        if (auto size = pg::image::ReadSize(*bytes)) bySize.emplace_back(long(size->Width) * size->Height, k);
+    }
+    std::sort(bySize.begin(), bySize.end());
     std::vector<std::string> library;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PIXELGEM_SOURCE_DIR) / "assets/Images"))
-        if (std::string k = e.path().stem().string(); k != kTwoZones && k != "1643264137996") library.push_back(k);
-    std::sort(library.rbegin(), library.rend());
+    for (const auto& [cells, key] : bySize) library.push_back(key);
     ASSERT_GE(library.size(), 4u);
     const std::vector<std::pair<int, std::string>> milestones = {
         {1, "app_game_ended_2"}, {2, ""}, {4, "app_game_ended_5"}, {9, "app_game_ended_10"}};
