@@ -81,7 +81,7 @@ struct Loader {
 
     // One refresh with a fresh loader; the time from the request to the library (or none).
     double Refresh(std::size_t& pictures) {
-        DataManager data(config, {&libraryVersion, &packActive, &preorderKey, {}});
+        DataManager data(config, {&libraryVersion, &packActive, &preorderKey, {}, {}});
         while (!data.ServersUpdated()) Tick();
         auto start = std::chrono::steady_clock::now();
         Task<std::shared_ptr<LibraryInfo>> task = data.UpdateLibrary();

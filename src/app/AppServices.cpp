@@ -52,7 +52,8 @@ DataManager& AppServices::CreateDataManager() {
                                     [this]() -> std::vector<std::string> {
                                         if (!progress_ || !progress_->Ready()) return {};
                                         return progress_->GetPreOrderList().ToList();
-                                    }});
+                                    },
+                                    [this] { return clock_.Now(); }});
     return *data_;
 }
 

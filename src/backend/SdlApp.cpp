@@ -583,6 +583,7 @@ int SdlApp::Run() {
     auto last = Clock::now();
     double elapsed = 0;
     bool shotRequested = false;
+    std::uint64_t drawnBefore = drawn_, stillFrom = skipped_;
     while (!quit_ && !quitsignals::Requested()) {
         if (options_.FixedStep && holdFrame_ && holdFrame_()) {
             SDL_Event e;
@@ -607,7 +608,12 @@ int SdlApp::Run() {
             frameTimes_.LongestSeconds = std::max(frameTimes_.LongestSeconds, std::chrono::duration<double>(spent).count());
         }
         if (options_.FixedStep) continue;
-        if (spent < frame) std::this_thread::sleep_for(frame - spent);
+        // A screen that has stayed still for half a second steps at half the rate until it
+        // changes again (a timer or input that moves something): its frames cost half as much.
+        if (drawn_ != drawnBefore) drawnBefore = drawn_, stillFrom = skipped_;
+        const bool still = skipped_ - stillFrom >= World::TargetFrameRate / 2;
+        const auto budget = still ? 2 * frame : frame;
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
     return 0;
 }

@@ -234,6 +234,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, SdlFonts* fonts) : rend
 SdlRenderDevice::~SdlRenderDevice() {
     for (auto& [id, t] : textures_) t.Destroy();
     for (auto& [id, t] : targets_) t.Destroy();
+    DropKept(true, 0);
 }
 
 bool SdlRenderDevice::Check(int result, const char* what) {
@@ -394,6 +395,7 @@ void SdlRenderDevice::SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_Ble
 
 void SdlRenderDevice::DrawOnePass(const DrawList& list, const pg::DrawPass& pass) {
     float width = pass.PixelSize.x, height = pass.PixelSize.y;
+    drawingScreen_ = !pass.Target;
     if (pass.Target) {
         SDL_Texture* target = TargetTexture(pass.Target);
         if (!target || !Check(SDL_SetRenderTarget(renderer_, target), "drawing into a render target")) return;
@@ -501,10 +503,237 @@ void SdlRenderDevice::DrawTriangles(const DrawList& list, const DrawCommand& c, 
         }
     }
     if (c.Texture) KeepTexelEdges(vertices_, c.Texture->Width(), c.Texture->Height());
+    if (KeepDrawnCopies && drawingScreen_ && !c.Source) {
+        std::uint64_t version = 0;
+        if (c.Texture)
+            if (auto it = textures_.find(c.Texture->Id()); it != textures_.end()) version = it->second.Version;
+        if (DrawKept(c, texture, version, target)) return;
+    }
     SetBlend(c, texture, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                              int(indices_.size())),
           "drawing triangles");
+}
+
+namespace {
+
+// Commands worth a kept copy: at least this many pixels, of not too many vertices (a panel's nine
+// slices, a board's sheets and lines).
+constexpr float kKeptMinimumPixels = 64 * 64;
+constexpr std::size_t kKeptMostVertices = 1024;
+// What the kept copies may hold at most, in screens.
+constexpr std::uint64_t kKeptMostScreens = 4;
+// The share of its rectangle a kept command must cover.
+constexpr float kKeptLeastCovered = 0.6f;
+// Frames running a command must be drawn alike before its copy is made: one that changes every
+// few frames (a board being painted) would pay for a copy each time and draw from it little.
+constexpr int kKeptAfterFrames = 6;
+// Commands remembered at most (drawn, waiting for more frames alike).
+constexpr std::size_t kKeptMostSeen = 512;
+// A copy not drawn for this many frames is let go.
+constexpr std::uint64_t kKeptFrames = 120;
+
+std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a;
+}
+
+} // namespace
+
+// Whether every quad (six indices) of vertices_ / indices_ lies apart from every other.
+bool SdlRenderDevice::QuadsApart() {
+    if (indices_.size() % 6 != 0) return false;
+    std::vector<SDL_FRect>& boxes = keptBoxes_;
+    boxes.clear();
+    for (std::size_t i = 0; i < indices_.size(); i += 6) {
+        float a = vertices_[indices_[i]].position.x, b = a, p = vertices_[indices_[i]].position.y, q = p;
+        for (std::size_t j = i + 1; j < i + 6; ++j) {
+            const SDL_FPoint& at = vertices_[indices_[j]].position;
+            a = std::min(a, at.x), b = std::max(b, at.x), p = std::min(p, at.y), q = std::max(q, at.y);
+        }
+        constexpr float touch = 0.01f; // quads that meet along an edge do not overlap
+        for (const SDL_FRect& o : boxes)
+            if (a + touch < o.x + o.w && o.x + touch < b && p + touch < o.y + o.h && o.y + touch < q) return false;
+        boxes.push_back({a, p, b - a, q - p});
+    }
+    return true;
+}
+
+bool SdlRenderDevice::DrawKept(const DrawCommand& c, SDL_Texture* texture, std::uint64_t version, Vec2 target) {
+    if (vertices_.empty() || vertices_.size() > kKeptMostVertices) return false;
+    float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
+    bool oneColour = true, white = true;
+    for (const SDL_Vertex& v : vertices_) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        const SDL_Color& k = vertices_[0].color;
+        oneColour = oneColour && v.color.r == k.r && v.color.g == k.g && v.color.b == k.b && v.color.a == k.a;
+        white = white && v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
+    }
+    // Wholly on the screen (SDL draws one crossing its edge another way), and large.
+    if (x0 < 0 || y0 < 0 || x1 > target.x || y1 > target.y || (x1 - x0) * (y1 - y0) < kKeptMinimumPixels) return false;
+    // Under a clip that cuts it, SDL moves a stretch's samples to the cut: only a command the clip
+    // leaves whole is kept.
+    if (SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (x0 < float(clip.x) || y0 < float(clip.y) || x1 > float(clip.x + clip.w) || y1 > float(clip.y + clip.h)) return false;
+    }
+    // The copy costs its whole rectangle: a command that covers little of it (thin lines, scattered
+    // quads) is cheaper drawn as it is.
+    float covered = 0;
+    for (std::size_t i = 0; i + 3 <= indices_.size(); i += 3) {
+        const SDL_FPoint &a = vertices_[indices_[i]].position, &b = vertices_[indices_[i + 1]].position,
+                         &d = vertices_[indices_[i + 2]].position;
+        covered += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2;
+    }
+    if (covered < kKeptLeastCovered * (x1 - x0) * (y1 - y0)) return false;
+    // A plain fill, or a texture copied at its own size, costs what its copy would.
+    if (!texture && oneColour) return false;
+    if (texture && c.Texture && white && vertices_.size() == 4 && indices_.size() == 6) {
+        const float du = std::abs(vertices_[indices_[1]].tex_coord.x - vertices_[indices_[0]].tex_coord.x);
+        const float dv = std::abs(vertices_[indices_[5]].tex_coord.y - vertices_[indices_[0]].tex_coord.y);
+        const float w = std::abs(vertices_[indices_[1]].position.x - vertices_[indices_[0]].position.x);
+        const float h = std::abs(vertices_[indices_[5]].position.y - vertices_[indices_[0]].position.y);
+        if (std::abs(du * float(c.Texture->Width()) - w) <= 0.5f && std::abs(dv * float(c.Texture->Height()) - h) <= 0.5f)
+            return false;
+    }
+    const float ox = std::floor(x0), oy = std::floor(y0);
+    const int width = int(std::ceil(x1) - ox), height = int(std::ceil(y1) - oy);
+    // One tint over a texture is left to the copy's drawing (as SDL applies it to a stretch): a
+    // copy taken with it would round twice, and a fading command keeps its copy.
+    const SDL_Color tint = vertices_[0].color;
+    const bool tintOnCopy = texture && oneColour;
+    std::uint64_t key = 1469598103934665603ull;
+    for (SDL_Vertex& v : vertices_) {
+        v.position.x -= ox, v.position.y -= oy;
+        if (tintOnCopy) v.color = {255, 255, 255, 255};
+        key = Mix(key, &v.position, sizeof v.position);
+        key = Mix(key, &v.tex_coord, sizeof v.tex_coord);
+        key = Mix(key, &v.color, sizeof v.color);
+    }
+    key = Mix(key, indices_.data(), indices_.size() * sizeof(int));
+    key = Mix(key, &texture, sizeof texture);
+    key = Mix(key, &version, sizeof version);
+    const std::uint64_t id = c.Texture ? c.Texture->Id() : 0;
+    key = Mix(key, &id, sizeof id);
+    auto restore = [&] {
+        for (SDL_Vertex& v : vertices_) {
+            v.position.x += ox, v.position.y += oy;
+            if (tintOnCopy) v.color = tint;
+        }
+    };
+    Kept& k = kept_[key];
+    const bool same = k.From == texture && k.Id == id && k.Version == version && k.Indices == indices_ &&
+                      k.Vertices.size() == vertices_.size() &&
+                      std::equal(k.Vertices.begin(), k.Vertices.end(), vertices_.begin(), SameVertex);
+    if (!same) {
+        // First seen (or another command under the same key): drawn as it is this time. Commands
+        // that change every frame are not remembered past a bound.
+        if (!k.Texture && k.Vertices.empty() && kept_.size() > kKeptMostSeen) {
+            kept_.erase(key);
+            restore();
+            return false;
+        }
+        if (k.Texture) {
+            keptPixels_ -= std::uint64_t(k.Width) * std::uint64_t(k.Height);
+            SDL_DestroyTexture(k.Texture);
+        }
+        k = Kept{};
+        k.From = texture, k.Id = id, k.Version = version, k.Width = width, k.Height = height;
+        k.Vertices = vertices_, k.Indices = indices_, k.LastFrame = frames_;
+        restore();
+        return false;
+    }
+    if (!k.Texture) {
+        // Drawn alike in the frames before: made now, unless the copies hold enough already.
+        const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+        const std::uint64_t most = kKeptMostScreens * std::uint64_t(target.x * target.y);
+        auto notNow = [&] {
+            k.LastFrame = frames_;
+            restore();
+            return false;
+        };
+        if (k.LastFrame + 2 < frames_) k.Alike = 0;
+        if (++k.Alike < kKeptAfterFrames || k.Refused) return notNow();
+        // The copy is taken without blending, so blended parts of the command must not overlap
+        // (each quad, two triangles, apart from every other).
+        if (!c.Opaque && indices_.size() > 6 && !QuadsApart()) {
+            k.Refused = true;
+            restore();
+            return false;
+        }
+        // Room is made from the copies the last frames did not draw (another screen's).
+        if (keptPixels_ + pixels > most) DropKept(false, 2);
+        if (keptPixels_ + pixels > most) return notNow();
+        const Uint32 format = c.Opaque ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
+        SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!made) {
+            Check(-1, "creating a kept copy");
+            restore();
+            return false;
+        }
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        bool drawn = Check(SDL_SetRenderTarget(renderer_, made), "drawing a kept copy") &&
+                     Check(SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0), "setting the clear colour") &&
+                     Check(SDL_RenderClear(renderer_), "clearing a kept copy");
+        if (drawn) {
+            // Its pixels as they are (alpha too): blending happens when the copy is drawn.
+            SetBlend(c, texture, SDL_BLENDMODE_NONE);
+            drawn = Check(SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                                             int(indices_.size())),
+                          "drawing a kept copy");
+        }
+        Check(SDL_SetRenderTarget(renderer_, nullptr), "drawing to the screen");
+        Check(SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr), "clipping");
+        if (!drawn) {
+            SDL_DestroyTexture(made);
+            restore();
+            return false;
+        }
+        Check(SDL_SetTextureBlendMode(made, c.Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND), "setting a texture's blend mode");
+        k.Texture = made;
+        keptPixels_ += pixels;
+    }
+    k.LastFrame = frames_;
+    restore();
+    const SDL_Rect where{int(ox), int(oy), k.Width, k.Height};
+    const SDL_Color mod = tintOnCopy ? tint : SDL_Color{255, 255, 255, 255};
+    Check(SDL_SetTextureColorMod(k.Texture, mod.r, mod.g, mod.b), "tinting a kept copy");
+    Check(SDL_SetTextureAlphaMod(k.Texture, mod.a), "tinting a kept copy");
+    if (!Check(SDL_RenderCopy(renderer_, k.Texture, nullptr, &where), "drawing a kept copy")) return false;
+    ++keptDrawn_;
+    return true;
+}
+
+void SdlRenderDevice::DropKept(bool all, std::uint64_t unusedFrames) {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        Kept& k = it->second;
+        if (all || k.LastFrame + unusedFrames < frames_) {
+            if (k.Texture) {
+                keptPixels_ -= std::uint64_t(k.Width) * std::uint64_t(k.Height);
+                SDL_DestroyTexture(k.Texture);
+            }
+            it = kept_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 Result<std::vector<std::uint8_t>> SdlRenderDevice::ReadPixels(const RenderTarget& target) {
@@ -541,6 +770,7 @@ static void DropExpired(Map& map) {
 }
 
 void SdlRenderDevice::TargetsLost() {
+    DropKept(true, 0);
     for (auto& [id, t] : targets_)
         if (auto target = t.Source.lock()) target->MarkContentsLost();
 }
@@ -548,6 +778,7 @@ void SdlRenderDevice::TargetsLost() {
 void SdlRenderDevice::Forget() {
     DropExpired(textures_);
     DropExpired(targets_);
+    DropKept(false, kKeptFrames);
 }
 
 } // namespace pg::backend

@@ -53,6 +53,13 @@ public:
     bool OpaqueInScreenFormat = true;
     // Rectangles cut (or left out as wholly outside) so far.
     std::uint64_t CutRectangles() const { return cutRectangles_; }
+    // A large stretched or shaded command drawn on the screen alike for some frames running
+    // (its place aside, by whole pixels) is drawn once into a texture of its size on the screen,
+    // which later frames copy as it is (the same pixels to a level); off for comparisons.
+    bool KeepDrawnCopies = true;
+    // Commands drawn from such a copy so far, and the copies alive.
+    std::uint64_t KeptCopiesDrawn() const { return keptDrawn_; }
+    std::size_t KeptCopies() const { return kept_.size(); }
 
 private:
     struct Uploaded {
@@ -90,6 +97,12 @@ private:
     SDL_Texture* TargetTexture(const RenderTargetPtr& target);
     void DrawOnePass(const DrawList& list, const pg::DrawPass& pass);
     void DrawTriangles(const DrawList& list, const DrawCommand& c, Vec2 target);
+    // Draws the command in vertices_ / indices_ from its kept copy (made now when it was drawn
+    // alike in the frame before); false when it is to be drawn as it is.
+    bool DrawKept(const DrawCommand& c, SDL_Texture* texture, std::uint64_t version, Vec2 target);
+    // Lets go of every copy, or of those not drawn in the last `unusedFrames` frames.
+    void DropKept(bool all, std::uint64_t unusedFrames);
+    bool QuadsApart();
     void ClearScreen(Color color);
     void SetBlend(const DrawCommand& c, SDL_Texture* drawn, SDL_BlendMode mode);
     bool Check(int result, const char* what);
@@ -108,6 +121,24 @@ private:
         }
     };
     std::unordered_map<std::uint64_t, Target> targets_;
+    // A command's copy: what it drew (vertices from the copy's corner, which is at whole pixels),
+    // the texture and version it drew from, and the frame it was last drawn in.
+    struct Kept {
+        SDL_Texture* Texture = nullptr;
+        SDL_Texture* From = nullptr;
+        std::uint64_t Id = 0, Version = 0;
+        int Width = 0, Height = 0;
+        std::vector<SDL_Vertex> Vertices;
+        std::vector<int> Indices;
+        std::uint64_t LastFrame = 0;
+        int Alike = 1;        // frames running it was drawn alike
+        bool Refused = false; // its parts overlap: drawn as it is
+    };
+    std::unordered_map<std::uint64_t, Kept> kept_;
+    std::uint64_t keptPixels_ = 0;
+    std::vector<SDL_FRect> keptBoxes_;
+    std::uint64_t keptDrawn_ = 0;
+    bool drawingScreen_ = false;
     Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGBA32; // opaque targets: the screen's format
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

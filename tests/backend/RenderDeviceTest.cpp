@@ -582,3 +582,87 @@ TEST_F(Headless, ScaledCopiesCutToTheTargetLookAsDrawnWhole) {
 }
 
 } // namespace pg::backendtest
+
+namespace pg::backendtest {
+
+TEST_F(Headless, CommandsDrawnFromTheirKeptCopiesLookAsDrawnDirectly) {
+    // A screen of large commands drawn alike frame after frame (a stretched opaque background, a
+    // shaded translucent band, two translucent quads of one command over each other, a tinted
+    // stretch, a point-filtered one under a clip), then moved by
+    // whole pixels, then with a texture changed: drawn from kept copies, every frame must look as
+    // drawn directly, to a level, and a changed texture must show at once.
+    auto background = Gradient(27, TextureFilter::Bilinear);
+    auto tinted = Gradient(64, TextureFilter::Bilinear);
+    auto cells = Gradient(16, TextureFilter::Point);
+    const Vec2 size = app->Device().OutputSize();
+    auto frame = [&](Vec2 shift) {
+        DrawList list;
+        DrawWriter out(list);
+        DrawPass& pass = out.BeginPass(nullptr, size);
+        pass.Clear = true;
+        pass.ClearColor = {0.1f, 0.2f, 0.3f, 1};
+        auto quad = [&](const TexturePtr& t, pg::Rect r, Color tint, bool opaque) {
+            Vec2 corners[4] = {r.Min + shift, {r.Max.x + shift.x, r.Min.y + shift.y}, r.Max + shift,
+                               {r.Min.x + shift.x, r.Max.y + shift.y}};
+            out.AddQuad(t, corners, {{0, 0}, {1, 1}}, tint, opaque);
+        };
+        quad(background, {{0, 0}, {size.x - 20, size.y - 90}}, colors::White, true);
+        const float top = size.y - 200;
+        const DrawVertex band[4] = {{{10.5f + shift.x, top + shift.y}, {0.9f, 0.4f, 0.2f, 0.5f}, {0, 0}},
+                                    {{size.x - 30 + shift.x, top + shift.y}, {0.9f, 0.4f, 0.2f, 0.5f}, {1, 0}},
+                                    {{size.x - 30 + shift.x, top + 120 + shift.y}, {0.2f, 0.5f, 0.9f, 0.9f}, {1, 1}},
+                                    {{10.5f + shift.x, top + 120 + shift.y}, {0.2f, 0.5f, 0.9f, 0.9f}, {0, 1}}};
+        const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        out.AddTriangles(nullptr, band, 4, idx, 6);
+        quad(tinted, {{40, 60}, {300, 330}}, {1, 0.8f, 0.6f, 0.7f}, false);
+        // Two translucent quads of one command overlapping: blended over each other.
+        const Color a{0.9f, 0.9f, 0.1f, 0.5f}, b{0.1f, 0.9f, 0.9f, 0.6f};
+        const float ox = 300 + shift.x, oy = 520 + shift.y;
+        const DrawVertex pair[8] = {{{ox, oy}, a, {0, 0}},           {{ox + 150, oy}, a, {1, 0}},
+                                    {{ox + 150, oy + 100}, b, {1, 1}}, {{ox, oy + 100}, b, {0, 1}},
+                                    {{ox + 60, oy + 40}, b, {0, 0}},   {{ox + 220, oy + 40}, b, {1, 0}},
+                                    {{ox + 220, oy + 160}, a, {1, 1}}, {{ox + 60, oy + 160}, a, {0, 1}}};
+        const std::uint32_t pairIdx[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        out.AddTriangles(nullptr, pair, 8, pairIdx, 12);
+        pg::Rect clip{{200, 100}, {400, 500}};
+        out.SetClip(&clip);
+        quad(cells, {{150, 120}, {470, 440}}, colors::White, false);
+        out.SetClip(nullptr);
+        return list;
+    };
+    auto screen = [&](const DrawList& list, bool keep) {
+        app->Device().KeepDrawnCopies = keep;
+        app->Device().Draw(list);
+        auto drawn = app->Device().ReadScreen();
+        EXPECT_TRUE(drawn) << drawn.Message();
+        if (!drawn) return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t>(drawn->Pixels().begin(), drawn->Pixels().end());
+    };
+    struct Step {
+        const char* Name;
+        int Frames; // drawn alike this many times (the last one compared)
+        Vec2 Shift;
+        bool ChangeTexture;
+        std::uint64_t FromCopies; // commands drawn from copies in the compared frame
+    };
+    const Step steps[] = {{"first", 1, {0, 0}, false, 0},
+                          {"still, copies made", 8, {0, 0}, false, 3},
+                          {"moved", 1, {5, 7}, false, 3},
+                          {"changed", 1, {5, 7}, true, 2},
+                          {"changed, still again", 8, {5, 7}, false, 3}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        if (s.ChangeTexture) tinted->SetPixels(std::vector<std::uint8_t>(64 * 64 * 4, 0xc0));
+        DrawList list = frame(s.Shift);
+        for (int i = 1; i < s.Frames; ++i) (void)screen(list, true);
+        const std::uint64_t before = app->Device().KeptCopiesDrawn();
+        const auto kept = screen(list, true);
+        EXPECT_EQ(app->Device().KeptCopiesDrawn() - before, s.FromCopies);
+        const auto direct = screen(list, false);
+        EXPECT_LE(LargestDifference(kept, direct), 1);
+    }
+    EXPECT_EQ(app->Device().Failures(), 0u);
+    app->Device().KeepDrawnCopies = true;
+}
+
+} // namespace pg::backendtest

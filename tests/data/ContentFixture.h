@@ -85,10 +85,10 @@ protected:
         return text.str();
     }
 
-    std::unique_ptr<DataManager> MakeLoader() {
+    std::unique_ptr<DataManager> MakeLoader(std::function<DateTime()> now = {}) {
         scheduler.MakeCurrent();
         return std::make_unique<DataManager>(
-            config, DataManagerContext{&libraryVersion, &packActive, &preorderKey, [this] { return preorder; }});
+            config, DataManagerContext{&libraryVersion, &packActive, &preorderKey, [this] { return preorder; }, std::move(now)});
     }
 
     template <class T>

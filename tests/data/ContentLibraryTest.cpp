@@ -183,6 +183,47 @@ TEST_F(ContentTest, PagesAreFetchedSeveralAtATimeAndTheLibraryKeepsTheIndexOrder
     }
 }
 
+TEST_F(ContentTest, ThisMonthsDailyPageAndTodaysImageComeBeforeTheRestOfTheLibrary) {
+    // On 5 December 2026, with today's image not shipped, the library's pages answer only once
+    // today's image has been asked for (or after 3 s): the refresh must take December's daily
+    // page first and ask for today's image while the other pages are still on their way.
+    const DateTime today = DateTime::FromParts(2026, 12, 5, 9, 30);
+    LibraryPageImageList december;
+    ASSERT_TRUE(december.Parse(ReadFile(Release() / "library" / "page_202612.json")));
+    const std::string key = DataManager::TodaysPicture(december, today);
+    ASSERT_FALSE(key.empty());
+    fs::remove(Shipped() / "Images" / (key + ".png"));
+    std::atomic<bool> imageAsked{false}, askedFirst{false};
+    std::atomic<int> pagesAnswered{0};
+    for (const char* id : {"1", "2"}) {
+        std::string body = ReadFile(Release() / "library" / ("page_" + std::string(id) + ".json"));
+        server.Route("/release/library/page_" + std::string(id) + ".json",
+                     [&imageAsked, &pagesAnswered, body](const httplib::Request&, httplib::Response& response) {
+                         for (int i = 0; i < 300 && !imageAsked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                         ++pagesAnswered;
+                         response.status = 200;
+                         response.set_content(body, "application/json");
+                     });
+    }
+    const std::string image = ReadFile(Release() / "images" / (key + ".png"));
+    server.Route("/release/images/" + key + ".png",
+                 [&imageAsked, &askedFirst, &pagesAnswered, image](const httplib::Request&, httplib::Response& response) {
+                     if (pagesAnswered == 0) askedFirst = true;
+                     imageAsked = true;
+                     response.status = 200;
+                     response.set_content(image, "image/png");
+                 });
+    auto data = MakeLoader([today] { return today; });
+    auto handed = RequestLibrary(*data);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_TRUE(askedFirst) << "today's image was asked for before the other pages had come";
+    PumpUntil([&] { return fs::exists(Private() / "Downloads" / "Images" / (key + ".png")); });
+    EXPECT_EQ(handed[1]->Images.size(), std::size_t(kLibraryPictures + 1 + 31));
+    EXPECT_TRUE(std::is_sorted(handed[1]->Images.begin(), handed[1]->Images.end(),
+                               [](const auto& a, const auto& b) { return a->Key > b->Key; }))
+        << "the library keeps the index's order";
+}
+
 // A refresh that ended after the page index was written but before the library (as an earlier
 // version could): the next start finds every page up to date and still builds the library.
 TEST_F(ContentTest, AnIndexWithoutTheLibraryItListsIsBuiltAgain) {

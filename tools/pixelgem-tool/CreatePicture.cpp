@@ -96,7 +96,7 @@ int Run(const Args& args) {
     ProgressManager& progress = *ProgressManager::Instance();
     LibraryManager library(&progress, nullptr, *store);
     DataManager data(config, DataManagerContext{&library.libraryVersion, nullptr, nullptr,
-                                                [&progress] { const auto& keys = progress.GetPreOrderList(); return std::vector<std::string>(keys.begin(), keys.end()); }});
+                                                [&progress] { const auto& keys = progress.GetPreOrderList(); return std::vector<std::string>(keys.begin(), keys.end()); }, {}});
     UserCreatedLibrary own({.Library = &library,
                             .Data = &data,
                             .FindPicture = [&progress](std::string_view key) { return progress.GetImageInfo(key); },

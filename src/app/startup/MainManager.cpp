@@ -6,6 +6,7 @@
 #include "app/windows/GdprWindow.h"
 #include "data/localization/DeviceLocale.h"
 #include "data/localization/LocalizationManager.h"
+#include "data/net/InternetManager.h"
 #include "data/progress/ProgressManager.h"
 #include "base/Log.h"
 #include "engine/World.h"
@@ -115,13 +116,19 @@ Task<> MainManager::StartUp() {
     StartRoutine(life_, NotificationsStartUp());
     co_await NextFrame();
 
-    Step("wait remote config");
-    co_await s.RemoteConfig().WaitInitializing(1.0);
-    Step("wait remote config done");
+    // Offline there is nothing to wait for: the kept and default values serve until the service
+    // has come up (a few frames on).
+    if (InternetManager::CheckInternetConnection()) {
+        Step("wait remote config");
+        co_await s.RemoteConfig().WaitInitializing(1.0);
+        Step("wait remote config done");
+    } else {
+        Step("offline: no wait for remote config");
+    }
     // Everything from here on reads this start's session index (the skin, the first start's
-    // tutorial), so the session is counted before going on.
-    auto counted = [this] { return sessionCounted_; };
-    co_await WaitUntil(counted);
+    // tutorial), so the session is counted now when its timer has not come yet (it then does
+    // nothing): the menu need not wait for it.
+    NextSessionFirst();
     if (s.AppData().SessionIndex.Value() > 1) {
         ApplicationData* app = &s.AppData();
         RemoteConfigService* remote = &s.RemoteConfig();
@@ -192,10 +199,7 @@ Task<> MainManager::StartUp() {
     co_await WaitUntil(sceneLoaded);
     co_await NextFrame();
 
-    if (splash) {
-        auto shown = [splash] { return !splash->Animating(); };
-        co_await WaitUntil(shown);
-    }
+    // The menu is ready: the splash fades out from wherever its fade-in has got to.
     Step("splash deactivate");
     if (splash) {
         splash->Deactivate();
@@ -224,6 +228,7 @@ Task<> MainManager::InitLibrary() {
 void MainManager::UpdateAutoLock() { Log::Info("[device] screen sleep follows the system setting"); }
 
 void MainManager::NextSessionFirst() {
+    if (sessionCounted_) return;
     services_->AppData().NextSession(services_->Analytics());
     sessionCounted_ = true;
     OnApplicationPause(false);

@@ -30,8 +30,9 @@ Task<> SplashWindow::CustomShow() {
 
 Task<> SplashWindow::CustomHide() {
     // What lies under the fading splash takes touches from the fade's first frame.
+    // A fade-in cut short goes back from the opacity it had reached, at the same pace.
     Group->BlocksRaycasts = false;
-    double timer = 0;
+    double timer = (1 - std::clamp(double(Group->Alpha), 0.0, 1.0)) * FadeTime;
     while (timer <= FadeTime) {
         co_await NextFrame();
         timer += GetWorld().DeltaTime();

@@ -4,6 +4,7 @@
 
 #include "data/library/MetaInfo.h"
 #include "data/library/ServersInfo.h"
+#include "data/progress/DailyLibrary.h"
 #include "data/storage/LoadingLocal.h"
 #include "data/storage/StoragePaths.h"
 #include "base/Log.h"
@@ -115,6 +116,29 @@ bool DataManager::SanitizePage(LibraryPageImageList& page, const std::string& pa
     return true;
 }
 
+namespace {
+
+// The identifier of a month's daily page: its year and month, 202612.
+std::string MonthPageId(DateTime day) { return std::to_string(day.Year() * 100 + day.Month()); }
+
+} // namespace
+
+void DataManager::ThisMonthFirst(std::vector<std::string>& pages, DateTime today) {
+    auto it = std::find(pages.begin(), pages.end(), MonthPageId(today));
+    if (it != pages.end()) std::rotate(pages.begin(), it, it + 1);
+}
+
+std::string DataManager::TodaysPicture(const LibraryPageImageList& page, DateTime today) {
+    const DateTime day = today.Date();
+    for (const ImageInfoPtr& image : page.Items) {
+        if (!image || !image->daily) continue;
+        if (std::optional<DateTime> date = ParseDailyDate(image->dailyDate); date && date->Year() == day.Year() &&
+                                                                          date->Month() == day.Month() && date->Day() == day.Day())
+            return image->Key;
+    }
+    return {};
+}
+
 Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     Result<LibraryPagesInfo> local = co_await storageManager_->GetLocalVersion<LibraryPagesInfo>(gameConfig_.PagesFileName);
     Result<LibraryPagesInfo> fetched =
@@ -129,6 +153,14 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
     const bool fullRefresh = !context_.LibraryVersion || context_.LibraryVersion->Value() != 1;
     std::vector<std::string> toUpdate =
         co_await RunInBackground(&DataManager::PagesToUpdate, std::cref(server), std::cref(local), fullRefresh);
+    // This month's daily page comes first, and today's picture's image right after it, so the
+    // daily banner fills while the rest of the library is still on its way.
+    const std::optional<DateTime> today = context_.Now ? std::optional<DateTime>(context_.Now()) : std::nullopt;
+    std::string thisMonth;
+    if (today) {
+        ThisMonthFirst(toUpdate, *today);
+        thisMonth = MonthPageId(*today);
+    }
     if (toUpdate.empty()) {
         // Every page is up to date, but a refresh of an earlier version that ended between
         // writing the index and the library left no library built from them: build it now.
@@ -169,6 +201,8 @@ Task<std::shared_ptr<LibraryInfo>> DataManager::UpdateLibrary() {
             std::optional<std::string> fileName = storage::FormatKeyFileName(gameConfig_.PageFileNameFormat, number);
             if (SanitizePage(list, id) && fileName) {
                 list.Version = page.Timestamp;
+                if (today && id == thisMonth)
+                    if (std::string key = TodaysPicture(list, *today); !key.empty()) GetImage(key, nullptr);
                 Result<void> saved = co_await storageManager_->SaveVersion(*fileName, std::move(list));
                 stored = saved.Ok();
             }

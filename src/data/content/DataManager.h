@@ -14,6 +14,7 @@
 // file are dropped; an image that does not decode is neither shown nor cached. Each of these is
 // logged and the content the device had stays.
 #include "services/config/GameConfig.h"
+#include "base/DateTime.h"
 #include "data/localization/LockitInfo.h"
 #include "data/content/ServerDataManager.h"
 #include "data/library/LibraryInfo.h"
@@ -63,6 +64,9 @@ struct DataManagerContext {
     prefs::PrefsBool* PackTimestampActive = nullptr; // app setting "pr_pack_time_active"
     prefs::PrefsString* PreorderKey = nullptr;       // app setting "pr_image_key"
     std::function<std::vector<std::string>()> GetPreOrderList; // the progress store's pre-order list
+    // The game's clock: a refresh fetches this month's daily page first and then today's image,
+    // so the daily banner fills before the rest of the library has come.
+    std::function<DateTime()> Now;
 };
 
 class DataManager final : public IDataManager {
@@ -100,6 +104,11 @@ public:
     // Page identifiers to download, in the server index's order.
     static std::vector<std::string> PagesToUpdate(const LibraryPagesInfo& server, const Result<LibraryPagesInfo>& local,
                                                   bool fullRefresh);
+    // Moves the daily page of `today`'s month (its identifier is the year and month, 202612) to
+    // the front of the pages to download, when it is among them.
+    static void ThisMonthFirst(std::vector<std::string>& pages, DateTime today);
+    // The key of the daily picture of `today` on a page, or empty.
+    static std::string TodaysPicture(const LibraryPageImageList& page, DateTime today);
     // Marks up to five entries newer than the previous visit as new (none without a previous one).
     static void MarkNewPictures(ImageList& images, std::optional<std::int64_t> previousVersion,
                                 const std::vector<std::string>& preorderList);

@@ -88,12 +88,13 @@ void DrawWriter::Add(const TexturePtr& texture, const RenderTargetPtr& source, c
     if (indexCount == 0 || pass_ >= list_.Passes.size()) return;
     auto& commands = list_.Passes[pass_].Commands;
     auto end = static_cast<std::uint32_t>(list_.Vertices.size());
-    bool merge = !commands.empty() && commands.back().Type == DrawCommand::Kind::Triangles &&
+    bool merge = !split_ && !commands.empty() && commands.back().Type == DrawCommand::Kind::Triangles &&
                  commands.back().Texture == texture && commands.back().Source == source &&
                  commands.back().Clipped == clipped_ &&
                  (!clipped_ || commands.back().Clip == clip_) && commands.back().Opaque == opaque &&
                  commands.back().FirstVertex + commands.back().VertexCount == end &&
                  commands.back().FirstIndex + commands.back().IndexCount == list_.Indices.size();
+    split_ = false;
     if (!merge) {
         DrawCommand& c = commands.emplace_back();
         c.Texture = texture;

@@ -95,6 +95,9 @@ public:
     DrawPass& BeginPassBefore(RenderTargetPtr target, Vec2 pixelSize);
     void EndPassBefore();
     void SetClip(const pg::Rect* clip); // none: unclipped
+    // What comes next starts a command of its own even where it could join the last one (a part
+    // that changes every frame beside parts that stay the same, which the device can keep).
+    void EndCommand() { split_ = true; }
     // Triangles in screen pixels; indices are relative to the given vertices. Opaque: the caller
     // knows every pixel they cover comes out opaque.
     void AddTriangles(const TexturePtr& texture, const DrawVertex* vertices, std::size_t vertexCount,
@@ -121,6 +124,7 @@ private:
 
     DrawList& list_;
     const GlyphSource* glyphs_ = nullptr;
+    bool split_ = false;
     std::size_t pass_ = 0;   // the pass being written
     std::size_t resume_ = 0; // the pass a pass begun before it interrupted, plus one; 0: none
     bool clipped_ = false;

@@ -39,7 +39,7 @@ public:
     static constexpr float AnimateTime = 0.5f;
     static constexpr float AnimateUpTime = 0.5f;
     // The suggested sheet's curl and blink plays this many times, then rests.
-    static constexpr int TipLoops = 3;
+    static constexpr int TipLoops = 2;
 
     std::int32_t PageIndex = 0;
     Vec2 size{0, 0};

@@ -151,7 +151,9 @@ void SheetsView::Emit(SceneWriter& out) const {
             const float widthPx = glm::length(Vec2(cam.WorldToScreenPoint(at(1, 0)) - corner));
             const float depthPx = glm::length(Vec2(cam.WorldToScreenPoint(at(0, 1)) - corner));
             const bool plain = std::min(widthPx, depthPx) < kPlainFilmPixels;
-            QuadBatch& sheet = plain ? plainFilm_ : film_;
+            // The sheet that curls and blinks goes on its own: the still ones stay one command
+            // drawn alike frame after frame, which the renderer can keep.
+            QuadBatch& sheet = plain ? plainFilm_ : item->SheetMeshShown ? tipFilm_ : film_;
             if (plain) tint = tint * filmMean_;
             if (item->SheetMeshShown && item->deltaT > 0.0001f) {
                 // The sheet curled around its cone: its spine along the zone's top edge, the rest
@@ -213,6 +215,8 @@ void SheetsView::Emit(SceneWriter& out) const {
     frames_.Flush(out, nullptr);
     plainFilm_.Flush(out, nullptr);
     film_.Flush(out, film);
+    out.Out().EndCommand();
+    tipFilm_.Flush(out, film);
 }
 
 // ---- pen --------------------------------------------------------------------------------------

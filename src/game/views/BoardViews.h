@@ -62,7 +62,7 @@ private:
     // A rectangular frame lying on the board: `half` its outer half size, `width` its line's
     // width across its sides (x) and along its top and bottom (y).
     static void Outline(QuadBatch& out, Vec3 middle, Vec2 half, Vec2 width, Color tint);
-    mutable QuadBatch film_, plainFilm_, frames_;
+    mutable QuadBatch film_, tipFilm_, plainFilm_, frames_;
     mutable std::uint64_t meanFor_ = ~0ull; // the film texture filmMean_ was taken from
     mutable Color filmMean_;
 };
