@@ -62,16 +62,6 @@ int Listen(const Recording& r, double seconds) {
 }
 
 
-// The open zone's cells: [first x, first y, end x, end y].
-std::array<int, 4> ZoneCells(const Value& game) {
-    for (const auto& z : game["zones"])
-        if (z["index"] == game["openZone"]) {
-            const auto& c = z["cells"];
-            return {c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), c[3].get<int>()};
-        }
-    return {0, 0, 0, 0};
-}
-
 // The window point of a cell's middle, from the cells on screen (a column's and a row's middle
 // are found from any cell of them).
 struct CellGrid {

@@ -4,6 +4,7 @@
 // analytics events it sent.
 #include "ScriptedProgram.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,16 @@ inline void DragPenTo(ScriptedProgram& program, const pg::json::Value& game, con
     program.Ok("wait 0.12");
     program.Ok("up " + cell);
     program.Ok("wait 0.05");
+}
+
+// The open zone's cells: [first x, first y, end x, end y].
+inline std::array<int, 4> ZoneCells(const pg::json::Value& game) {
+    for (const auto& z : game["zones"])
+        if (z["index"] == game["openZone"]) {
+            const auto& c = z["cells"];
+            return {c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), c[3].get<int>()};
+        }
+    return {0, 0, 0, 0};
 }
 
 } // namespace pgtest

@@ -52,16 +52,6 @@ void ExpectLaidOut(const Value& state, const std::string& screen) {
         }
 }
 
-// The open zone's cells: [first x, first y, end x, end y].
-std::array<int, 4> ZoneCells(const Value& game) {
-    for (const auto& z : game["zones"])
-        if (z["index"] == game["openZone"]) {
-            const auto& c = z["cells"];
-            return {c[0].get<int>(), c[1].get<int>(), c[2].get<int>(), c[3].get<int>()};
-        }
-    return {0, 0, 0, 0};
-}
-
 bool Overlap(const Box& a, const Box& b) {
     return std::min(a.X + a.W, b.X + b.W) - std::max(a.X, b.X) > 1 && std::min(a.Bottom(), b.Bottom()) - std::max(a.Y, b.Y) > 1;
 }
